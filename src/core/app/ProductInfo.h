@@ -1,0 +1,20 @@
+#pragma once
+// The product texts of this device's configurator.
+#include <string_view>
+
+#ifndef TELVAN_MAKER_HOST
+#define TELVAN_MAKER_HOST "www.kolvar.com"
+#endif
+
+namespace telvan {
+
+inline constexpr std::string_view kWindowTitle = "Kolvar - Configurator DE40217 - DMX / Modbus Master ";
+inline constexpr std::string_view kSoftwareCode = "DE40217";
+inline constexpr std::string_view kDocumentCode = "VO40217";
+inline constexpr std::string_view kProgramVersion = "1.000";
+inline constexpr std::string_view kSoftwareDescription = "DMX / Modbus Master - Converter";
+
+// The maker's web server: the home page link and the version check both go there.
+inline constexpr std::string_view kMakerHost = TELVAN_MAKER_HOST;
+
+} // namespace telvan

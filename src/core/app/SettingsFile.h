@@ -1,0 +1,32 @@
+#pragma once
+// The settings file Telvan.xml beside the executable.
+#include <filesystem>
+#include <string>
+
+namespace telvan {
+
+inline constexpr const char* kSettingsFileName = "Telvan.xml";
+inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
+inline constexpr const char* kDefaultLanguage = "English";
+
+struct Settings
+{
+    std::string ProjectName;
+    std::string LastIpAddress = kDefaultIpAddress;
+    std::string LanguageName = kDefaultLanguage;
+    bool EnableInternet = false;
+    bool EnableUpdate = false;
+    bool JumpFieldTables = false;
+    bool DoubleClickAutoSize = false;
+
+    bool operator==(const Settings&) const = default;
+};
+
+// Reads leniently: every value that cannot be read takes its default. A missing file, or one
+// that is not well-formed XML, gives all defaults.
+Settings readSettingsFile(const std::filesystem::path& path);
+
+// Writes the whole element tree; false when the file could not be written (the old one is kept).
+bool writeSettingsFile(const std::filesystem::path& path, const Settings& settings);
+
+} // namespace telvan

@@ -1,0 +1,47 @@
+#pragma once
+// The numbered text table that every window takes its texts from, and the language files
+// that override it.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvan {
+
+inline constexpr int kLangStringCount = 1500;
+inline constexpr const char* kNoLanguageVersion = "NO VER.";
+inline constexpr const char* kLanguageFileExtension = ".lng";
+// Language files are small; anything beyond this is not read.
+inline constexpr std::size_t kMaxLanguageFileBytes = 64u * 1024u * 1024u;
+
+class LangStrings
+{
+public:
+    // Entry `index`; an index outside the table reads as a single blank.
+    const std::string& operator[](int index) const;
+    // Replaces entry `index`; an index outside the table is ignored.
+    void set(int index, std::string text);
+    int size() const { return static_cast<int>(texts_.size()); }
+    void clear() { texts_.clear(); }
+    void append(std::string text) { texts_.push_back(std::move(text)); }
+
+private:
+    std::vector<std::string> texts_;
+};
+
+// Empties the table and fills it with the 1500 built-in English texts.
+void LoadDefaultTexts(LangStrings& strings);
+
+// Applies the text of one language file, already decoded to UTF-8, line by line.
+void ApplyLanguageText(std::string_view text, LangStrings& strings, std::string& languageVersion);
+
+// Applies one language file; a file that cannot be read changes nothing.
+void ReadLanguageFile(const std::filesystem::path& path, LangStrings& strings,
+                      std::string& languageVersion);
+
+// The complete load: defaults, then the file of `languageName` or, failing that, English.lng.
+// `languageName` becomes "English" when its file is missing.
+void LoadLanguage(LangStrings& strings, const std::filesystem::path& languageDir,
+                  std::string& languageName, std::string& languageVersion);
+
+} // namespace telvan

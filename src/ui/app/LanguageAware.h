@@ -1,0 +1,13 @@
+#pragma once
+
+namespace telvan {
+
+// A window that takes its texts from LangStrings again after a language change.
+class LanguageAware
+{
+public:
+    virtual ~LanguageAware() = default;
+    virtual void Set_Lang() = 0;
+};
+
+} // namespace telvan

@@ -1,0 +1,15 @@
+#pragma once
+#include "app/MessageBoxes.h"
+
+namespace telvan {
+
+// Message boxes as QMessageBox, over the window that is active at the moment.
+class QtMessageBoxes : public MessageBoxes
+{
+public:
+    void error(const std::string& text) override;
+    void warning(const std::string& text) override;
+    bool question(const std::string& text) override;
+};
+
+} // namespace telvan

@@ -1,0 +1,12 @@
+#pragma once
+#include "app/UrlOpener.h"
+
+namespace telvan {
+
+class QtUrlOpener : public UrlOpener
+{
+public:
+    void open(const std::string& url) override;
+};
+
+} // namespace telvan

@@ -1,0 +1,245 @@
+#include "app/UTelvanoFirmWare.h"
+
+#include "app/ProductInfo.h"
+#include "app/TitlePanel.h"
+#include "app/UiText.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTimer>
+
+namespace telvan {
+
+namespace {
+
+constexpr int kClientWidth = 694;
+constexpr int kStepLabelCount = 8;
+constexpr int kVisibleSteps = 5;
+constexpr int kStepTop = 128;
+constexpr int kStepSpacing = 44;
+constexpr int kCreateBinTop = 288;
+constexpr int kUpdateTimerFirstTickMs = 60000;
+
+QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, QStyle::StandardPixmap icon)
+{
+    auto* button = new QPushButton(parent);
+    button->setObjectName(name);
+    button->setGeometry(geometry);
+    button->setIcon(parent->style()->standardIcon(icon));
+    return button;
+}
+
+QLabel* makeLabel(QWidget* parent, const char* name, QPoint position, bool bold = false)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->move(position);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+    return label;
+}
+
+// Shows `text`, shortened with an ellipsis when it does not fit; the whole text stays in the hint.
+void setFittedText(QLabel* label, const QString& text)
+{
+    label->setToolTip(text);
+    label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+}
+
+} // namespace
+
+TFTelvanoFirmWare::TFTelvanoFirmWare(const std::filesystem::path& appDir, Services services)
+    : services_(services)
+{
+    setObjectName("TFTelvanoFirmWare");
+    FormCreate(appDir);
+}
+
+void TFTelvanoFirmWare::createControls()
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    swCode_ = makeLabel(this, "L_SW_Code", {16, 8});
+    styleSoftwareCodeLabel(swCode_);
+    swDesc_ = makeLabel(this, "L_SW_Desc", {16, 42}, true);
+    begin_ = makeLabel(this, "L_Begin", {16, 84}, true);
+
+    auto* frame = new QFrame(this);
+    frame->setObjectName("Shape2");
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(80, 70, 604, 36);
+    nameConf_ = makeLabel(this, "L_Name_Conf", {87, 73});
+    nameConf_->resize(590, 16);
+    nameConfL2_ = makeLabel(this, "L_Name_Conf_L2", {87, 88}, true);
+    nameConfL2_->resize(590, 16);
+
+    btnInfo_ = makeButton(this, "Btn_Info", {516, 8, 50, 50}, QStyle::SP_MessageBoxInformation);
+    btnOpz_ = makeButton(this, "Btn_Opz", {574, 8, 50, 50}, QStyle::SP_FileDialogDetailedView);
+    btnClose_ = makeButton(this, "Btn_Close", {632, 8, 50, 50}, QStyle::SP_DialogCloseButton);
+    for (QPushButton* button : {btnInfo_, btnOpz_, btnClose_})
+        button->setIconSize({32, 32});
+
+    linkUpdate_ = makeLabel(this, "LL_Update", {208, 19});
+    linkUpdate_->hide();
+
+    for (int step = 1; step <= kStepLabelCount; ++step) {
+        const QByteArray name = "L_Step_" + QByteArray::number(step);
+        QLabel* label = makeLabel(this, name.constData(),
+                                  {16, kStepTop + kStepSpacing * (step - 1)}, step <= kVisibleSteps);
+        label->setVisible(step <= kVisibleSteps);
+        stepLabels_.push_back(label);
+    }
+
+    btnNew_ = makeButton(this, "Btn_New", {80, 112, 170, 36}, QStyle::SP_FileIcon);
+    btnOpen_ = makeButton(this, "Btn_Open", {258, 112, 170, 36}, QStyle::SP_DialogOpenButton);
+    btnPrmGen_ = makeButton(this, "Btn_Prm_Gen", {80, 156, 170, 36}, QStyle::SP_ComputerIcon);
+    btnModMSetAccess_ =
+        makeButton(this, "Btn_ModM_SetAccess", {80, 200, 170, 36}, QStyle::SP_FileDialogListView);
+    btnModMSetAccess_->setText("Set Access");
+    btnDmxDefault_ =
+        makeButton(this, "Btn_DMX_Default", {80, 244, 170, 36}, QStyle::SP_FileDialogContentsView);
+    btnCreateBin_ =
+        makeButton(this, "Btn_CreateBin", {80, kCreateBinTop, 170, 36}, QStyle::SP_ArrowUp);
+
+    kolvar_ = makeLabel(this, "L_Kolvar", {565, stepLabels_[kVisibleSteps - 1]->y()});
+    kolvar_->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
+    kolvar_->setCursor(Qt::PointingHandCursor);
+    connect(kolvar_, &QLabel::linkActivated, this, [this] { L_KolvarClick(); });
+
+    auto* line = new QFrame(this);
+    line->setObjectName("Shape1");
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(10, kCreateBinTop + 51, 674, 1);
+
+    for (QPushButton* button : {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_,
+                                btnModMSetAccess_, btnDmxDefault_, btnCreateBin_})
+        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+
+    setFixedSize(kClientWidth, kCreateBinTop + 52 + 100);
+
+    timerUpdate_ = new QTimer(this);
+    timerUpdate_->setObjectName("Timer_Update");
+    timerUpdate_->setInterval(kUpdateTimerFirstTickMs);
+}
+
+void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
+{
+    strings_.clear();
+    createControls();
+    initFolders(state_, appDir);
+    state_.settings.ProjectName.clear();
+    state_.UpdateReadBack = true;
+    state_.settings = readSettingsFile(state_.settingsFile());
+    updateTimerEnabling();
+    setProductTexts(state_);
+    setWindowTitle(qs(state_.WindowTitle));
+    swCode_->setText(qs(state_.SoftwareCode));
+    swCode_->adjustSize();
+    swDesc_->setText(qs(state_.SoftwareDescription));
+    swDesc_->adjustSize();
+    LoadLanguage(strings_, state_.LanguageDir, state_.settings.LanguageName, state_.LanguageVersion);
+    restoreLastConfiguration(state_);
+    showConfigurationLabels();
+    Set_Lang();
+    Set_Files(state_);
+    state_.RowClipboard.clear();
+}
+
+void TFTelvanoFirmWare::showConfigurationLabels()
+{
+    if (state_.projectOpen()) {
+        setFittedText(nameConf_, qs(strings_[11]));
+        setFittedText(nameConfL2_, qs(state_.settings.ProjectName));
+    } else {
+        setFittedText(nameConf_, qs(strings_[9]));
+        setFittedText(nameConfL2_, qs(strings_[10]));
+    }
+}
+
+void TFTelvanoFirmWare::Set_Lang()
+{
+    for (int step = 0; step < kStepLabelCount; ++step) {
+        stepLabels_[step]->setText(qs(strings_[1 + step]));
+        stepLabels_[step]->adjustSize();
+    }
+    begin_->setText(qs(strings_[0]));
+    begin_->adjustSize();
+    btnInfo_->setToolTip(qs(strings_[12]));
+    btnOpz_->setToolTip(qs(strings_[13]));
+    btnClose_->setToolTip(qs(strings_[14]));
+    const struct
+    {
+        QPushButton* button;
+        int caption;
+        int hint;
+    } steps[] = {{btnNew_, 15, 22},
+                 {btnOpen_, 16, 23},
+                 {btnPrmGen_, 20, 24},
+                 {btnDmxDefault_, 21, 25},
+                 {btnCreateBin_, 17, 26}};
+    for (const auto& step : steps) {
+        step.button->setText(qs(strings_[step.caption]));
+        step.button->setToolTip(qs(strings_[step.hint]));
+    }
+}
+
+void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window)
+{
+    languageWindows_.push_back(window);
+}
+
+void TFTelvanoFirmWare::Change_Language()
+{
+    Set_Lang();
+    for (LanguageAware* window : languageWindows_)
+        window->Set_Lang();
+}
+
+void TFTelvanoFirmWare::Btn_Click(QObject* control)
+{
+    if (control == btnNew_ || control == btnOpen_ || control == btnInfo_ || control == btnOpz_)
+        return; // their dialogs are built with the configuration and options windows
+    if (control == btnClose_) {
+        close();
+        return;
+    }
+    if (!state_.projectOpen()) {
+        services_.boxes.error(strings_[18]);
+        return;
+    }
+}
+
+bool TFTelvanoFirmWare::Save_Setting()
+{
+    return writeSettingsFile(state_.settingsFile(), state_.settings);
+}
+
+void TFTelvanoFirmWare::updateTimerEnabling()
+{
+    const bool enable = state_.settings.EnableInternet && state_.settings.EnableUpdate;
+    if (!enable)
+        timerUpdate_->stop();
+    else if (!timerUpdate_->isActive())
+        timerUpdate_->start();
+}
+
+void TFTelvanoFirmWare::closeEvent(QCloseEvent* event)
+{
+    // A settings file that cannot be written must not keep the program from closing.
+    Save_Setting();
+    event->accept();
+}
+
+void TFTelvanoFirmWare::L_KolvarClick()
+{
+    services_.urlOpener.open("http://" + std::string(kMakerHost));
+}
+
+} // namespace telvan

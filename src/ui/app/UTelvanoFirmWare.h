@@ -1,0 +1,78 @@
+#pragma once
+// The main window: the numbered steps, the process-wide state, start-up and shutdown.
+#include "app/AppState.h"
+#include "app/LanguageAware.h"
+#include "app/Services.h"
+#include "lang/ULanguage.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QLabel;
+class QPushButton;
+class QFrame;
+class QTimer;
+class QDialog;
+
+namespace telvan {
+
+class TFTelvanoFirmWare : public QWidget, public LanguageAware
+{
+public:
+    // Runs the whole start-up (FormCreate) with `appDir` as the executable's folder.
+    TFTelvanoFirmWare(const std::filesystem::path& appDir, Services services);
+
+    AppState& state() { return state_; }
+    const LangStrings& strings() const { return strings_; }
+    LangStrings& strings() { return strings_; }
+    Services services() const { return services_; }
+
+    // Registers a window whose texts follow language changes, in the order of creation.
+    void registerLanguageWindow(LanguageAware* window);
+
+    // The one click handler of the nine buttons.
+    void Btn_Click(QObject* control);
+    void Set_Lang() override;
+    void Change_Language();
+    // Writes the settings file; false when it could not be written.
+    bool Save_Setting();
+    // Enables the update timer exactly when both internet flags are set.
+    void updateTimerEnabling();
+    QTimer* updateTimer() const { return timerUpdate_; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const std::filesystem::path& appDir);
+    void createControls();
+    void showConfigurationLabels();
+    void L_KolvarClick();
+
+    AppState state_;
+    LangStrings strings_;
+    Services services_;
+    std::vector<LanguageAware*> languageWindows_;
+
+    QLabel* swCode_ = nullptr;
+    QLabel* swDesc_ = nullptr;
+    QLabel* begin_ = nullptr;
+    QLabel* nameConf_ = nullptr;
+    QLabel* nameConfL2_ = nullptr;
+    QLabel* kolvar_ = nullptr;
+    QLabel* linkUpdate_ = nullptr;
+    std::vector<QLabel*> stepLabels_;
+    QPushButton* btnInfo_ = nullptr;
+    QPushButton* btnOpz_ = nullptr;
+    QPushButton* btnClose_ = nullptr;
+    QPushButton* btnNew_ = nullptr;
+    QPushButton* btnOpen_ = nullptr;
+    QPushButton* btnPrmGen_ = nullptr;
+    QPushButton* btnModMSetAccess_ = nullptr;
+    QPushButton* btnDmxDefault_ = nullptr;
+    QPushButton* btnCreateBin_ = nullptr;
+    QTimer* timerUpdate_ = nullptr;
+};
+
+} // namespace telvan

@@ -1,0 +1,29 @@
+#pragma once
+// Texts cross between the core (UTF-8 std::string) and the windows (QString) here only.
+#include <QString>
+
+#include <filesystem>
+#include <string>
+
+namespace telvan {
+
+inline QString qs(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+inline std::string toStd(const QString& text)
+{
+    return text.toStdString();
+}
+
+inline QString qpath(const std::filesystem::path& path)
+{
+#ifdef _WIN32
+    return QString::fromStdWString(path.wstring());
+#else
+    return QString::fromStdString(path.string());
+#endif
+}
+
+} // namespace telvan

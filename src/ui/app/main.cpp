@@ -1,0 +1,19 @@
+#include "app/ProgramWindows.h"
+#include "app/QtMessageBoxes.h"
+#include "app/QtUrlOpener.h"
+#include "app/UTelvanoFirmWare.h"
+#include "app/UiText.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    telvan::QtMessageBoxes boxes;
+    telvan::QtUrlOpener urlOpener;
+    const std::filesystem::path appDir =
+        QCoreApplication::applicationDirPath().toStdU16String();
+    telvan::ProgramWindows windows(appDir, {boxes, urlOpener});
+    windows.mainWindow().show();
+    return application.exec();
+}

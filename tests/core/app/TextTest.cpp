@@ -1,0 +1,58 @@
+#include "app/Text.h"
+
+#include <gtest/gtest.h>
+
+namespace telvan {
+namespace {
+
+struct IntegerCase
+{
+    const char* text;
+    std::optional<std::int32_t> value;
+};
+
+class ParseIntegerTest : public ::testing::TestWithParam<IntegerCase>
+{
+};
+
+TEST_P(ParseIntegerTest, ReadsOnlySignedDecimalWithin32Bits)
+{
+    EXPECT_EQ(parseInteger(GetParam().text), GetParam().value) << '"' << GetParam().text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseIntegerTest,
+    ::testing::Values(IntegerCase{"0", 0}, IntegerCase{"512", 512}, IntegerCase{"-1", -1},
+                      IntegerCase{"+7", 7}, IntegerCase{"007", 7},
+                      IntegerCase{"2147483647", 2147483647},
+                      IntegerCase{"-2147483648", -2147483647 - 1},
+                      IntegerCase{"2147483648", std::nullopt},
+                      IntegerCase{"-2147483649", std::nullopt},
+                      IntegerCase{"99999999999999999999999", std::nullopt},
+                      IntegerCase{"", std::nullopt}, IntegerCase{"-", std::nullopt},
+                      IntegerCase{"+", std::nullopt}, IntegerCase{" 1", std::nullopt},
+                      IntegerCase{"1 ", std::nullopt}, IntegerCase{"1.5", std::nullopt},
+                      IntegerCase{"0x10", std::nullopt}, IntegerCase{"$10", std::nullopt},
+                      IntegerCase{"--1", std::nullopt}, IntegerCase{"1e3", std::nullopt},
+                      IntegerCase{"abc", std::nullopt},
+                      IntegerCase{"\xD9\xA3", std::nullopt})); // an Arabic-Indic digit
+
+TEST(TextTest, TrimRemovesBlanksAndControlCharactersOnly)
+{
+    EXPECT_EQ(trim(" \t\r\n\x01 abc d \x1f "), "abc d");
+    EXPECT_EQ(trim("\xC2\xA0x\xC2\xA0"), "\xC2\xA0x\xC2\xA0"); // U+00A0 is above U+0020
+    EXPECT_EQ(trim("   "), "");
+}
+
+TEST(TextTest, CaseRulesActOnAsciiLettersOnly)
+{
+    EXPECT_EQ(toUpperAscii("abc-\xC3\xA9z"), "ABC-\xC3\xA9Z");
+    EXPECT_TRUE(equalsIgnoreCaseAscii("Abc", "aBC"));
+    EXPECT_FALSE(equalsIgnoreCaseAscii("\xC3\xA9", "\xC3\x89")); // é and É differ
+    EXPECT_FALSE(equalsIgnoreCaseAscii("abc", "abcd"));
+    EXPECT_TRUE(startsWithIgnoreCaseAscii("//version 1.2", "//VERSION"));
+    EXPECT_FALSE(startsWithIgnoreCaseAscii("//VERSIO", "//VERSION"));
+}
+
+} // namespace
+} // namespace telvan

@@ -1,0 +1,48 @@
+#pragma once
+// Message boxes for tests: records every box and answers questions from a script.
+#include "app/MessageBoxes.h"
+#include "app/UrlOpener.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace telvan::test {
+
+struct ShownBox
+{
+    enum class Kind { Error, Warning, Question } kind;
+    std::string text;
+    bool operator==(const ShownBox&) const = default;
+};
+
+class ScriptedMessageBoxes : public MessageBoxes
+{
+public:
+    void error(const std::string& text) override { shown.push_back({ShownBox::Kind::Error, text}); }
+    void warning(const std::string& text) override
+    {
+        shown.push_back({ShownBox::Kind::Warning, text});
+    }
+    bool question(const std::string& text) override
+    {
+        shown.push_back({ShownBox::Kind::Question, text});
+        if (answers.empty())
+            return false;
+        const bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::vector<ShownBox> shown;
+    std::deque<bool> answers;
+};
+
+class RecordingUrlOpener : public UrlOpener
+{
+public:
+    void open(const std::string& url) override { opened.push_back(url); }
+    std::vector<std::string> opened;
+};
+
+} // namespace telvan::test

@@ -1,0 +1,193 @@
+#include "app/UTelvanoFirmWare.h"
+
+#include "ScriptedMessageBoxes.h"
+#include "TempDir.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::ScriptedMessageBoxes;
+using test::ShownBox;
+using test::TempDir;
+using test::writeFile;
+
+constexpr const char* kDefaultSettingsFile =
+    "<Conf_Settings><lastproj><projectname></projectname></lastproj>"
+    "<lastipadd><ipaddress>192.168.2.205</ipaddress></lastipadd>"
+    "<lastlang><language>English</language></lastlang>"
+    "<lastinternet><enable_internet>0</enable_internet><enable_update>0</enable_update>"
+    "<enable_jump_field_tables>0</enable_jump_field_tables>"
+    "<Double_Click_Auto_Size>0</Double_Click_Auto_Size></lastinternet></Conf_Settings>";
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<TFTelvanoFirmWare> start()
+    {
+        return std::make_unique<TFTelvanoFirmWare>(appDir.path(), Services{boxes, urls});
+    }
+    static QString text(QWidget& window, const char* name)
+    {
+        return window.findChild<QLabel*>(name)->text();
+    }
+    static QPushButton* button(QWidget& window, const char* name)
+    {
+        return window.findChild<QPushButton*>(name);
+    }
+
+    TempDir appDir;
+    ScriptedMessageBoxes boxes;
+    test::RecordingUrlOpener urls;
+};
+
+TEST_F(MainWindowTest, FirstStartInAnEmptyFolder)
+{
+    auto window = start();
+    for (const char* folder : {"MASTER", "PROJECTS", "LANGUAGE"})
+        EXPECT_TRUE(fs::is_directory(appDir / folder)) << folder;
+    EXPECT_FALSE(window->state().projectOpen());
+    EXPECT_EQ(text(*window, "L_Name_Conf"), "None Configuration Opened ");
+    EXPECT_EQ(text(*window, "L_Name_Conf_L2"), "Use Step1 to open or create new configuration");
+    EXPECT_EQ(text(*window, "L_Step_1"), "Step 1");
+    EXPECT_EQ(window->windowTitle(), "Kolvar - Configurator DE40217 - DMX / Modbus Master ");
+    EXPECT_EQ(window->state().settings.LanguageName, "English");
+    EXPECT_EQ(window->state().LanguageVersion, "NO VER.");
+    EXPECT_FALSE(window->updateTimer()->isActive());
+
+    for (const char* step : {"Btn_Prm_Gen", "Btn_ModM_SetAccess", "Btn_DMX_Default", "Btn_CreateBin"}) {
+        boxes.shown.clear();
+        button(*window, step)->click();
+        EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{ShownBox::Kind::Error, "Error! Project not Valid"}}))
+            << step;
+    }
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readFile(appDir / "Telvan.xml"), kDefaultSettingsFile);
+}
+
+TEST_F(MainWindowTest, CloseButtonSavesLikeTheCloseBox)
+{
+    auto window = start();
+    window->state().settings.LastIpAddress = "10.1.2.3";
+    window->show();
+    button(*window, "Btn_Close")->click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(readSettingsFile(appDir / "Telvan.xml").LastIpAddress, "10.1.2.3");
+}
+
+TEST_F(MainWindowTest, ReopensTheRememberedConfigurationWhenItsFolderExists)
+{
+    fs::create_directories(appDir / "PROJECTS" / "Hall A");
+    Settings settings;
+    settings.ProjectName = "Hall A";
+    writeSettingsFile(appDir / "Telvan.xml", settings);
+    auto window = start();
+    EXPECT_EQ(window->state().ProjectDir, appDir / "PROJECTS" / "Hall A");
+    EXPECT_EQ(window->state().ParGenFile, appDir / "PROJECTS" / "Hall A" / "ParGen.xml");
+    EXPECT_EQ(window->state().DmxDefaultsFile,
+              appDir / "PROJECTS" / "Hall A" / "DMX_Default_Values.xml");
+    EXPECT_EQ(window->state().ModbusMAccessFile,
+              appDir / "PROJECTS" / "Hall A" / "ModbusM_SetAccess.xml");
+    EXPECT_EQ(text(*window, "L_Name_Conf"), "Opened Configuration of the Converter : ");
+    EXPECT_EQ(text(*window, "L_Name_Conf_L2"), "Hall A");
+}
+
+TEST_F(MainWindowTest, DropsADeletedConfigurationButKeepsItsName)
+{
+    Settings settings;
+    settings.ProjectName = "Gone";
+    settings.EnableInternet = settings.EnableUpdate = true;
+    writeSettingsFile(appDir / "Telvan.xml", settings);
+    auto window = start();
+    EXPECT_FALSE(window->state().projectOpen());
+    EXPECT_TRUE(window->state().ParGenFile.empty());
+    EXPECT_EQ(text(*window, "L_Name_Conf"), "None Configuration Opened ");
+    EXPECT_EQ(text(*window, "L_Name_Conf_L2"), "Use Step1 to open or create new configuration");
+    EXPECT_TRUE(window->updateTimer()->isActive());
+    EXPECT_EQ(window->updateTimer()->interval(), 60000);
+    window->close();
+    EXPECT_EQ(readSettingsFile(appDir / "Telvan.xml").ProjectName, "Gone");
+}
+
+TEST_F(MainWindowTest, LoadsTheRememberedLanguage)
+{
+    fs::create_directories(appDir / "LANGUAGE");
+    writeFile(appDir / "LANGUAGE" / "Italiano.lng",
+              "STR1 = Passo 1\nSTR15 = Nuova\nSTR22 = Crea\nSTR9 = \xB6Nessuna \xB6\n//VERSION 1.3\n");
+    Settings settings;
+    settings.LanguageName = "Italiano";
+    writeSettingsFile(appDir / "Telvan.xml", settings);
+    auto window = start();
+    EXPECT_EQ(text(*window, "L_Step_1"), "Passo 1");
+    EXPECT_EQ(button(*window, "Btn_New")->text(), "Nuova");
+    EXPECT_EQ(button(*window, "Btn_New")->toolTip(), "Crea");
+    EXPECT_EQ(text(*window, "L_Name_Conf"), "Nessuna ");
+    EXPECT_EQ(window->state().LanguageVersion, "1.3");
+}
+
+TEST_F(MainWindowTest, LanguageChangeLeavesTheConfigurationLabelsAndSetAccess)
+{
+    auto window = start();
+    writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1 = Schritt 1\nSTR9 = Keine\nSTR17 = Aktualisieren\n");
+    window->state().settings.LanguageName = "Deutsch";
+    LoadLanguage(window->strings(), window->state().LanguageDir, window->state().settings.LanguageName,
+                 window->state().LanguageVersion);
+    window->Change_Language();
+    EXPECT_EQ(text(*window, "L_Step_1"), "Schritt 1");
+    EXPECT_EQ(button(*window, "Btn_CreateBin")->text(), "Aktualisieren");
+    EXPECT_EQ(text(*window, "L_Name_Conf"), "None Configuration Opened ");
+    EXPECT_EQ(button(*window, "Btn_ModM_SetAccess")->text(), "Set Access");
+}
+
+TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
+{
+    auto window = start();
+    EXPECT_EQ(window->size(), QSize(694, 440));
+    const struct
+    {
+        const char* name;
+        QRect geometry;
+    } buttons[] = {{"Btn_Info", {516, 8, 50, 50}},      {"Btn_Opz", {574, 8, 50, 50}},
+                   {"Btn_Close", {632, 8, 50, 50}},     {"Btn_New", {80, 112, 170, 36}},
+                   {"Btn_Open", {258, 112, 170, 36}},   {"Btn_Prm_Gen", {80, 156, 170, 36}},
+                   {"Btn_ModM_SetAccess", {80, 200, 170, 36}},
+                   {"Btn_DMX_Default", {80, 244, 170, 36}}, {"Btn_CreateBin", {80, 288, 170, 36}}};
+    for (const auto& expected : buttons)
+        EXPECT_EQ(button(*window, expected.name)->geometry(), expected.geometry) << expected.name;
+    for (int step = 1; step <= 8; ++step) {
+        auto* label = window->findChild<QLabel*>(QString("L_Step_%1").arg(step));
+        EXPECT_EQ(label->pos(), QPoint(16, 128 + 44 * (step - 1)));
+        EXPECT_EQ(label->isVisibleTo(window.get()), step <= 5);
+    }
+    EXPECT_EQ(window->findChild<QLabel*>("L_Kolvar")->pos(), QPoint(565, 304));
+    EXPECT_FALSE(window->findChild<QLabel*>("LL_Update")->isVisibleTo(window.get()));
+    EXPECT_EQ(window->findChild<QWidget*>("Shape1")->geometry(), QRect(10, 339, 674, 1));
+}
+
+TEST_F(MainWindowTest, TheMakersLinkOpensItsHomePage)
+{
+    auto window = start();
+    emit window->findChild<QLabel*>("L_Kolvar")->linkActivated("#");
+    ASSERT_EQ(urls.opened.size(), 1u);
+    EXPECT_EQ(urls.opened[0], "http://" TELVAN_MAKER_HOST);
+}
+
+TEST_F(MainWindowTest, ClosesEvenWhenTheSettingsCannotBeWritten)
+{
+    fs::create_directory(appDir / "Telvan.xml");
+    auto window = start();
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(fs::is_directory(appDir / "Telvan.xml"));
+}
+
+} // namespace
+} // namespace telvan
