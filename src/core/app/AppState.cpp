@@ -2,6 +2,7 @@
 
 #include "app/Paths.h"
 #include "app/ProductInfo.h"
+#include "project/ProjectFolders.h"
 
 namespace telvan {
 
@@ -47,7 +48,8 @@ fs::path configurationFolder(const AppState& state, const std::string& name)
 bool restoreLastConfiguration(AppState& state)
 {
     const std::string& name = state.settings.ProjectName;
-    if (!name.empty() && isDirectory(configurationFolder(state, name)))
+    // A hand-edited name that would leave PROJECTS is never opened.
+    if (isSafeConfigurationName(name) && isDirectory(configurationFolder(state, name)))
         state.ProjectDir = configurationFolder(state, name);
     else
         state.ProjectDir.clear();

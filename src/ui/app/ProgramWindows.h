@@ -8,6 +8,10 @@
 namespace telvan {
 
 class TFTelvanoFirmWare;
+class TFNew_Project;
+class TFOpenConf;
+class TFDMXDefVal;
+class TFParGen2;
 
 class ProgramWindows
 {
@@ -16,9 +20,18 @@ public:
     ~ProgramWindows();
 
     TFTelvanoFirmWare& mainWindow() { return *main_; }
+    TFNew_Project& newProject() { return *newProject_; }
+    TFOpenConf& openConf() { return *openConf_; }
+    TFDMXDefVal& dmxDefVal() { return *dmxDefVal_; }
+    TFParGen2& parGen() { return *parGen_; }
 
 private:
     std::unique_ptr<TFTelvanoFirmWare> main_;
+    // Owned by the main window, which is their parent.
+    TFNew_Project* newProject_;
+    TFOpenConf* openConf_;
+    TFDMXDefVal* dmxDefVal_;
+    TFParGen2* parGen_;
 };
 
 } // namespace telvan

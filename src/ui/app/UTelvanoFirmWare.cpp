@@ -3,6 +3,11 @@
 #include "app/ProductInfo.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "editors/UDMXDefVal.h"
+#include "editors/UParGen2.h"
+#include "project/ProjectFolders.h"
+#include "project/UNew_Project.h"
+#include "project/UOpenConf.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -202,18 +207,49 @@ void TFTelvanoFirmWare::Change_Language()
         window->Set_Lang();
 }
 
+DialogContext TFTelvanoFirmWare::dialogContext()
+{
+    return {state_, strings_, services_};
+}
+
 void TFTelvanoFirmWare::Btn_Click(QObject* control)
 {
-    if (control == btnNew_ || control == btnOpen_ || control == btnInfo_ || control == btnOpz_)
-        return; // their dialogs are built with the configuration and options windows
+    if (control == btnNew_) {
+        Create_New_Project();
+        return;
+    }
+    if (control == btnOpen_) {
+        Open_Project();
+        return;
+    }
     if (control == btnClose_) {
         close();
         return;
     }
+    if (control == btnInfo_ || control == btnOpz_)
+        return; // the about box and the options dialog come with the options windows
     if (!state_.projectOpen()) {
         services_.boxes.error(strings_[18]);
         return;
     }
+    if (control == btnPrmGen_ && dialogs_.parGen)
+        dialogs_.parGen->exec();
+    else if (control == btnDmxDefault_ && dialogs_.dmxDefVal)
+        dialogs_.dmxDefVal->exec();
+}
+
+void TFTelvanoFirmWare::Open_Project()
+{
+    if (!dialogs_.openConf || dialogs_.openConf->exec() != QDialog::Accepted)
+        return;
+    openConfiguration(state_, dialogs_.openConf->Name_Conf());
+    showConfigurationLabels();
+}
+
+void TFTelvanoFirmWare::Create_New_Project()
+{
+    if (dialogs_.newProject && dialogs_.newProject->exec() == QDialog::Accepted)
+        showConfigurationLabels();
 }
 
 bool TFTelvanoFirmWare::Save_Setting()

@@ -1,6 +1,7 @@
 #pragma once
 // The main window: the numbered steps, the process-wide state, start-up and shutdown.
 #include "app/AppState.h"
+#include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "app/Services.h"
 #include "lang/ULanguage.h"
@@ -17,6 +18,20 @@ class QDialog;
 
 namespace telvan {
 
+class TFNew_Project;
+class TFOpenConf;
+class TFParGen2;
+class TFDMXDefVal;
+
+// The dialogs the step buttons open; a dialog that is not there yet is null.
+struct MainWindowDialogs
+{
+    TFNew_Project* newProject = nullptr;
+    TFOpenConf* openConf = nullptr;
+    TFDMXDefVal* dmxDefVal = nullptr;
+    TFParGen2* parGen = nullptr;
+};
+
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
 {
 public:
@@ -28,8 +43,14 @@ public:
     LangStrings& strings() { return strings_; }
     Services services() const { return services_; }
 
+    // What every dialog reads from the main window.
+    DialogContext dialogContext();
     // Registers a window whose texts follow language changes, in the order of creation.
     void registerLanguageWindow(LanguageAware* window);
+    void setDialogs(const MainWindowDialogs& dialogs) { dialogs_ = dialogs; }
+
+    void Open_Project();
+    void Create_New_Project();
 
     // The one click handler of the nine buttons.
     void Btn_Click(QObject* control);
@@ -54,6 +75,7 @@ private:
     LangStrings strings_;
     Services services_;
     std::vector<LanguageAware*> languageWindows_;
+    MainWindowDialogs dialogs_;
 
     QLabel* swCode_ = nullptr;
     QLabel* swDesc_ = nullptr;

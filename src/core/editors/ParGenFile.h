@@ -1,0 +1,77 @@
+#pragma once
+// ParGen.xml: the converter's communication parameters, as the editor reads and writes them.
+#include <array>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace telvan {
+
+namespace pargen {
+inline constexpr const char* kRoot = "Par_Gen";
+inline constexpr const char* kVersionComment = "SW_VERSION = 1.101";
+inline constexpr const char* kDmxDirection = "DMX_DMX";
+inline constexpr const char* kDmxChannels = "DMX_Num_Channels";
+inline constexpr const char* kDmxEndLineRes = "DMX_END_LINE_RES";
+inline constexpr std::array<const char*, 4> kIp = {"Ethernet_IP1", "Ethernet_IP2", "Ethernet_IP3",
+                                                   "Ethernet_IP4"};
+inline constexpr std::array<const char*, 4> kMask = {"Ethernet_SM1", "Ethernet_SM2", "Ethernet_SM3",
+                                                     "Ethernet_SM4"};
+inline constexpr std::array<const char*, 4> kGateway = {"Ethernet_GAT1", "Ethernet_GAT2",
+                                                        "Ethernet_GAT3", "Ethernet_GAT4"};
+inline constexpr const char* kGatewayEnabled = "Ethernet_EN_GAT";
+inline constexpr const char* kSerial = "ModbusM_SERIAL";
+inline constexpr const char* kBaudRate = "ModbusM_BAUDRATE";
+inline constexpr const char* kParity = "ModbusM_PARITY";
+inline constexpr const char* kStopBits = "ModbusM_STOPBITS";
+inline constexpr const char* kTimeout = "ModbusM_TIMEOUT";
+inline constexpr const char* kCyclicDelay = "ModbusM_CYCLIC";
+} // namespace pargen
+
+// The items of the editor's drop-down lists; the file stores the item index.
+inline constexpr std::array<const char*, 2> kDmxDirectionItems = {"IN", "OUT"};
+inline constexpr std::array<const char*, 2> kSerialItems = {"RS232", "RS485"};
+inline constexpr std::array<const char*, 8> kBaudRateItems = {"1200",  "2400",  "4800",  "9600",
+                                                              "19200", "38400", "57600", "115200"};
+inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
+inline constexpr std::array<const char*, 2> kStopBitsItems = {"1 Stop Bits", "2 Stop Bits"};
+
+// What the editor shows: list indexes, check boxes and edit texts exactly as typed.
+struct CommParameters
+{
+    int dmxDirection = 1;
+    std::string dmxChannels = "512";
+    bool dmxEndLineRes = false;
+    std::array<std::string, 4> ip = {"192", "168", "0", "5"};
+    std::array<std::string, 4> mask = {"255", "255", "255", "0"};
+    std::array<std::string, 4> gateway = {"192", "168", "0", "1"};
+    bool gatewayEnabled = false;
+    int serial = 0;
+    int baudRate = 7;
+    int parity = 0;
+    int stopBits = 0;
+    std::string timeout = "1000";
+    std::string cyclicDelay = "100";
+
+    bool operator==(const CommParameters&) const = default;
+};
+
+enum class FileRead { Missing, Read, Malformed };
+
+struct CommParametersRead
+{
+    CommParameters values;
+    FileRead status = FileRead::Missing;
+};
+
+// Reads leniently: a missing element, a list index that is not an integer or lies outside its
+// list, gives that control its default. A missing or malformed file gives all defaults.
+CommParametersRead readParGenFile(const std::filesystem::path& path);
+
+// Writes the 22 elements in order; false when the save failed (the old file is kept).
+bool writeParGenFile(const std::filesystem::path& path, const CommParameters& values);
+
+// The editor's checks in order; the number of the first failed check's message, if any.
+std::optional<int> checkCommParameters(const CommParameters& values);
+
+} // namespace telvan

@@ -1,0 +1,21 @@
+#pragma once
+// Messages of this program that the numbered text table has no entry for. They are English only:
+// the table is fixed at 1500 entries, and its free entries stay blank for language files.
+#include <string>
+#include <string_view>
+
+namespace telvan {
+
+inline constexpr std::string_view kFileUnreadableText =
+    "This file could not be read, it is not well-formed XML. The default values are shown; "
+    "nothing is written unless you confirm with OK.";
+inline constexpr std::string_view kFileNotSavedText =
+    "This file could not be saved; the previous file is unchanged.";
+
+// `text`, then the file's name on a line of its own.
+inline std::string withFileName(std::string_view text, const std::string& fileName)
+{
+    return std::string(text) + "\n\n" + fileName;
+}
+
+} // namespace telvan

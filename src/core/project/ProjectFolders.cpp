@@ -1,0 +1,83 @@
+#include "project/ProjectFolders.h"
+
+#include "app/Paths.h"
+#include "app/Text.h"
+
+#include <algorithm>
+
+namespace telvan {
+
+namespace fs = std::filesystem;
+
+bool isSafeConfigurationName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+int createConfiguration(AppState& state, const std::string& name)
+{
+    if (name.empty())
+        return kNameEmpty;
+    if (!isSafeConfigurationName(name))
+        return kNameInvalid;
+    const fs::path folder = configurationFolder(state, name);
+    std::error_code error;
+    if (fs::exists(folder, error))
+        return kNameExists;
+    // Configurations move between machines: a name that differs only in letter case from an
+    // existing one would collide on a case-insensitive file system.
+    if (Search_Open_Conf(Load_Existing_Configuration(state.ProjectsDir), name) >= 0)
+        return kNameExists;
+    if (!fs::create_directory(folder, error) || error)
+        return kNameInvalid;
+    fs::create_directories(folder / kBinFolder, error);
+    state.settings.ProjectName = name;
+    state.ProjectDir = folder;
+    Set_Files(state);
+    return 0;
+}
+
+std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (fs::directory_iterator entry(projectsDir, error), end; !error && entry != end;
+         entry.increment(error)) {
+        std::error_code typeError;
+        if (entry->is_directory(typeError))
+            names.push_back(pathToUtf8(entry->path().filename()));
+    }
+    return names;
+}
+
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& snc)
+{
+    const auto found = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
+        return equalsIgnoreCaseAscii(name, snc);
+    });
+    return found == names.end() ? -1 : static_cast<int>(found - names.begin());
+}
+
+std::string activeConfigurationName(const AppState& state)
+{
+    if (!state.projectOpen())
+        return {};
+    return pathToUtf8(state.ProjectDir.lexically_relative(state.ProjectsDir));
+}
+
+void openConfiguration(AppState& state, const std::string& name)
+{
+    state.settings.ProjectName = name;
+    if (name.empty())
+        state.ProjectDir.clear();
+    else
+        state.ProjectDir = configurationFolder(state, name);
+    Set_Files(state);
+}
+
+} // namespace telvan

@@ -1,0 +1,38 @@
+#pragma once
+// Configuration folders under PROJECTS: creating one and listing those that exist.
+#include "app/AppState.h"
+
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+inline constexpr const char* kBinFolder = "bin";
+
+// Message numbers of the create step; 0 means the configuration was created.
+inline constexpr int kNameEmpty = 107;
+inline constexpr int kNameExists = 106;
+inline constexpr int kNameInvalid = 105;
+
+// A name that stays inside PROJECTS as one folder of its own: no separator, not "." or "..",
+// no control character.
+bool isSafeConfigurationName(const std::string& name);
+
+// Validates `name` as typed and creates its folder with the sub-folder bin. On success the
+// configuration becomes the active one (ProjectName, ProjectDir, file paths) and 0 is returned;
+// otherwise the number of the message to show, and nothing changes.
+int createConfiguration(AppState& state, const std::string& name);
+
+// The names of the folders in `projectsDir`, in the order the file system lists them.
+std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projectsDir);
+
+// Index of the first entry equal to `snc` ignoring the case of ASCII letters, or -1.
+int Search_Open_Conf(const std::vector<std::string>& names, const std::string& snc);
+
+// The active configuration's name as derived from ProjectDir; empty when none is open.
+std::string activeConfigurationName(const AppState& state);
+
+// Makes `name` the active configuration (an empty name closes it), as opening one does.
+void openConfiguration(AppState& state, const std::string& name);
+
+} // namespace telvan

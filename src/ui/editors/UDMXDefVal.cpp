@@ -1,0 +1,170 @@
+#include "editors/UDMXDefVal.h"
+
+#include "app/Paths.h"
+#include "app/TitlePanel.h"
+#include "app/UiText.h"
+#include "lang/AddedTexts.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace telvan {
+
+namespace {
+
+constexpr int kRowHeight = 22;
+constexpr int kColumnCount = 3;
+constexpr int kChannelColumn = 0;
+constexpr int kValueColumn = 1;
+constexpr int kMnemonicColumn = 2;
+const QColor kFixedColumnColor(0xF0, 0xF0, 0xF0);
+
+QString joinMessage(const std::string& before, int row, const std::string& after)
+{
+    return qs(before) + QString::number(row) + qs(after);
+}
+
+} // namespace
+
+TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowMaximizeButtonHint),
+      context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
+      grid_(new QTableWidget(this))
+{
+    setObjectName("TFDMXDefVal");
+    grid_->setObjectName("ACG_DMX_Def_Val");
+    grid_->setColumnCount(kColumnCount);
+    grid_->verticalHeader()->hide();
+    grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    grid_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid_->setColumnWidth(kChannelColumn, 100);
+    grid_->setColumnWidth(kValueColumn, 100);
+    grid_->setColumnWidth(kMnemonicColumn, 250);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    for (int column = 0; column < kColumnCount; ++column)
+        grid_->setHorizontalHeaderItem(column, new QTableWidgetItem);
+
+    auto* buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName("P_Button");
+    buttonPanel->setFixedHeight(40);
+    ok_ = new QPushButton(buttonPanel);
+    ok_->setObjectName("Btn_OK");
+    cancel_ = new QPushButton(buttonPanel);
+    cancel_->setObjectName("Btn_Cancel");
+    auto* buttons = new QHBoxLayout(buttonPanel);
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addStretch(1);
+    for (QPushButton* button : {ok_, cancel_}) {
+        button->setFixedSize(110, 28);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title_);
+    layout->addWidget(grid_, 1);
+    layout->addWidget(buttonPanel);
+    resize(475, 337);
+    Set_Lang();
+}
+
+void TFDMXDefVal::Set_Lang()
+{
+    setWindowTitle(qs(context_.text(500)));
+    title_->descriptionLabel()->setText(qs(context_.text(501)));
+    ok_->setText(qs(context_.text(502)));
+    ok_->setToolTip(qs(context_.text(511)));
+    cancel_->setText(qs(context_.text(503)));
+    cancel_->setToolTip(qs(context_.text(512)));
+    for (int column = 0; column < kColumnCount; ++column)
+        grid_->horizontalHeaderItem(column)->setText(qs(context_.text(504 + column)));
+    hintGrid_ = {qs(context_.text(509)), qs(context_.text(510))};
+    // The header hints of the editable columns.
+    grid_->horizontalHeaderItem(kValueColumn)->setToolTip(hintGrid_[0]);
+    grid_->horizontalHeaderItem(kMnemonicColumn)->setToolTip(hintGrid_[1]);
+}
+
+void TFDMXDefVal::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFDMXDefVal::FormShow()
+{
+    const DmxChannelCount count = readDmxChannelCount(context_.state.ParGenFile);
+    const DmxDefaultsRead read = readDmxDefaultsFile(context_.state.DmxDefaultsFile, count.channels);
+    setRows(read.rows);
+    const auto report = [this](const std::filesystem::path& file) {
+        context_.services.boxes.error(withFileName(kFileUnreadableText, pathToUtf8(file)));
+    };
+    if (count.parGenMalformed)
+        report(context_.state.ParGenFile);
+    if (read.status == FileRead::Malformed)
+        report(context_.state.DmxDefaultsFile);
+}
+
+void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
+{
+    grid_->setUpdatesEnabled(false);
+    grid_->clearContents();
+    grid_->setRowCount(static_cast<int>(rows.size()));
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        const DmxChannelRow& values = rows[static_cast<std::size_t>(row)];
+        auto* channel = new QTableWidgetItem(QString::number(row + 1));
+        channel->setFlags(Qt::ItemIsEnabled);
+        channel->setBackground(kFixedColumnColor);
+        grid_->setItem(row, kChannelColumn, channel);
+        grid_->setItem(row, kValueColumn, new QTableWidgetItem(qs(values.defaultValue)));
+        grid_->setItem(row, kMnemonicColumn, new QTableWidgetItem(qs(values.mnemonic)));
+    }
+    grid_->setUpdatesEnabled(true);
+    if (grid_->rowCount() > 0)
+        grid_->setCurrentCell(0, kValueColumn);
+}
+
+std::vector<DmxChannelRow> TFDMXDefVal::rows() const
+{
+    std::vector<DmxChannelRow> rows(static_cast<std::size_t>(grid_->rowCount()));
+    for (int row = 0; row < grid_->rowCount(); ++row) {
+        rows[static_cast<std::size_t>(row)].defaultValue = toStd(grid_->item(row, kValueColumn)->text());
+        rows[static_cast<std::size_t>(row)].mnemonic = toStd(grid_->item(row, kMnemonicColumn)->text());
+    }
+    return rows;
+}
+
+bool TFDMXDefVal::Controllo_dati()
+{
+    if (const std::optional<int> row = firstInvalidDmxRow(rows())) {
+        context_.services.boxes.error(
+            toStd(joinMessage(context_.text(507), *row, context_.text(508))));
+        return false;
+    }
+    return true;
+}
+
+void TFDMXDefVal::Btn_OKClick()
+{
+    if (!Controllo_dati())
+        return;
+    if (!writeDmxDefaultsFile(context_.state.DmxDefaultsFile, rows())) {
+        context_.services.boxes.error(
+            withFileName(kFileNotSavedText, pathToUtf8(context_.state.DmxDefaultsFile)));
+        return;
+    }
+    accept();
+}
+
+} // namespace telvan

@@ -1,0 +1,356 @@
+#include "editors/UParGen2.h"
+
+#include "app/Paths.h"
+#include "app/TitlePanel.h"
+#include "app/UiText.h"
+#include "editors/CollapsiblePanel.h"
+#include "lang/AddedTexts.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace telvan {
+
+namespace {
+
+constexpr int kClientWidth = 460;
+constexpr int kClientHeight = 700;
+constexpr int kButtonPanelHeight = 40;
+constexpr int kRowSpacing = 28;
+constexpr int kFirstRowTop = 10;
+constexpr int kLabelLeft = 14;
+constexpr int kFieldLeft = 191;
+constexpr int kFieldWidth = 238;
+constexpr int kFieldHeight = 22;
+constexpr int kAddressWidth = 55;
+constexpr int kAddressStep = 61;
+
+int rowTop(int row)
+{
+    return kFirstRowTop + kRowSpacing * row;
+}
+
+} // namespace
+
+TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
+      cpg_(new QScrollArea(this))
+{
+    setObjectName("TFParGen2");
+    cpg_->setObjectName("CPG");
+    cpg_->setWidgetResizable(true);
+    cpg_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    cpg_->setFrameShape(QFrame::NoFrame);
+    auto* column = new QWidget;
+    auto* panels = new QVBoxLayout(column);
+    panels->setContentsMargins(0, 0, 0, 0);
+    panels->setSpacing(2);
+    dmxPanel_ = new CollapsiblePanel("CP_DMX", column);
+    modbusPanel_ = new CollapsiblePanel("CP_Modbus_Master", column);
+    ethernetPanel_ = new CollapsiblePanel("CP_Ethernet", column);
+    for (CollapsiblePanel* panel : {dmxPanel_, modbusPanel_, ethernetPanel_})
+        panels->addWidget(panel);
+    panels->addStretch(1);
+    cpg_->setWidget(column);
+
+    buildDmxPanel();
+    buildModbusMasterPanel();
+    buildEthernetPanel();
+    // Header captions are composed once; later language changes leave them.
+    dmxPanel_->setCaption("1. " + qs(context_.text(1006)));
+    modbusPanel_->setCaption("2. " + qs(context_.text(1145)));
+    ethernetPanel_->setCaption("3. " + qs(context_.text(1094)));
+    dmxPanel_->fitContentTo(dmxEndLineRes_);
+    modbusPanel_->fitContentTo(cyclicDelay_);
+    ethernetPanel_->fitContentTo(gateway_[3]);
+
+    auto* buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName("P_Button");
+    buttonPanel->setFixedHeight(kButtonPanelHeight);
+    ok_ = new QPushButton(buttonPanel);
+    ok_->setObjectName("Btn_OK");
+    cancel_ = new QPushButton(buttonPanel);
+    cancel_->setObjectName("Btn_Cancel");
+    auto* buttons = new QHBoxLayout(buttonPanel);
+    buttons->setContentsMargins(8, 6, 8, 6);
+    buttons->addStretch(1);
+    for (QPushButton* button : {ok_, cancel_}) {
+        button->setFixedSize(110, 28);
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+    }
+    connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title_);
+    layout->addWidget(cpg_, 1);
+    layout->addWidget(buttonPanel);
+
+    setMinimumSize(kClientWidth, 240);
+    setMaximumWidth(kClientWidth);
+    resize(kClientWidth, kClientHeight);
+    Set_Lang();
+}
+
+QLabel* TFParGen2::addLabel(QWidget* panel, const char* name, int row)
+{
+    auto* label = new QLabel(panel);
+    label->setObjectName(name);
+    label->setGeometry(kLabelLeft, rowTop(row), kFieldLeft - kLabelLeft - 4, kFieldHeight);
+    return label;
+}
+
+QComboBox* TFParGen2::addList(QWidget* panel, const char* name, int row, const auto& items)
+{
+    auto* list = new QComboBox(panel);
+    list->setObjectName(name);
+    list->setGeometry(kFieldLeft, rowTop(row), kFieldWidth, kFieldHeight);
+    for (const char* item : items)
+        list->addItem(item);
+    list->installEventFilter(this);
+    return list;
+}
+
+QLineEdit* TFParGen2::addEdit(QWidget* panel, const char* name, int row)
+{
+    auto* edit = new QLineEdit(panel);
+    edit->setObjectName(name);
+    edit->setGeometry(kFieldLeft, rowTop(row), kFieldWidth, kFieldHeight);
+    edit->installEventFilter(this);
+    return edit;
+}
+
+std::array<QLineEdit*, 4> TFParGen2::addAddressEdits(QWidget* panel, const char* prefix, int row)
+{
+    std::array<QLineEdit*, 4> edits{};
+    for (int byte = 0; byte < 4; ++byte) {
+        auto* edit = new QLineEdit(panel);
+        edit->setObjectName(QString("%1%2").arg(prefix).arg(byte + 1));
+        edit->setGeometry(kFieldLeft + kAddressStep * byte, rowTop(row), kAddressWidth, kFieldHeight);
+        edit->installEventFilter(this);
+        edits[static_cast<std::size_t>(byte)] = edit;
+        addressChain_.push_back(edit);
+        if (byte > 0) {
+            auto* dot = new QLabel(".", panel);
+            dot->setGeometry(kFieldLeft + kAddressStep * byte - 5, rowTop(row), 4, kFieldHeight);
+        }
+    }
+    return edits;
+}
+
+void TFParGen2::buildDmxPanel()
+{
+    QWidget* panel = dmxPanel_->content();
+    lDmxDmx_ = addLabel(panel, "L_DMX_DMX", 0);
+    dmxDmx_ = addList(panel, "CB_DMX_DMX", 0, kDmxDirectionItems);
+    lDmxChannelNum_ = addLabel(panel, "L_DMX_ChannelNum", 1);
+    dmxChannelNum_ = addEdit(panel, "E_DMX_ChannelNum", 1);
+    dmxEndLineRes_ = new QCheckBox(panel);
+    dmxEndLineRes_->setObjectName("CB_DMX_EndLineRes");
+    dmxEndLineRes_->setGeometry(kLabelLeft, rowTop(2), kFieldLeft + kFieldWidth - kLabelLeft, kFieldHeight);
+    dmxEndLineRes_->installEventFilter(this);
+}
+
+void TFParGen2::buildModbusMasterPanel()
+{
+    QWidget* panel = modbusPanel_->content();
+    lSerial_ = addLabel(panel, "L_ModbusMaster_Serial", 0);
+    serial_ = addList(panel, "CB_ModbusMaster_Serial", 0, kSerialItems);
+    lBaudrate_ = addLabel(panel, "L_ModbusMaster_Baudrate", 1);
+    baudrate_ = addList(panel, "CB_ModbusMaster_Baudrate", 1, kBaudRateItems);
+    lParity_ = addLabel(panel, "L_ModbusMaster_Parity", 2);
+    parity_ = addList(panel, "CB_ModbusMaster_Parity", 2, kParityItems);
+    lStopBits_ = addLabel(panel, "L_ModbusMaster_StopBits", 3);
+    stopBits_ = addList(panel, "CB_ModbusMaster_StopBits", 3, kStopBitsItems);
+    lTimeOut_ = addLabel(panel, "L_ModbusMaster_TimeOut", 4);
+    timeOut_ = addEdit(panel, "E_ModbusMaster_TimeOut", 4);
+    lCyclicDelay_ = addLabel(panel, "L_ModbusMaster_CyclicDelay", 5);
+    cyclicDelay_ = addEdit(panel, "E_ModbusMaster_CyclicDelay", 5);
+}
+
+void TFParGen2::buildEthernetPanel()
+{
+    QWidget* panel = ethernetPanel_->content();
+    lIp_ = addLabel(panel, "L_Ethernet_IP", 0);
+    ip_ = addAddressEdits(panel, "E_Ethernet_IP", 0);
+    lMask_ = addLabel(panel, "L_Ethernet_SM", 1);
+    mask_ = addAddressEdits(panel, "E_Ethernet_SM", 1);
+    gatewayEnabled_ = new QCheckBox(panel);
+    gatewayEnabled_->setObjectName("CB_Ethernet_En_GAT");
+    gatewayEnabled_->setGeometry(kLabelLeft, rowTop(2), kFieldLeft - kLabelLeft - 4, kFieldHeight);
+    gatewayEnabled_->installEventFilter(this);
+    gateway_ = addAddressEdits(panel, "E_Ethernet_GAT", 2);
+}
+
+void TFParGen2::Set_Lang()
+{
+    const auto text = [this](int index) { return qs(context_.text(index)); };
+    setWindowTitle(text(1000));
+    title_->descriptionLabel()->setText(text(1001));
+    ok_->setText(text(1002));
+    ok_->setToolTip(text(1004));
+    cancel_->setText(text(1003));
+    cancel_->setToolTip(text(1005));
+    lDmxDmx_->setText(text(1007));
+    dmxDmx_->setToolTip(text(1008));
+    lDmxChannelNum_->setText(text(1009));
+    dmxChannelNum_->setToolTip(text(1010));
+    dmxEndLineRes_->setText(text(1143));
+    dmxEndLineRes_->setToolTip(text(1144));
+    const struct
+    {
+        QLabel* label;
+        QWidget* field;
+        int caption;
+    } rows[] = {{lSerial_, serial_, 1146},     {lBaudrate_, baudrate_, 1148},
+                {lParity_, parity_, 1150},     {lStopBits_, stopBits_, 1152},
+                {lTimeOut_, timeOut_, 1154},   {lCyclicDelay_, cyclicDelay_, 1156}};
+    for (const auto& row : rows) {
+        row.label->setText(text(row.caption));
+        row.field->setToolTip(text(row.caption + 1));
+    }
+    lIp_->setText(text(1095));
+    lMask_->setText(text(1100));
+    gatewayEnabled_->setText(text(1105));
+    gatewayEnabled_->setToolTip(text(1106));
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        const int offset = static_cast<int>(byte);
+        ip_[byte]->setToolTip(text(1096 + offset));
+        mask_[byte]->setToolTip(text(1101 + offset));
+        gateway_[byte]->setToolTip(text(1107 + offset));
+    }
+}
+
+void TFParGen2::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFParGen2::resizeEvent(QResizeEvent* event)
+{
+    if (width() != kClientWidth)
+        resize(kClientWidth, height());
+    QDialog::resizeEvent(event);
+}
+
+void TFParGen2::FormShow()
+{
+    const CommParametersRead read = readParGenFile(context_.state.ParGenFile);
+    setValues(read.values);
+    if (read.status == FileRead::Malformed)
+        context_.services.boxes.error(
+            withFileName(kFileUnreadableText, pathToUtf8(context_.state.ParGenFile)));
+}
+
+CommParameters TFParGen2::values() const
+{
+    CommParameters values;
+    values.dmxDirection = dmxDmx_->currentIndex();
+    values.dmxChannels = toStd(dmxChannelNum_->text());
+    values.dmxEndLineRes = dmxEndLineRes_->isChecked();
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        values.ip[byte] = toStd(ip_[byte]->text());
+        values.mask[byte] = toStd(mask_[byte]->text());
+        values.gateway[byte] = toStd(gateway_[byte]->text());
+    }
+    values.gatewayEnabled = gatewayEnabled_->isChecked();
+    values.serial = serial_->currentIndex();
+    values.baudRate = baudrate_->currentIndex();
+    values.parity = parity_->currentIndex();
+    values.stopBits = stopBits_->currentIndex();
+    values.timeout = toStd(timeOut_->text());
+    values.cyclicDelay = toStd(cyclicDelay_->text());
+    return values;
+}
+
+void TFParGen2::setValues(const CommParameters& values)
+{
+    dmxDmx_->setCurrentIndex(values.dmxDirection);
+    dmxChannelNum_->setText(qs(values.dmxChannels));
+    dmxEndLineRes_->setChecked(values.dmxEndLineRes);
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        ip_[byte]->setText(qs(values.ip[byte]));
+        mask_[byte]->setText(qs(values.mask[byte]));
+        gateway_[byte]->setText(qs(values.gateway[byte]));
+    }
+    gatewayEnabled_->setChecked(values.gatewayEnabled);
+    serial_->setCurrentIndex(values.serial);
+    baudrate_->setCurrentIndex(values.baudRate);
+    parity_->setCurrentIndex(values.parity);
+    stopBits_->setCurrentIndex(values.stopBits);
+    timeOut_->setText(qs(values.timeout));
+    cyclicDelay_->setText(qs(values.cyclicDelay));
+}
+
+bool TFParGen2::Controllo_Dati()
+{
+    if (const std::optional<int> message = checkCommParameters(values())) {
+        context_.services.boxes.error(context_.text(*message));
+        return false;
+    }
+    return true;
+}
+
+void TFParGen2::Btn_OKClick()
+{
+    if (!Controllo_Dati())
+        return;
+    if (!writeParGenFile(context_.state.ParGenFile, values())) {
+        context_.services.boxes.error(
+            withFileName(kFileNotSavedText, pathToUtf8(context_.state.ParGenFile)));
+        return;
+    }
+    accept();
+}
+
+bool TFParGen2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Wheel)
+        return FormMouseWheel(static_cast<QWheelEvent*>(event));
+    if (event->type() == QEvent::KeyPress) {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit && std::find(addressChain_.begin(), addressChain_.end(), edit) != addressChain_.end())
+            return KeyPress(edit, static_cast<QKeyEvent*>(event));
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool TFParGen2::KeyPress(QLineEdit* edit, QKeyEvent* event)
+{
+    if (event->text() != ".")
+        return false;
+    const auto position = std::find(addressChain_.begin(), addressChain_.end(), edit);
+    const auto next = std::next(position);
+    if (next != addressChain_.end() && (*next)->isEnabled() && (*next)->isVisibleTo(this))
+        (*next)->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+bool TFParGen2::FormMouseWheel(QWheelEvent* event)
+{
+    // The wheel scrolls the panel column; it never turns a list or edits a value on its way.
+    const int lines = QApplication::wheelScrollLines();
+    QScrollBar* bar = cpg_->verticalScrollBar();
+    for (int line = 0; line < lines; ++line)
+        bar->triggerAction(event->angleDelta().y() > 0 ? QAbstractSlider::SliderSingleStepSub
+                                                       : QAbstractSlider::SliderSingleStepAdd);
+    return true;
+}
+
+} // namespace telvan

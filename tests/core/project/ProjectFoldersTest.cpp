@@ -1,0 +1,102 @@
+#include "project/ProjectFolders.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::writeFile;
+
+class ProjectFoldersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { initFolders(state, appDir.path()); }
+    std::size_t entriesIn(const fs::path& folder) const
+    {
+        return static_cast<std::size_t>(
+            std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    }
+
+    TempDir appDir;
+    AppState state;
+};
+
+TEST_F(ProjectFoldersTest, CreatesTheFolderWithBinAndOpensIt)
+{
+    ASSERT_EQ(createConfiguration(state, " Hall A "), 0);
+    const fs::path folder = appDir / "PROJECTS" / " Hall A ";
+    EXPECT_TRUE(fs::is_directory(folder / "bin"));
+    EXPECT_EQ(state.settings.ProjectName, " Hall A "); // used as typed
+    EXPECT_EQ(state.ProjectDir, folder);
+    EXPECT_EQ(state.ParGenFile, folder / "ParGen.xml");
+    EXPECT_EQ(entriesIn(folder), 1u); // nothing but bin: the editors create their files
+}
+
+TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
+{
+    fs::create_directory(appDir / "PROJECTS" / "Stage");
+    EXPECT_EQ(createConfiguration(state, ""), 107);
+    EXPECT_EQ(createConfiguration(state, "Stage"), 106);
+    EXPECT_EQ(createConfiguration(state, "STAGE"), 106);
+    EXPECT_EQ(createConfiguration(state, "stage"), 106);
+    EXPECT_FALSE(state.projectOpen());
+    EXPECT_EQ(entriesIn(appDir / "PROJECTS"), 1u);
+}
+
+TEST_F(ProjectFoldersTest, HostileNamesCreateNothingOutsideProjects)
+{
+    const std::string hostile[] = {".",      "..",       "../escape", "a/b",       "a\\b",
+                                   "/abs",   "tab\there", "line\nbreak", "bell\x07", "del\x7F",
+                                   std::string(300, 'n')};
+    for (const std::string& name : hostile) {
+        EXPECT_EQ(createConfiguration(state, name), 105) << name;
+        EXPECT_FALSE(state.projectOpen()) << name;
+    }
+    EXPECT_EQ(entriesIn(appDir / "PROJECTS"), 0u);
+    EXPECT_EQ(entriesIn(appDir.path()), 3u); // MASTER, PROJECTS, LANGUAGE
+}
+
+TEST_F(ProjectFoldersTest, ListsFoldersOnlyAndSearchesIgnoringCase)
+{
+    fs::create_directory(appDir / "PROJECTS" / "ABC");
+    fs::create_directory(appDir / "PROJECTS" / "Other");
+    writeFile(appDir / "PROJECTS" / "notes.txt", "x");
+    std::vector<std::string> names = Load_Existing_Configuration(state.ProjectsDir);
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"ABC", "Other"}));
+    EXPECT_EQ(Search_Open_Conf(names, "abc"), Search_Open_Conf(names, "ABC"));
+    EXPECT_GE(Search_Open_Conf(names, "Abc"), 0);
+    EXPECT_EQ(Search_Open_Conf(names, "AB"), -1);
+    EXPECT_EQ(Search_Open_Conf({}, ""), -1);
+    EXPECT_TRUE(Load_Existing_Configuration(appDir / "missing").empty());
+}
+
+TEST_F(ProjectFoldersTest, OpeningAndTheActiveName)
+{
+    EXPECT_EQ(activeConfigurationName(state), "");
+    openConfiguration(state, "Abc");
+    EXPECT_EQ(state.ProjectDir, appDir / "PROJECTS" / "Abc");
+    EXPECT_EQ(activeConfigurationName(state), "Abc");
+    openConfiguration(state, "");
+    EXPECT_FALSE(state.projectOpen());
+    EXPECT_TRUE(state.ModbusMAccessFile.empty());
+}
+
+TEST_F(ProjectFoldersTest, RestoringNeverLeavesProjects)
+{
+    for (const char* name : {"..", "../PROJECTS", "/tmp", "."}) {
+        state.settings.ProjectName = name;
+        EXPECT_FALSE(restoreLastConfiguration(state)) << name;
+        EXPECT_EQ(state.settings.ProjectName, name);
+    }
+}
+
+} // namespace
+} // namespace telvan
