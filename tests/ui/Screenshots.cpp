@@ -1,12 +1,20 @@
 // Saves a PNG of every window, as a user sees it, into the folder given as the argument.
+#include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
+#include "editors/DmxDefaultsFile.h"
+#include "editors/UDMXDefVal.h"
+#include "editors/UParGen2.h"
+#include "project/UNew_Project.h"
+#include "project/UOpenConf.h"
 
 #include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QPixmap>
+#include <QToolButton>
 
 #include <iostream>
 
@@ -34,12 +42,32 @@ int main(int argc, char* argv[])
     telvan::test::TempDir appDir;
     telvan::test::ScriptedMessageBoxes boxes;
     telvan::test::RecordingUrlOpener urls;
-    std::filesystem::create_directories(appDir / "PROJECTS" / "Theatre Hall A");
+    const std::string project = "Theatre Hall A";
+    for (const char* name : {"Theatre Hall A", "Studio 2", "Warehouse - Zone 14 (north)"})
+        std::filesystem::create_directories(appDir / "PROJECTS" / name / "bin");
     telvan::Settings settings;
-    settings.ProjectName = "Theatre Hall A";
+    settings.ProjectName = project;
     telvan::writeSettingsFile(appDir / "Telvan.xml", settings);
+    std::vector<telvan::DmxChannelRow> rows(512);
+    const char* mnemonics[] = {"Dimmer house left", "Dimmer house right", "Spot 1 pan",
+                               "Spot 1 tilt"};
+    for (std::size_t row = 0; row < 4; ++row)
+        rows[row] = {std::to_string(row * 60 + 15), mnemonics[row]};
+    telvan::writeDmxDefaultsFile(appDir / "PROJECTS" / project / "DMX_Default_Values.xml", rows);
 
-    telvan::TFTelvanoFirmWare main(appDir.path(), {boxes, urls});
-    save(main, folder, "main-window");
+    telvan::ProgramWindows windows(appDir.path(), {boxes, urls});
+    save(windows.mainWindow(), folder, "main-window");
+    windows.newProject().show();
+    windows.newProject().findChild<QLineEdit*>("E_New_Proj")->setText("Concert Hall");
+    save(windows.newProject(), folder, "new-configuration");
+    windows.newProject().hide();
+    save(windows.openConf(), folder, "open-configuration");
+    windows.openConf().hide();
+    save(windows.parGen(), folder, "communication");
+    windows.parGen().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
+    save(windows.parGen(), folder, "communication-folded");
+    windows.parGen().hide();
+    save(windows.dmxDefVal(), folder, "dmx-default-values");
+    windows.dmxDefVal().hide();
     return 0;
 }

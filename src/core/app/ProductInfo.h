@@ -8,7 +8,8 @@
 
 namespace telvan {
 
-inline constexpr std::string_view kWindowTitle = "Kolvar - Configurator DE40217 - DMX / Modbus Master ";
+inline constexpr std::string_view kWindowTitle =
+    "Kolvar - Configurator DE40217 - DMX / Modbus Master ";
 inline constexpr std::string_view kSoftwareCode = "DE40217";
 inline constexpr std::string_view kDocumentCode = "VO40217";
 inline constexpr std::string_view kProgramVersion = "1.000";

@@ -55,9 +55,11 @@ Settings readSettingsFile(const std::filesystem::path& path)
     if (!loadXmlFile(path, document))
         return settings;
     const pugi::xml_node root = documentRoot(document);
-    settings.ProjectName = leafText(root, name::lastProject, name::projectName, settings.ProjectName);
+    settings.ProjectName =
+        leafText(root, name::lastProject, name::projectName, settings.ProjectName);
     settings.LastIpAddress = leafText(root, name::lastIp, name::ipAddress, settings.LastIpAddress);
-    settings.LanguageName = leafText(root, name::lastLanguage, name::language, settings.LanguageName);
+    settings.LanguageName =
+        leafText(root, name::lastLanguage, name::language, settings.LanguageName);
     settings.EnableInternet = leafFlag(root, name::enableInternet);
     settings.EnableUpdate = leafFlag(root, name::enableUpdate);
     settings.JumpFieldTables = leafFlag(root, name::jumpFields);

@@ -39,14 +39,15 @@ std::string toUpperAscii(std::string_view text)
 
 bool equalsIgnoreCaseAscii(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return upperAscii(x) == upperAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return upperAscii(x) == upperAscii(y);
+           });
 }
 
 bool startsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && equalsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() &&
+           equalsIgnoreCaseAscii(text.substr(0, prefix.size()), prefix);
 }
 
 std::optional<std::int32_t> parseInteger(std::string_view text)
@@ -56,7 +57,8 @@ std::optional<std::int32_t> parseInteger(std::string_view text)
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (text.empty() ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return std::nullopt;
     // Parse the magnitude wide enough to hold -2^31 and every overflow candidate.
     std::uint64_t magnitude = 0;

@@ -48,7 +48,8 @@ struct DmxDefaultsRead
 DmxDefaultsRead readDmxDefaultsFile(const std::filesystem::path& path, int channels);
 
 // Writes one Row per channel; false when the save failed (the old file is kept).
-bool writeDmxDefaultsFile(const std::filesystem::path& path, const std::vector<DmxChannelRow>& rows);
+bool writeDmxDefaultsFile(const std::filesystem::path& path,
+                          const std::vector<DmxChannelRow>& rows);
 
 // The first row (1-based) whose default value is not an integer from 0 to 255, if any.
 std::optional<int> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows);

@@ -17,7 +17,8 @@ ProgramWindows::ProgramWindows(const std::filesystem::path& appDir, Services ser
     openConf_ = new TFOpenConf(main.dialogContext(), &main);
     dmxDefVal_ = new TFDMXDefVal(main.dialogContext(), &main);
     parGen_ = new TFParGen2(main.dialogContext(), &main);
-    for (LanguageAware* window : std::initializer_list<LanguageAware*>{newProject_, openConf_, dmxDefVal_, parGen_})
+    for (LanguageAware* window :
+         std::initializer_list<LanguageAware*>{newProject_, openConf_, dmxDefVal_, parGen_})
         main.registerLanguageWindow(window);
     main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_});
 }

@@ -29,7 +29,8 @@ constexpr int kStepSpacing = 44;
 constexpr int kCreateBinTop = 288;
 constexpr int kUpdateTimerFirstTickMs = 60000;
 
-QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry, QStyle::StandardPixmap icon)
+QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry,
+                        QStyle::StandardPixmap icon)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
@@ -96,8 +97,9 @@ void TFTelvanoFirmWare::createControls()
 
     for (int step = 1; step <= kStepLabelCount; ++step) {
         const QByteArray name = "L_Step_" + QByteArray::number(step);
-        QLabel* label = makeLabel(this, name.constData(),
-                                  {16, kStepTop + kStepSpacing * (step - 1)}, step <= kVisibleSteps);
+        QLabel* label =
+            makeLabel(this, name.constData(), {16, kStepTop + kStepSpacing * (step - 1)},
+                      step <= kVisibleSteps);
         label->setVisible(step <= kVisibleSteps);
         stepLabels_.push_back(label);
     }
@@ -149,7 +151,8 @@ void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
     swCode_->adjustSize();
     swDesc_->setText(qs(state_.SoftwareDescription));
     swDesc_->adjustSize();
-    LoadLanguage(strings_, state_.LanguageDir, state_.settings.LanguageName, state_.LanguageVersion);
+    LoadLanguage(strings_, state_.LanguageDir, state_.settings.LanguageName,
+                 state_.LanguageVersion);
     restoreLastConfiguration(state_);
     showConfigurationLabels();
     Set_Lang();

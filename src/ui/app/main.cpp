@@ -11,8 +11,7 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     telvan::QtMessageBoxes boxes;
     telvan::QtUrlOpener urlOpener;
-    const std::filesystem::path appDir =
-        QCoreApplication::applicationDirPath().toStdU16String();
+    const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdU16String();
     telvan::ProgramWindows windows(appDir, {boxes, urlOpener});
     windows.mainWindow().show();
     return application.exec();

@@ -23,6 +23,7 @@ CollapsiblePanel::CollapsiblePanel(const QString& name, QWidget* parent)
     header_->setArrowType(Qt::DownArrow);
     header_->setStyleSheet("QToolButton { font-weight: bold; text-align: left; background: #e4e8ee;"
                            " border: 1px solid #b8c0cc; padding-left: 4px; }");
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     content_->setObjectName(name + "_Content");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,6 +53,7 @@ void CollapsiblePanel::setExpanded(bool expanded)
     header_->setChecked(expanded);
     header_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
+    updateGeometry();
 }
 
 bool CollapsiblePanel::isExpanded() const

@@ -48,7 +48,8 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     grid_->setColumnWidth(kValueColumn, 100);
     grid_->setColumnWidth(kMnemonicColumn, 250);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                           QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     for (int column = 0; column < kColumnCount; ++column)
         grid_->setHorizontalHeaderItem(column, new QTableWidgetItem);
 
@@ -105,7 +106,8 @@ void TFDMXDefVal::showEvent(QShowEvent* event)
 void TFDMXDefVal::FormShow()
 {
     const DmxChannelCount count = readDmxChannelCount(context_.state.ParGenFile);
-    const DmxDefaultsRead read = readDmxDefaultsFile(context_.state.DmxDefaultsFile, count.channels);
+    const DmxDefaultsRead read =
+        readDmxDefaultsFile(context_.state.DmxDefaultsFile, count.channels);
     setRows(read.rows);
     const auto report = [this](const std::filesystem::path& file) {
         context_.services.boxes.error(withFileName(kFileUnreadableText, pathToUtf8(file)));
@@ -139,8 +141,10 @@ std::vector<DmxChannelRow> TFDMXDefVal::rows() const
 {
     std::vector<DmxChannelRow> rows(static_cast<std::size_t>(grid_->rowCount()));
     for (int row = 0; row < grid_->rowCount(); ++row) {
-        rows[static_cast<std::size_t>(row)].defaultValue = toStd(grid_->item(row, kValueColumn)->text());
-        rows[static_cast<std::size_t>(row)].mnemonic = toStd(grid_->item(row, kMnemonicColumn)->text());
+        rows[static_cast<std::size_t>(row)].defaultValue =
+            toStd(grid_->item(row, kValueColumn)->text());
+        rows[static_cast<std::size_t>(row)].mnemonic =
+            toStd(grid_->item(row, kMnemonicColumn)->text());
     }
     return rows;
 }

@@ -141,7 +141,8 @@ std::array<QLineEdit*, 4> TFParGen2::addAddressEdits(QWidget* panel, const char*
     for (int byte = 0; byte < 4; ++byte) {
         auto* edit = new QLineEdit(panel);
         edit->setObjectName(QString("%1%2").arg(prefix).arg(byte + 1));
-        edit->setGeometry(kFieldLeft + kAddressStep * byte, rowTop(row), kAddressWidth, kFieldHeight);
+        edit->setGeometry(kFieldLeft + kAddressStep * byte, rowTop(row), kAddressWidth,
+                          kFieldHeight);
         edit->installEventFilter(this);
         edits[static_cast<std::size_t>(byte)] = edit;
         addressChain_.push_back(edit);
@@ -162,7 +163,8 @@ void TFParGen2::buildDmxPanel()
     dmxChannelNum_ = addEdit(panel, "E_DMX_ChannelNum", 1);
     dmxEndLineRes_ = new QCheckBox(panel);
     dmxEndLineRes_->setObjectName("CB_DMX_EndLineRes");
-    dmxEndLineRes_->setGeometry(kLabelLeft, rowTop(2), kFieldLeft + kFieldWidth - kLabelLeft, kFieldHeight);
+    dmxEndLineRes_->setGeometry(kLabelLeft, rowTop(2), kFieldLeft + kFieldWidth - kLabelLeft,
+                                kFieldHeight);
     dmxEndLineRes_->installEventFilter(this);
 }
 
@@ -217,9 +219,9 @@ void TFParGen2::Set_Lang()
         QLabel* label;
         QWidget* field;
         int caption;
-    } rows[] = {{lSerial_, serial_, 1146},     {lBaudrate_, baudrate_, 1148},
-                {lParity_, parity_, 1150},     {lStopBits_, stopBits_, 1152},
-                {lTimeOut_, timeOut_, 1154},   {lCyclicDelay_, cyclicDelay_, 1156}};
+    } rows[] = {{lSerial_, serial_, 1146},   {lBaudrate_, baudrate_, 1148},
+                {lParity_, parity_, 1150},   {lStopBits_, stopBits_, 1152},
+                {lTimeOut_, timeOut_, 1154}, {lCyclicDelay_, cyclicDelay_, 1156}};
     for (const auto& row : rows) {
         row.label->setText(text(row.caption));
         row.field->setToolTip(text(row.caption + 1));
@@ -325,7 +327,8 @@ bool TFParGen2::eventFilter(QObject* watched, QEvent* event)
         return FormMouseWheel(static_cast<QWheelEvent*>(event));
     if (event->type() == QEvent::KeyPress) {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit && std::find(addressChain_.begin(), addressChain_.end(), edit) != addressChain_.end())
+        if (edit &&
+            std::find(addressChain_.begin(), addressChain_.end(), edit) != addressChain_.end())
             return KeyPress(edit, static_cast<QKeyEvent*>(event));
     }
     return QDialog::eventFilter(watched, event);

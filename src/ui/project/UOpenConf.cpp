@@ -12,9 +12,9 @@
 namespace telvan {
 
 TFOpenConf::TFOpenConf(DialogContext context, QWidget* parent)
-    : QDialog(parent), context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
-      label1_(new QLabel(this)), list_(new QListWidget(this)), ok_(new QPushButton(this)),
-      cancel_(new QPushButton(this))
+    : QDialog(parent), context_(context),
+      title_(new TitlePanel(qs(context.state.SoftwareCode), this)), label1_(new QLabel(this)),
+      list_(new QListWidget(this)), ok_(new QPushButton(this)), cancel_(new QPushButton(this))
 {
     setObjectName("TFOpenConf");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

@@ -34,7 +34,10 @@ TEST(SettingsFileTest, RoundTripKeepsAnyTexts)
     const Settings samples[] = {
         {"", "10.0.0.1", "Deutsch", true, false, true, false},
         {"  spaced name ", "", "", false, true, false, true},
-        {" ", "a<b>&\"c'", "Fran\xC3\xA7" "ais", true, true, true, true},
+        {" ", "a<b>&\"c'",
+         "Fran\xC3\xA7"
+         "ais",
+         true, true, true, true},
         {"\xE6\xBC\xA2\xE5\xAD\x97 / line\nbreak", "::1", "English", false, false, false, false},
     };
     for (const Settings& settings : samples) {
@@ -56,10 +59,11 @@ TEST(SettingsFileTest, MissingOrBrokenFileGivesDefaults)
 TEST(SettingsFileTest, FlagsAreTrueOnlyForTheExactTextOne)
 {
     TempDir dir;
-    writeFile(dir / "Telvan.xml",
-              "<Conf_Settings><lastinternet><enable_internet>true</enable_internet>"
-              "<enable_update>yes</enable_update><enable_jump_field_tables> 1</enable_jump_field_tables>"
-              "<Double_Click_Auto_Size>1 </Double_Click_Auto_Size></lastinternet></Conf_Settings>");
+    writeFile(
+        dir / "Telvan.xml",
+        "<Conf_Settings><lastinternet><enable_internet>true</enable_internet>"
+        "<enable_update>yes</enable_update><enable_jump_field_tables> 1</enable_jump_field_tables>"
+        "<Double_Click_Auto_Size>1 </Double_Click_Auto_Size></lastinternet></Conf_Settings>");
     const Settings read = readSettingsFile(dir / "Telvan.xml");
     EXPECT_FALSE(read.EnableInternet);
     EXPECT_FALSE(read.EnableUpdate);

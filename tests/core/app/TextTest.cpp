@@ -12,8 +12,7 @@ struct IntegerCase
 };
 
 class ParseIntegerTest : public ::testing::TestWithParam<IntegerCase>
-{
-};
+{};
 
 TEST_P(ParseIntegerTest, ReadsOnlySignedDecimalWithin32Bits)
 {
@@ -22,20 +21,18 @@ TEST_P(ParseIntegerTest, ReadsOnlySignedDecimalWithin32Bits)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseIntegerTest,
-    ::testing::Values(IntegerCase{"0", 0}, IntegerCase{"512", 512}, IntegerCase{"-1", -1},
-                      IntegerCase{"+7", 7}, IntegerCase{"007", 7},
-                      IntegerCase{"2147483647", 2147483647},
-                      IntegerCase{"-2147483648", -2147483647 - 1},
-                      IntegerCase{"2147483648", std::nullopt},
-                      IntegerCase{"-2147483649", std::nullopt},
-                      IntegerCase{"99999999999999999999999", std::nullopt},
-                      IntegerCase{"", std::nullopt}, IntegerCase{"-", std::nullopt},
-                      IntegerCase{"+", std::nullopt}, IntegerCase{" 1", std::nullopt},
-                      IntegerCase{"1 ", std::nullopt}, IntegerCase{"1.5", std::nullopt},
-                      IntegerCase{"0x10", std::nullopt}, IntegerCase{"$10", std::nullopt},
-                      IntegerCase{"--1", std::nullopt}, IntegerCase{"1e3", std::nullopt},
-                      IntegerCase{"abc", std::nullopt},
-                      IntegerCase{"\xD9\xA3", std::nullopt})); // an Arabic-Indic digit
+    ::testing::Values(
+        IntegerCase{"0", 0}, IntegerCase{"512", 512}, IntegerCase{"-1", -1}, IntegerCase{"+7", 7},
+        IntegerCase{"007", 7}, IntegerCase{"2147483647", 2147483647},
+        IntegerCase{"-2147483648", -2147483647 - 1}, IntegerCase{"2147483648", std::nullopt},
+        IntegerCase{"-2147483649", std::nullopt},
+        IntegerCase{"99999999999999999999999", std::nullopt}, IntegerCase{"", std::nullopt},
+        IntegerCase{"-", std::nullopt}, IntegerCase{"+", std::nullopt},
+        IntegerCase{" 1", std::nullopt}, IntegerCase{"1 ", std::nullopt},
+        IntegerCase{"1.5", std::nullopt}, IntegerCase{"0x10", std::nullopt},
+        IntegerCase{"$10", std::nullopt}, IntegerCase{"--1", std::nullopt},
+        IntegerCase{"1e3", std::nullopt}, IntegerCase{"abc", std::nullopt},
+        IntegerCase{"\xD9\xA3", std::nullopt})); // an Arabic-Indic digit
 
 TEST(TextTest, TrimRemovesBlanksAndControlCharactersOnly)
 {

@@ -24,9 +24,9 @@ TEST(DmxDefaultsFileTest, ChannelCountComesFromParGenWithinOneTo512)
 {
     TempDir dir;
     EXPECT_EQ(readDmxChannelCount(dir / "ParGen.xml").channels, 512);
-    const std::pair<const char*, int> cases[] = {{"24", 24},   {"1", 1},     {"512", 512},
-                                                 {"0", 512},   {"513", 512}, {"100000", 512},
-                                                 {"-5", 512},  {"abc", 512}, {"", 512}};
+    const std::pair<const char*, int> cases[] = {{"24", 24},  {"1", 1},     {"512", 512},
+                                                 {"0", 512},  {"513", 512}, {"100000", 512},
+                                                 {"-5", 512}, {"abc", 512}, {"", 512}};
     for (const auto& [text, expected] : cases) {
         writeFile(dir / "ParGen.xml", std::string("<Par_Gen><DMX_Num_Channels>") + text +
                                           "</DMX_Num_Channels></Par_Gen>");
@@ -46,8 +46,9 @@ TEST(DmxDefaultsFileTest, ReadsByPositionWithPerAttributeFallbacks)
                              "<Row Default_Value=\"\" /></Anything>");
     const DmxDefaultsRead read = readDmxDefaultsFile(dir / "d.xml", 6);
     EXPECT_EQ(read.status, FileRead::Read);
-    EXPECT_EQ(read.rows, (std::vector<DmxChannelRow>{
-                             {"007", "a"}, {"0", "no value"}, {"0", ""}, {"", ""}, {"0", ""}, {"0", ""}}));
+    EXPECT_EQ(read.rows,
+              (std::vector<DmxChannelRow>{
+                  {"007", "a"}, {"0", "no value"}, {"0", ""}, {"", ""}, {"0", ""}, {"0", ""}}));
 }
 
 TEST(DmxDefaultsFileTest, FileLongerThanTheChannelCountIsCut)

@@ -16,9 +16,12 @@ constexpr const char* kEditorDefaultsFile =
     "<Par_Gen><DMX_DMX>1</DMX_DMX><DMX_Num_Channels>512</DMX_Num_Channels>"
     "<DMX_END_LINE_RES>0</DMX_END_LINE_RES><Ethernet_IP1>192</Ethernet_IP1>"
     "<Ethernet_IP2>168</Ethernet_IP2><Ethernet_IP3>0</Ethernet_IP3><Ethernet_IP4>5</Ethernet_IP4>"
-    "<Ethernet_SM1>255</Ethernet_SM1><Ethernet_SM2>255</Ethernet_SM2><Ethernet_SM3>255</Ethernet_SM3>"
-    "<Ethernet_SM4>0</Ethernet_SM4><Ethernet_GAT1>192</Ethernet_GAT1><Ethernet_GAT2>168</Ethernet_GAT2>"
-    "<Ethernet_GAT3>0</Ethernet_GAT3><Ethernet_GAT4>1</Ethernet_GAT4><Ethernet_EN_GAT>0</Ethernet_EN_GAT>"
+    "<Ethernet_SM1>255</Ethernet_SM1><Ethernet_SM2>255</Ethernet_SM2><Ethernet_SM3>255</"
+    "Ethernet_SM3>"
+    "<Ethernet_SM4>0</Ethernet_SM4><Ethernet_GAT1>192</Ethernet_GAT1><Ethernet_GAT2>168</"
+    "Ethernet_GAT2>"
+    "<Ethernet_GAT3>0</Ethernet_GAT3><Ethernet_GAT4>1</Ethernet_GAT4><Ethernet_EN_GAT>0</"
+    "Ethernet_EN_GAT>"
     "<ModbusM_SERIAL>0</ModbusM_SERIAL><ModbusM_BAUDRATE>7</ModbusM_BAUDRATE>"
     "<ModbusM_PARITY>0</ModbusM_PARITY><ModbusM_STOPBITS>0</ModbusM_STOPBITS>"
     "<ModbusM_TIMEOUT>1000</ModbusM_TIMEOUT><ModbusM_CYCLIC>100</ModbusM_CYCLIC></Par_Gen>"
@@ -104,8 +107,7 @@ struct CheckCase
 };
 
 class ParGenCheckTest : public ::testing::TestWithParam<CheckCase>
-{
-};
+{};
 
 TEST_P(ParGenCheckTest, ReportsTheFirstFailedCheck)
 {
@@ -124,16 +126,30 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ChannelsEmpty", [](CommParameters& v) { v.dmxChannels = ""; }, 1011},
         CheckCase{"ChannelsLetters", [](CommParameters& v) { v.dmxChannels = "abc"; }, 1011},
         CheckCase{"TwoStopBitsNone", [](CommParameters& v) { v.stopBits = 1; }, std::nullopt},
-        CheckCase{"TwoStopBitsOdd", [](CommParameters& v) { v.stopBits = 1; v.parity = 1; }, 1158},
+        CheckCase{"TwoStopBitsOdd",
+                  [](CommParameters& v) {
+                      v.stopBits = 1;
+                      v.parity = 1;
+                  },
+                  1158},
         CheckCase{"StopBitsBeforeTimeout",
-                  [](CommParameters& v) { v.stopBits = 1; v.parity = 2; v.timeout = "-1"; }, 1158},
+                  [](CommParameters& v) {
+                      v.stopBits = 1;
+                      v.parity = 2;
+                      v.timeout = "-1";
+                  },
+                  1158},
         CheckCase{"Timeout0", [](CommParameters& v) { v.timeout = "0"; }, std::nullopt},
         CheckCase{"Timeout100000", [](CommParameters& v) { v.timeout = "100000"; }, std::nullopt},
         CheckCase{"Timeout100001", [](CommParameters& v) { v.timeout = "100001"; }, 1159},
         CheckCase{"TimeoutMinus1", [](CommParameters& v) { v.timeout = "-1"; }, 1159},
         CheckCase{"Cyclic10000", [](CommParameters& v) { v.cyclicDelay = "10000"; }, std::nullopt},
         CheckCase{"Cyclic10001", [](CommParameters& v) { v.cyclicDelay = "10001"; }, 1160},
-        CheckCase{"IpNotChecked", [](CommParameters& v) { v.ip[0] = "300"; v.gateway[3] = "x"; },
+        CheckCase{"IpNotChecked",
+                  [](CommParameters& v) {
+                      v.ip[0] = "300";
+                      v.gateway[3] = "x";
+                  },
                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
 

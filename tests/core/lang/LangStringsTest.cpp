@@ -32,7 +32,8 @@ TEST(LangStringsTest, DefaultsHold1500EntriesWithTheEnglishTexts)
         {318, "?"},
         {321, "Enable Auto Size of Table Columns by Double Click"},
         {404, " DMX "},
-        {427, "Error Modbus TCP Slave!! Port must be between 0 and 65535, and different from 10000"},
+        {427,
+         "Error Modbus TCP Slave!! Port must be between 0 and 65535, and different from 10000"},
         {483, "Enable/disable the possibility to map every DMX channels in one Register"},
         {500, "DMX Default Value"},
         {507, "Error row "},
@@ -59,9 +60,9 @@ TEST(LangStringsTest, EntriesWithoutTextHoldASingleBlank)
 {
     LangStrings strings;
     LoadDefaultTexts(strings);
-    const std::pair<int, int> blankRanges[] = {{27, 99},    {111, 199}, {208, 299},  {322, 399},
-                                               {484, 499},  {513, 599}, {698, 799},  {838, 899},
-                                               {903, 999},  {1161, 1399}, {1494, 1499}};
+    const std::pair<int, int> blankRanges[] = {{27, 99},   {111, 199},   {208, 299},  {322, 399},
+                                               {484, 499}, {513, 599},   {698, 799},  {838, 899},
+                                               {903, 999}, {1161, 1399}, {1494, 1499}};
     int blanks = 0;
     for (const auto& [first, last] : blankRanges)
         for (int index = first; index <= last; ++index, ++blanks)

@@ -39,7 +39,8 @@ std::string utf16(std::string_view ascii, bool bigEndian)
 
 TEST(LanguageFileTest, IndexFieldNeverIncludesTheCharacterBeforeEquals)
 {
-    const Loaded loaded = loadBytes("STR12 = Page\nSTR345=Tail\nSTR 0 = Zero\nSTR7 =\nSTR=x\nSTRx = y\n");
+    const Loaded loaded =
+        loadBytes("STR12 = Page\nSTR345=Tail\nSTR 0 = Zero\nSTR7 =\nSTR=x\nSTRx = y\n");
     EXPECT_EQ(loaded.strings[12], "Page");
     EXPECT_EQ(loaded.strings[34], "Tail"); // the 5 stands before "=" and is dropped
     EXPECT_EQ(loaded.strings[345], " ");
@@ -58,7 +59,8 @@ TEST(LanguageFileTest, OnlyUpperCaseStrAtTheStartMakesATextLine)
 
 TEST(LanguageFileTest, IndexesOutsideTheTableChangeNothing)
 {
-    const Loaded loaded = loadBytes("STR1500 = no\nSTR-1 = no\nSTR1499 = last\nSTR99999999999 = no\n");
+    const Loaded loaded =
+        loadBytes("STR1500 = no\nSTR-1 = no\nSTR1499 = last\nSTR99999999999 = no\n");
     EXPECT_EQ(loaded.strings.size(), 1500);
     EXPECT_EQ(loaded.strings[1499], "last");
     EXPECT_EQ(loaded.strings[0], "Begin");
@@ -71,7 +73,8 @@ TEST(LanguageFileTest, RemarksAndPilcrowQuotes)
                                     "STR2 = \xB6  inner blanks  \xB6 /#/ remark\n"
                                     "STR3 = \xB6\xB6\n"
                                     "STR4 = cut\xB6here\n"
-                                    "STR5 = \xB6" "keep /#/ cut\xB6\n"
+                                    "STR5 = \xB6"
+                                    "keep /#/ cut\xB6\n"
                                     "STR6 = /#/ only a remark\n"
                                     "STR7 = last one wins\nSTR7 = second\n");
     EXPECT_EQ(loaded.strings[1], "Text");
@@ -120,8 +123,10 @@ TEST(LanguageFileTest, EncodingsAreChosenByByteOrderMark)
 
 TEST(LanguageFileTest, BrokenBytesNeverStopTheLoad)
 {
-    const Loaded badUtf8 = loadBytes("\xEF\xBB\xBFSTR1 = a\xFF\xFE" "b\nSTR2 = fine\n");
-    EXPECT_EQ(badUtf8.strings[1], "a\xEF\xBF\xBD\xEF\xBF\xBD" "b");
+    const Loaded badUtf8 = loadBytes("\xEF\xBB\xBFSTR1 = a\xFF\xFE"
+                                     "b\nSTR2 = fine\n");
+    EXPECT_EQ(badUtf8.strings[1], "a\xEF\xBF\xBD\xEF\xBF\xBD"
+                                  "b");
     EXPECT_EQ(badUtf8.strings[2], "fine");
     const Loaded oddUtf16 = loadBytes(utf16("STR1 = x\n", false) + "\x41");
     EXPECT_EQ(oddUtf16.strings[1], "x");

@@ -51,9 +51,9 @@ TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
 
 TEST_F(ProjectFoldersTest, HostileNamesCreateNothingOutsideProjects)
 {
-    const std::string hostile[] = {".",      "..",       "../escape", "a/b",       "a\\b",
-                                   "/abs",   "tab\there", "line\nbreak", "bell\x07", "del\x7F",
-                                   std::string(300, 'n')};
+    const std::string hostile[] = {".",        "..",      "../escape",          "a/b",
+                                   "a\\b",     "/abs",    "tab\there",          "line\nbreak",
+                                   "bell\x07", "del\x7F", std::string(300, 'n')};
     for (const std::string& name : hostile) {
         EXPECT_EQ(createConfiguration(state, name), 105) << name;
         EXPECT_FALSE(state.projectOpen()) << name;

@@ -62,10 +62,12 @@ TEST_F(MainWindowTest, FirstStartInAnEmptyFolder)
     EXPECT_EQ(window->state().LanguageVersion, "NO VER.");
     EXPECT_FALSE(window->updateTimer()->isActive());
 
-    for (const char* step : {"Btn_Prm_Gen", "Btn_ModM_SetAccess", "Btn_DMX_Default", "Btn_CreateBin"}) {
+    for (const char* step :
+         {"Btn_Prm_Gen", "Btn_ModM_SetAccess", "Btn_DMX_Default", "Btn_CreateBin"}) {
         boxes.shown.clear();
         button(*window, step)->click();
-        EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{ShownBox::Kind::Error, "Error! Project not Valid"}}))
+        EXPECT_EQ(boxes.shown,
+                  (std::vector<ShownBox>{{ShownBox::Kind::Error, "Error! Project not Valid"}}))
             << step;
     }
     window->show();
@@ -120,8 +122,9 @@ TEST_F(MainWindowTest, DropsADeletedConfigurationButKeepsItsName)
 TEST_F(MainWindowTest, LoadsTheRememberedLanguage)
 {
     fs::create_directories(appDir / "LANGUAGE");
-    writeFile(appDir / "LANGUAGE" / "Italiano.lng",
-              "STR1 = Passo 1\nSTR15 = Nuova\nSTR22 = Crea\nSTR9 = \xB6Nessuna \xB6\n//VERSION 1.3\n");
+    writeFile(
+        appDir / "LANGUAGE" / "Italiano.lng",
+        "STR1 = Passo 1\nSTR15 = Nuova\nSTR22 = Crea\nSTR9 = \xB6Nessuna \xB6\n//VERSION 1.3\n");
     Settings settings;
     settings.LanguageName = "Italiano";
     writeSettingsFile(appDir / "Telvan.xml", settings);
@@ -136,10 +139,11 @@ TEST_F(MainWindowTest, LoadsTheRememberedLanguage)
 TEST_F(MainWindowTest, LanguageChangeLeavesTheConfigurationLabelsAndSetAccess)
 {
     auto window = start();
-    writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1 = Schritt 1\nSTR9 = Keine\nSTR17 = Aktualisieren\n");
+    writeFile(appDir / "LANGUAGE" / "Deutsch.lng",
+              "STR1 = Schritt 1\nSTR9 = Keine\nSTR17 = Aktualisieren\n");
     window->state().settings.LanguageName = "Deutsch";
-    LoadLanguage(window->strings(), window->state().LanguageDir, window->state().settings.LanguageName,
-                 window->state().LanguageVersion);
+    LoadLanguage(window->strings(), window->state().LanguageDir,
+                 window->state().settings.LanguageName, window->state().LanguageVersion);
     window->Change_Language();
     EXPECT_EQ(text(*window, "L_Step_1"), "Schritt 1");
     EXPECT_EQ(button(*window, "Btn_CreateBin")->text(), "Aktualisieren");
@@ -155,11 +159,15 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
     {
         const char* name;
         QRect geometry;
-    } buttons[] = {{"Btn_Info", {516, 8, 50, 50}},      {"Btn_Opz", {574, 8, 50, 50}},
-                   {"Btn_Close", {632, 8, 50, 50}},     {"Btn_New", {80, 112, 170, 36}},
-                   {"Btn_Open", {258, 112, 170, 36}},   {"Btn_Prm_Gen", {80, 156, 170, 36}},
+    } buttons[] = {{"Btn_Info", {516, 8, 50, 50}},
+                   {"Btn_Opz", {574, 8, 50, 50}},
+                   {"Btn_Close", {632, 8, 50, 50}},
+                   {"Btn_New", {80, 112, 170, 36}},
+                   {"Btn_Open", {258, 112, 170, 36}},
+                   {"Btn_Prm_Gen", {80, 156, 170, 36}},
                    {"Btn_ModM_SetAccess", {80, 200, 170, 36}},
-                   {"Btn_DMX_Default", {80, 244, 170, 36}}, {"Btn_CreateBin", {80, 288, 170, 36}}};
+                   {"Btn_DMX_Default", {80, 244, 170, 36}},
+                   {"Btn_CreateBin", {80, 288, 170, 36}}};
     for (const auto& expected : buttons)
         EXPECT_EQ(button(*window, expected.name)->geometry(), expected.geometry) << expected.name;
     for (int step = 1; step <= 8; ++step) {

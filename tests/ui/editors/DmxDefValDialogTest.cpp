@@ -1,0 +1,134 @@
+#include "editors/UDMXDefVal.h"
+
+#include "ProgramFixture.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramFixture;
+using test::readFile;
+using test::writeFile;
+
+class DmxDefValDialogTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        start();
+        openProject("P");
+    }
+    TFDMXDefVal& dialog() { return windows->dmxDefVal(); }
+    QTableWidget* grid() { return dialog().grid(); }
+    QString cell(int row, int column) { return grid()->item(row, column)->text(); }
+    void setCell(int row, int column, const QString& text)
+    {
+        grid()->item(row, column)->setText(text);
+    }
+};
+
+TEST_F(DmxDefValDialogTest, NewConfigurationShows512ZeroRowsAndOkWritesThem)
+{
+    dialog().show();
+    ASSERT_EQ(grid()->rowCount(), 512);
+    EXPECT_EQ(cell(0, 0), "1");
+    EXPECT_EQ(cell(511, 0), "512");
+    EXPECT_EQ(cell(300, 1), "0");
+    EXPECT_EQ(cell(300, 2), "");
+    EXPECT_FALSE(grid()->item(0, 0)->flags() & Qt::ItemIsEditable);
+    EXPECT_EQ(grid()->horizontalHeaderItem(1)->text(), "Default Value");
+    EXPECT_EQ(grid()->horizontalHeaderItem(1)->toolTip(),
+              "Insert the Default Value for the Channel");
+    EXPECT_EQ(grid()->horizontalHeaderItem(2)->toolTip(), "Insert a description of the Channel");
+    EXPECT_EQ(grid()->columnWidth(2), 250);
+    EXPECT_EQ(grid()->rowHeight(0), 22);
+    dialog().findChild<QPushButton*>("Btn_OK")->click();
+    EXPECT_EQ(dialog().result(), QDialog::Accepted);
+    std::string expected = "<DMX_Default_Values>";
+    for (int row = 0; row < 512; ++row)
+        expected += "<Row Default_Value=\"0\" Mnemonic=\"\"/>";
+    expected += "</DMX_Default_Values><!--SW_VERSION = 1.000-->";
+    EXPECT_EQ(readFile(projectFile("DMX_Default_Values.xml")), expected);
+}
+
+TEST_F(DmxDefValDialogTest, ChannelCount24ShowsAndRewritesOnly24Rows)
+{
+    writeFile(projectFile("ParGen.xml"),
+              "<Par_Gen><DMX_Num_Channels>24</DMX_Num_Channels></Par_Gen>");
+    std::vector<DmxChannelRow> rows(512);
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rows[row] = {std::to_string(row % 256), "m" + std::to_string(row + 1)};
+    writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), rows);
+    dialog().show();
+    ASSERT_EQ(grid()->rowCount(), 24);
+    EXPECT_EQ(cell(23, 1), "23");
+    EXPECT_EQ(cell(23, 2), "m24");
+    dialog().Btn_OKClick();
+    rows.resize(24);
+    EXPECT_EQ(readDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), 512).rows, [&] {
+        std::vector<DmxChannelRow> expected = rows;
+        expected.resize(512);
+        return expected;
+    }());
+}
+
+TEST_F(DmxDefValDialogTest, BadValueReportsItsRowAndWritesNothing)
+{
+    dialog().show();
+    setCell(1, 1, "255");
+    setCell(6, 1, "256");
+    setCell(9, 1, "x");
+    dialog().Btn_OKClick();
+    EXPECT_EQ(boxes.shown, errors({"Error row 7!! Default Value must be between 0 and 255"}));
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_FALSE(fs::exists(projectFile("DMX_Default_Values.xml")));
+    dialog().reject();
+}
+
+TEST_F(DmxDefValDialogTest, CancelWritesNothingAndTheNextShowingReadsTheFileAgain)
+{
+    writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), {{"12", "Spot"}});
+    const std::string before = readFile(projectFile("DMX_Default_Values.xml"));
+    dialog().show();
+    EXPECT_EQ(cell(0, 1), "12");
+    EXPECT_EQ(cell(1, 1), "0");
+    setCell(0, 1, "99");
+    dialog().findChild<QPushButton*>("Btn_Cancel")->click();
+    EXPECT_EQ(readFile(projectFile("DMX_Default_Values.xml")), before);
+    dialog().show();
+    EXPECT_EQ(cell(0, 1), "12");
+    EXPECT_EQ(cell(0, 2), "Spot");
+    dialog().reject();
+}
+
+TEST_F(DmxDefValDialogTest, MalformedFilesAreReportedAndDefaultsShown)
+{
+    writeFile(projectFile("ParGen.xml"), "<Par_Gen");
+    writeFile(projectFile("DMX_Default_Values.xml"),
+              "<DMX_Default_Values><Row Default_Value=\"5\"");
+    dialog().show();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_NE(boxes.shown[0].text.find("ParGen.xml"), std::string::npos);
+    EXPECT_NE(boxes.shown[1].text.find("DMX_Default_Values.xml"), std::string::npos);
+    EXPECT_EQ(grid()->rowCount(), 512);
+    EXPECT_EQ(cell(0, 1), "0");
+    dialog().reject();
+}
+
+TEST_F(DmxDefValDialogTest, FailedSaveKeepsTheOldFileAndTheDialogOpen)
+{
+    fs::remove_all(projectFile(""));
+    dialog().show();
+    dialog().Btn_OKClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("could not be saved"), std::string::npos);
+    EXPECT_TRUE(dialog().isVisible());
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan

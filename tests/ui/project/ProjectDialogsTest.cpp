@@ -1,0 +1,129 @@
+#include "project/UNew_Project.h"
+#include "project/UOpenConf.h"
+
+#include "ProgramFixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramFixture;
+
+class ProjectDialogsTest : public ProgramFixture
+{
+protected:
+    void SetUp() override { start(); }
+    QLineEdit* nameField() { return windows->newProject().findChild<QLineEdit*>("E_New_Proj"); }
+    QListWidget* list() { return windows->openConf().findChild<QListWidget*>("ListBox1"); }
+    QStringList listed()
+    {
+        QStringList names;
+        for (int row = 0; row < list()->count(); ++row)
+            names << list()->item(row)->text();
+        return names;
+    }
+};
+
+TEST_F(ProjectDialogsTest, EnterInTheNameFieldCreatesAndOpensTheConfiguration)
+{
+    whenModalShown([](QWidget* dialog) {
+        auto* field = dialog->findChild<QLineEdit*>("E_New_Proj");
+        QTest::keyClicks(field, " Stage 2 ");
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    main().findChild<QPushButton*>("Btn_New")->click();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(fs::is_directory(appDir / "PROJECTS" / " Stage 2 " / "bin"));
+    EXPECT_EQ(state().settings.ProjectName, " Stage 2 ");
+    EXPECT_EQ(main().findChild<QLabel*>("L_Name_Conf")->text(),
+              "Opened Configuration of the Converter : ");
+    EXPECT_EQ(main().findChild<QLabel*>("L_Name_Conf_L2")->text(), " Stage 2 ");
+}
+
+TEST_F(ProjectDialogsTest, RefusedNamesKeepTheDialogOpenWithTheirMessage)
+{
+    fs::create_directory(appDir / "PROJECTS" / "Stage");
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "Error! Name Project is not valid"},
+        {"stage", "Error! Name project is not valid because directory already exists"},
+        {"../outside", "Error! Name project is not valid"},
+        {"..", "Error! Name project is not valid"}};
+    windows->newProject().show();
+    for (const auto& [name, message] : cases) {
+        boxes.shown.clear();
+        nameField()->setText(name);
+        QTest::keyClick(nameField(), Qt::Key_Return);
+        EXPECT_EQ(boxes.shown, errors({message})) << name;
+        EXPECT_TRUE(windows->newProject().isVisible());
+    }
+    EXPECT_FALSE(state().projectOpen());
+    EXPECT_FALSE(fs::exists(appDir / "outside"));
+    windows->newProject().reject();
+}
+
+TEST_F(ProjectDialogsTest, EachShowingStartsWithAnEmptyName)
+{
+    windows->newProject().show();
+    nameField()->setText("typed");
+    windows->newProject().reject();
+    windows->newProject().show();
+    EXPECT_EQ(nameField()->text(), "");
+    windows->newProject().reject();
+}
+
+TEST_F(ProjectDialogsTest, OpenPreselectsTheActiveConfigurationIgnoringCase)
+{
+    fs::create_directories(appDir / "PROJECTS" / "First");
+    fs::create_directories(appDir / "PROJECTS" / "ABC");
+    test::writeFile(appDir / "PROJECTS" / "file.xml", "x");
+    openConfiguration(state(), "Abc");
+    windows->openConf().FormShow();
+    QStringList sorted = listed();
+    sorted.sort();
+    EXPECT_EQ(sorted, (QStringList{"ABC", "First"}));
+    EXPECT_EQ(list()->currentItem()->text(), "ABC");
+    EXPECT_EQ(windows->openConf().Name_Conf(), "ABC");
+}
+
+TEST_F(ProjectDialogsTest, OpenFromTheMainWindowTakesTheClickedEntry)
+{
+    fs::create_directories(appDir / "PROJECTS" / "One");
+    fs::create_directories(appDir / "PROJECTS" / "Two");
+    whenModalShown([](QWidget* dialog) {
+        auto* list = dialog->findChild<QListWidget*>("ListBox1");
+        const QList<QListWidgetItem*> two = list->findItems("Two", Qt::MatchExactly);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(two[0]).center());
+        dialog->findChild<QPushButton*>("Btn_OK")->click();
+    });
+    main().findChild<QPushButton*>("Btn_Open")->click();
+    EXPECT_EQ(state().ProjectDir, appDir / "PROJECTS" / "Two");
+    EXPECT_EQ(state().ParGenFile, appDir / "PROJECTS" / "Two" / "ParGen.xml");
+    EXPECT_EQ(main().findChild<QLabel*>("L_Name_Conf_L2")->text(), "Two");
+}
+
+TEST_F(ProjectDialogsTest, EmptyProjectsKeepsThePreviousChoiceAndCancelChangesNothing)
+{
+    windows->openConf().FormShow();
+    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(windows->openConf().Name_Conf(), "");
+
+    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>("Btn_OK")->click(); });
+    main().findChild<QPushButton*>("Btn_Open")->click();
+    EXPECT_FALSE(state().projectOpen());
+    EXPECT_EQ(main().findChild<QLabel*>("L_Name_Conf")->text(), "None Configuration Opened ");
+
+    openProject("Kept");
+    whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>("Btn_Cancel")->click(); });
+    main().findChild<QPushButton*>("Btn_Open")->click();
+    EXPECT_EQ(state().ProjectDir, appDir / "PROJECTS" / "Kept");
+}
+
+} // namespace
+} // namespace telvan
