@@ -1,0 +1,234 @@
+#include "image/USaveBincc.h"
+
+#include "app/AppState.h"
+#include "app/FileIo.h"
+#include "app/Paths.h"
+#include "app/Text.h"
+#include "app/XmlFile.h"
+#include "editors/ModbusAccessNames.h"
+#include "editors/ParGenFile.h"
+#include "image/BuildError.h"
+#include "image/ByteWriter.h"
+#include "image/RuleCompiler.h"
+#include "lang/AddedTexts.h"
+#include "project/ProjectFolders.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace telvan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::array<std::uint32_t, 8> kBaudRates = {1200, 2400, 4800, 9600,
+                                                     19200, 38400, 57600, 115200};
+constexpr std::uint32_t kFallbackBaudRate = 9600;
+
+std::string fileLabel(const fs::path& file)
+{
+    return pathToUtf8(file.filename());
+}
+
+// Loads an existing file; a file that is not well-formed XML ends the build.
+void loadOrFail(const fs::path& file, pugi::xml_document& document)
+{
+    if (!loadXmlFile(file, document))
+        throw BuildError(fileLabel(file) + " " + std::string(kBuildFileUnreadable));
+}
+
+bool fileExists(const fs::path& file)
+{
+    std::error_code error;
+    return !file.empty() && fs::exists(file, error);
+}
+
+class ElementReader
+{
+public:
+    explicit ElementReader(pugi::xml_node root) : root_(root) {}
+
+    std::int32_t parse(const char* name, std::int32_t fallback) const
+    {
+        const pugi::xml_node node = root_.child(name);
+        return node ? parseIntegerOr(node.text().get(), fallback) : fallback;
+    }
+    // True when the element exists and its text is exactly `text`.
+    bool is(const char* name, std::string_view text) const
+    {
+        const pugi::xml_node node = root_.child(name);
+        return node && text == node.text().get();
+    }
+    bool has(const char* name) const { return static_cast<bool>(root_.child(name)); }
+
+private:
+    pugi::xml_node root_;
+};
+
+} // namespace
+
+ProjectFiles projectFilesIn(const fs::path& projectDir)
+{
+    return {projectDir / kParGenFileName, projectDir / kDmxDefaultsFileName,
+            projectDir / kModbusAccessFileName};
+}
+
+DeviceImageBuilder::DeviceImageBuilder()
+{
+    bank1Image_.reserve(kParameterBlockSize);
+    bank2Image_.reserve(kBank2Size);
+}
+
+std::uint32_t DeviceImageBuilder::RuleCount() const
+{
+    return getU32(parameterBlock_, block::kRuleCount);
+}
+
+std::optional<std::string> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
+{
+    bank1Image_.clear();
+    bank2Image_.clear();
+    try {
+        ResetParameterBlock(parameterBlock_);
+        dmxDefaultBytes_.fill(0);
+        ruleTable_.fill(RuleRecord{});
+        dmxIsOutput_ = true;
+        ReadCommParameters(files.parGen);
+        putU32(parameterBlock_, block::kDmxDefaultsAddress, kDmxDefaultsDeviceAddress);
+        putU32(parameterBlock_, block::kRuleTableAddress, kRuleTableDeviceAddress);
+        ReadDmxDefaults(files.dmxDefaults);
+        ReadRules(files.modbusAccess);
+    } catch (const BuildError& error) {
+        return error.what();
+    }
+    AppendParameterBlock();
+    AppendDmxDefaults();
+    AppendRuleTable();
+    return std::nullopt;
+}
+
+void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
+{
+    if (!fileExists(file))
+        return;
+    pugi::xml_document document;
+    loadOrFail(file, document);
+    const ElementReader read(documentRoot(document));
+    ParameterBlock& block = parameterBlock_;
+
+    const std::int32_t direction = read.parse(pargen::kDmxDirection, 1);
+    if (read.has(pargen::kDmxDirection) && !read.is(pargen::kDmxDirection, "1"))
+        dmxIsOutput_ = false;
+    const auto channels = static_cast<std::uint16_t>(read.parse(pargen::kDmxChannels, 512));
+    putU16(block, block::kDmxInChannels, direction == 0 ? channels : 0);
+    putU16(block, block::kDmxOutChannels, direction == 0 ? 0 : channels);
+
+    constexpr std::uint8_t kIp[4] = {192, 168, 2, 205};
+    constexpr std::uint8_t kMask[4] = {255, 255, 255, 0};
+    constexpr std::uint8_t kGateway[4] = {192, 168, 2, 1};
+    const bool gatewayEnabled = read.is(pargen::kGatewayEnabled, "1");
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        block[block::kIpAddress + byte] = static_cast<std::uint8_t>(read.parse(pargen::kIp[byte], kIp[byte]));
+        block[block::kSubnetMask + byte] =
+            static_cast<std::uint8_t>(read.parse(pargen::kMask[byte], kMask[byte]));
+        block[block::kGatewayAddress + byte] =
+            gatewayEnabled ? static_cast<std::uint8_t>(read.parse(pargen::kGateway[byte], kGateway[byte]))
+                           : std::uint8_t{255};
+    }
+
+    block[block::kModbusSerialRs232] = read.is(pargen::kSerial, "0") ? 1 : 0;
+    const std::int32_t baudIndex = read.parse(pargen::kBaudRate, 7);
+    putU32(block, block::kModbusBaudRate,
+           baudIndex >= 0 && baudIndex < static_cast<std::int32_t>(kBaudRates.size())
+               ? kBaudRates[static_cast<std::size_t>(baudIndex)]
+               : kFallbackBaudRate);
+    block[block::kModbusParity] = static_cast<std::uint8_t>(read.parse(pargen::kParity, 0));
+    const auto stopBits = static_cast<std::uint8_t>(read.parse(pargen::kStopBits, 0));
+    block[block::kModbusStopBits] = stopBits == 1 ? 2 : stopBits;
+    block[block::kModbusDataBits] = 8;
+    putU32(block, block::kModbusTimeout, static_cast<std::uint32_t>(read.parse(pargen::kTimeout, 1000)));
+    putU32(block, block::kModbusCyclicDelay,
+           static_cast<std::uint32_t>(read.parse(pargen::kCyclicDelay, 100)));
+}
+
+void DeviceImageBuilder::ReadDmxDefaults(const fs::path& file)
+{
+    if (!fileExists(file))
+        return;
+    pugi::xml_document document;
+    loadOrFail(file, document);
+    std::size_t channel = 0;
+    for (pugi::xml_node row = documentRoot(document).first_child();
+         row && channel < kDmxChannelSlots; row = row.next_sibling(), ++channel)
+        dmxDefaultBytes_[channel] =
+            static_cast<std::uint8_t>(parseIntegerOr(row.attribute("Default_Value").value(), 0));
+}
+
+void DeviceImageBuilder::ReadRules(const fs::path& file)
+{
+    std::uint32_t count = 0;
+    if (fileExists(file)) {
+        pugi::xml_document document;
+        loadOrFail(file, document);
+        const pugi::xml_node root = documentRoot(document);
+        if (!root)
+            throw BuildError(fileLabel(file) + " " + std::string(kBuildNoRoot));
+        const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
+        const pugi::xml_node section = root.child(sectionName);
+        if (!section)
+            throw BuildError(fileLabel(file) + " " + std::string(kBuildNoSection) + sectionName);
+        RowPlace place{fileLabel(file), sectionName, 0};
+        for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling()) {
+            ++place.row;
+            if (std::string_view(row.attribute(access::kEnable).value()) != "Y" ||
+                !row.attribute(access::kEnable))
+                continue;
+            if (count == kRuleSlots)
+                throw BuildError(fileLabel(file) + ", " + sectionName + ": " +
+                                 std::string(kBuildTooManyRules) + std::to_string(kRuleSlots));
+            ruleTable_[count++] =
+                dmxIsOutput_ ? compileReadRow(row, place) : compileWriteRow(row, place);
+        }
+    }
+    putU32(parameterBlock_, block::kRuleCount, count);
+}
+
+void DeviceImageBuilder::AppendParameterBlock()
+{
+    putU32(parameterBlock_, block::kChecksum, blockChecksum(parameterBlock_));
+    bank1Image_.insert(bank1Image_.end(), parameterBlock_.begin(), parameterBlock_.end());
+}
+
+void DeviceImageBuilder::AppendDmxDefaults()
+{
+    bank2Image_.insert(bank2Image_.end(), dmxDefaultBytes_.begin(), dmxDefaultBytes_.end());
+}
+
+void DeviceImageBuilder::AppendRuleTable()
+{
+    const std::size_t start = bank2Image_.size();
+    bank2Image_.resize(start + kRuleSlots * kRuleRecordSize);
+    for (std::size_t slot = 0; slot < kRuleSlots; ++slot)
+        serializeRuleRecord(ruleTable_[slot], std::span<std::uint8_t, kRuleRecordSize>(
+                                                  bank2Image_.data() + start + slot * kRuleRecordSize,
+                                                  kRuleRecordSize));
+}
+
+std::optional<std::string> DeviceImageBuilder::WriteDeviceImages(const fs::path& projectDir) const
+{
+    const fs::path bin = projectDir / kBinFolder;
+    std::error_code ignored;
+    fs::create_directories(bin, ignored);
+    const auto write = [&](const char* name, const std::vector<std::uint8_t>& image) {
+        const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
+        return writeFileAtomically(bin / name, bytes);
+    };
+    if (!write(kBank1FileName, bank1Image_))
+        return std::string(kImageNotWritten) + pathToUtf8(bin / kBank1FileName);
+    if (!write(kBank2FileName, bank2Image_))
+        return std::string(kImageNotWritten) + pathToUtf8(bin / kBank2FileName);
+    return std::nullopt;
+}
+
+} // namespace telvan

@@ -1,0 +1,62 @@
+#pragma once
+// The device image builder: ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml become
+// bank1.bin (the parameter block) and bank2.bin (DMX defaults and compiled Modbus rules).
+#include "image/ParameterBlock.h"
+#include "image/RuleRecord.h"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+inline constexpr const char* kBank1FileName = "bank1.bin";
+inline constexpr const char* kBank2FileName = "bank2.bin";
+
+struct ProjectFiles
+{
+    std::filesystem::path parGen;
+    std::filesystem::path dmxDefaults;
+    std::filesystem::path modbusAccess;
+};
+
+// The three files of the configuration folder `projectDir`.
+ProjectFiles projectFilesIn(const std::filesystem::path& projectDir);
+
+class DeviceImageBuilder
+{
+public:
+    DeviceImageBuilder();
+
+    // Builds both images in memory from the files, afresh each time. On failure returns the
+    // error's text and the images must not be written.
+    std::optional<std::string> BuildDeviceImages(const ProjectFiles& files);
+
+    // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` (creating bin when missing), each
+    // atomically; returns the error's text when a file could not be written.
+    std::optional<std::string> WriteDeviceImages(const std::filesystem::path& projectDir) const;
+
+    std::span<const std::uint8_t> bank1() const { return bank1Image_; }
+    std::span<const std::uint8_t> bank2() const { return bank2Image_; }
+    bool DmxIsOutput() const { return dmxIsOutput_; }
+    std::uint32_t RuleCount() const;
+
+private:
+    void ReadCommParameters(const std::filesystem::path& file);
+    void ReadDmxDefaults(const std::filesystem::path& file);
+    void ReadRules(const std::filesystem::path& file);
+    void AppendParameterBlock();
+    void AppendDmxDefaults();
+    void AppendRuleTable();
+
+    ParameterBlock parameterBlock_{};
+    std::array<std::uint8_t, kDmxChannelSlots> dmxDefaultBytes_{};
+    std::array<RuleRecord, kRuleSlots> ruleTable_{};
+    bool dmxIsOutput_ = true;
+    std::vector<std::uint8_t> bank1Image_;
+    std::vector<std::uint8_t> bank2Image_;
+};
+
+} // namespace telvan
