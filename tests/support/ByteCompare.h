@@ -26,8 +26,8 @@ inline ::testing::AssertionResult bytesEqual(std::span<const std::uint8_t> expec
         differences << "\n  size: " << expected.size() << " != " << actual.size();
     if (count == 0 && expected.size() == actual.size())
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << count << " bytes differ (offset: expected != actual)"
-                                         << differences.str();
+    return ::testing::AssertionFailure()
+           << count << " bytes differ (offset: expected != actual)" << differences.str();
 }
 
 } // namespace telvan::test

@@ -12,22 +12,22 @@ inline constexpr std::uint32_t kBank1DeviceAddress = 0x07000;
 
 // Offsets of the fields this tool sets.
 namespace block {
-inline constexpr std::size_t kModbusTimeout = 32;     // u32, milliseconds
-inline constexpr std::size_t kModbusCyclicDelay = 36; // u32, milliseconds
-inline constexpr std::size_t kIpAddress = 40;         // 4 x u8, most significant first
-inline constexpr std::size_t kSubnetMask = 44;        // 4 x u8
-inline constexpr std::size_t kGatewayAddress = 48;    // 4 x u8; 255.255.255.255: no gateway
-inline constexpr std::size_t kRuleCount = 72;         // u32
-inline constexpr std::size_t kModbusSerialRs232 = 97; // u8, 1 = RS232, 0 = RS485
-inline constexpr std::size_t kRuleTableAddress = 196; // u32
-inline constexpr std::size_t kModbusBaudRate = 400;   // u32, bit/s
-inline constexpr std::size_t kModbusParity = 424;     // u8, 0 none, 1 odd, 2 even
-inline constexpr std::size_t kModbusStopBits = 430;   // u8, 0 = one, 2 = two
-inline constexpr std::size_t kModbusDataBits = 436;   // u8
-inline constexpr std::size_t kDmxInChannels = 476;    // u16
-inline constexpr std::size_t kDmxOutChannels = 478;   // u16
+inline constexpr std::size_t kModbusTimeout = 32;       // u32, milliseconds
+inline constexpr std::size_t kModbusCyclicDelay = 36;   // u32, milliseconds
+inline constexpr std::size_t kIpAddress = 40;           // 4 x u8, most significant first
+inline constexpr std::size_t kSubnetMask = 44;          // 4 x u8
+inline constexpr std::size_t kGatewayAddress = 48;      // 4 x u8; 255.255.255.255: no gateway
+inline constexpr std::size_t kRuleCount = 72;           // u32
+inline constexpr std::size_t kModbusSerialRs232 = 97;   // u8, 1 = RS232, 0 = RS485
+inline constexpr std::size_t kRuleTableAddress = 196;   // u32
+inline constexpr std::size_t kModbusBaudRate = 400;     // u32, bit/s
+inline constexpr std::size_t kModbusParity = 424;       // u8, 0 none, 1 odd, 2 even
+inline constexpr std::size_t kModbusStopBits = 430;     // u8, 0 = one, 2 = two
+inline constexpr std::size_t kModbusDataBits = 436;     // u8
+inline constexpr std::size_t kDmxInChannels = 476;      // u16
+inline constexpr std::size_t kDmxOutChannels = 478;     // u16
 inline constexpr std::size_t kDmxDefaultsAddress = 480; // u32
-inline constexpr std::size_t kChecksum = 2044;        // u32, sum of bytes 0 to 2043
+inline constexpr std::size_t kChecksum = 2044;          // u32, sum of bytes 0 to 2043
 } // namespace block
 
 // A reserved field whose default is not zero; the device defines its meaning.

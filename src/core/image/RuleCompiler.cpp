@@ -13,33 +13,106 @@ namespace telvan {
 
 namespace {
 
+// The row's attributes, found in one pass; the first of a repeated name counts.
+class RowAttributes
+{
+public:
+    enum Id {
+        Enable,
+        SlaveId,
+        Type,
+        Address,
+        NPoint,
+        PollTime,
+        MaxError,
+        Position,
+        Bit,
+        Swap,
+        SwapWord,
+        IndexTopic,
+        OnChange,
+        OnCommand,
+        FloatConv,
+        Operation,
+        Endian,
+        Signed,
+        Count
+    };
+
+    explicit RowAttributes(pugi::xml_node row)
+    {
+        for (pugi::xml_attribute attribute = row.first_attribute(); attribute;
+             attribute = attribute.next_attribute()) {
+            const int id = identify(attribute.name());
+            if (id != Count && !found_[id])
+                found_[id] = attribute;
+        }
+    }
+    pugi::xml_attribute operator[](Id id) const { return found_[id]; }
+
+private:
+    static int identify(std::string_view name)
+    {
+        static constexpr std::array<std::pair<std::string_view, Id>, Count> kNames = {{
+            {access::kEnable, Enable},
+            {access::kSlaveId, SlaveId},
+            {access::kType, Type},
+            {access::kAddress, Address},
+            {access::kNPoint, NPoint},
+            {access::kPollTime, PollTime},
+            {access::kMaxError, MaxError},
+            {access::kPosition, Position},
+            {access::kBit, Bit},
+            {access::kSwap, Swap},
+            {access::kSwapWord, SwapWord},
+            {access::kIndexTopic, IndexTopic},
+            {access::kOnChange, OnChange},
+            {access::kOnCommand, OnCommand},
+            {access::kFloatConv, FloatConv},
+            {access::kOperation, Operation},
+            {access::kEndian, Endian},
+            {access::kSigned, Signed},
+        }};
+        for (const auto& [known, id] : kNames)
+            if (known == name)
+                return id;
+        return Count;
+    }
+
+    std::array<pugi::xml_attribute, Count> found_{};
+};
+
+using Attr = RowAttributes::Id;
+
 class RowReader
 {
 public:
-    RowReader(pugi::xml_node row, const RowPlace& place) : row_(row), place_(place) {}
+    RowReader(pugi::xml_node row, const RowPlace& place) : attributes_(row), place_(place) {}
 
-    std::int32_t required(const char* name) const
+    std::int32_t required(Attr id, const char* name) const
     {
-        const std::optional<std::int32_t> value = parseInteger(requiredText(name));
+        const std::optional<std::int32_t> value = parseInteger(requiredText(id, name));
         if (!value)
             fail(kBuildAttributeNotInteger, name);
         return *value;
     }
-    std::string requiredText(const char* name) const
+    std::string_view requiredText(Attr id, const char* name) const
     {
-        const pugi::xml_attribute attribute = row_.attribute(name);
+        const pugi::xml_attribute attribute = attributes_[id];
         if (!attribute)
             fail(kBuildAttributeMissing, name);
         return attribute.value();
     }
     // The attribute's integer, or 0 when it is missing or no integer.
-    std::int32_t optional(const char* name) const
+    std::int32_t optional(Attr id) const { return parseIntegerOr(attributes_[id].value(), 0); }
+    // Upper-cased, the attribute's text is `upper`; comparing without case is the same on ASCII.
+    bool upperIs(Attr id, std::string_view upper) const
     {
-        return parseIntegerOr(row_.attribute(name).value(), 0);
+        return equalsIgnoreCaseAscii(attributes_[id].value(), upper);
     }
-    bool isYes(const char* name) const { return upper(name) == "Y"; }
-    std::string upper(const char* name) const { return toUpperAscii(row_.attribute(name).value()); }
-    bool has(const char* name) const { return static_cast<bool>(row_.attribute(name)); }
+    bool isYes(Attr id) const { return upperIs(id, "Y"); }
+    std::string_view text(Attr id) const { return attributes_[id].value(); }
+    bool has(Attr id) const { return static_cast<bool>(attributes_[id]); }
 
 private:
     [[noreturn]] void fail(std::string_view what, const char* name) const
@@ -48,7 +121,7 @@ private:
                          std::to_string(place_.row) + ": " + std::string(what) + name);
     }
 
-    pugi::xml_node row_;
+    RowAttributes attributes_;
     const RowPlace& place_;
 };
 
@@ -66,37 +139,37 @@ std::uint8_t registerByteCount(std::uint16_t points)
 void readDataFormat(const RowReader& read, RuleRecord& record)
 {
     record.DataFormat = 0;
-    if (!read.has(access::kFloatConv) || read.upper(access::kFloatConv) != "Y")
+    if (!read.isYes(Attr::FloatConv))
         return;
     record.DataFormat |= dataformat::kFloatConversion;
     record.OperationCode =
-        operationCode(read.has(access::kOperation) ? read.upper(access::kOperation) : "NONE");
-    if (!read.has(access::kEndian)) {
+        operationCode(read.has(Attr::Operation) ? read.text(Attr::Operation) : "NONE");
+    if (!read.has(Attr::Endian)) {
         record.DataFormat = 0; // the operation code already set stays
         return;
     }
-    if (read.upper(access::kEndian) == "LITTLE")
+    if (read.upperIs(Attr::Endian, "LITTLE"))
         record.DataFormat |= dataformat::kLittleEndian;
 }
 
 // The optional tail shared by both sections.
 void readCommonTail(const RowReader& read, RuleRecord& record)
 {
-    record.Position = static_cast<std::uint16_t>(read.optional(access::kPosition));
-    record.StartBit = static_cast<std::uint16_t>(read.optional(access::kBit));
+    record.Position = static_cast<std::uint16_t>(read.optional(Attr::Position));
+    record.StartBit = static_cast<std::uint16_t>(read.optional(Attr::Bit));
     readDataFormat(read, record);
-    if (read.isYes(access::kSigned))
+    if (read.isYes(Attr::Signed))
         record.DataFormat |= dataformat::kSigned;
-    if (read.isYes(access::kSwap))
+    if (read.isYes(Attr::Swap))
         record.Options |= options::kSwap;
-    if (read.isYes(access::kSwapWord))
+    if (read.isYes(Attr::SwapWord))
         record.Options |= options::kSwapWord;
-    record.TopicIndex = static_cast<std::uint16_t>(read.optional(access::kIndexTopic));
+    record.TopicIndex = static_cast<std::uint16_t>(read.optional(Attr::IndexTopic));
 }
 
 } // namespace
 
-std::uint8_t operationCode(const std::string& upperCasedText)
+std::uint8_t operationCode(std::string_view text)
 {
     static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 15> kCodes = {{
         {"NONE", 0},
@@ -115,8 +188,8 @@ std::uint8_t operationCode(const std::string& upperCasedText)
         {": 0.008", 13},
         {"X 0.008", 14},
     }};
-    for (const auto& [text, code] : kCodes)
-        if (text == upperCasedText)
+    for (const auto& [name, code] : kCodes)
+        if (equalsIgnoreCaseAscii(name, text))
             return code;
     return 0;
 }
@@ -125,23 +198,23 @@ RuleRecord compileReadRow(pugi::xml_node row, const RowPlace& place)
 {
     const RowReader read(row, place);
     RuleRecord record;
-    record.SlaveId = static_cast<std::uint8_t>(read.required(access::kSlaveId));
-    const std::string type = toUpperAscii(read.requiredText(access::kType));
-    if (type == access::kCoilStatus)
+    record.SlaveId = static_cast<std::uint8_t>(read.required(Attr::SlaveId, access::kSlaveId));
+    const std::string_view type = read.requiredText(Attr::Type, access::kType);
+    if (equalsIgnoreCaseAscii(type, access::kCoilStatus))
         record.FunctionCode = modbus::kReadCoils;
-    else if (type == access::kInputStatus)
+    else if (equalsIgnoreCaseAscii(type, access::kInputStatus))
         record.FunctionCode = modbus::kReadDiscreteInputs;
-    else if (type == access::kHoldingRegister)
+    else if (equalsIgnoreCaseAscii(type, access::kHoldingRegister))
         record.FunctionCode = modbus::kReadHoldingRegisters;
-    else if (type == access::kInputRegister)
+    else if (equalsIgnoreCaseAscii(type, access::kInputRegister))
         record.FunctionCode = modbus::kReadInputRegisters;
-    record.NPoint = static_cast<std::uint16_t>(read.required(access::kNPoint));
+    record.NPoint = static_cast<std::uint16_t>(read.required(Attr::NPoint, access::kNPoint));
     const bool bits = record.FunctionCode == modbus::kReadCoils ||
                       record.FunctionCode == modbus::kReadDiscreteInputs;
     record.ByteCount = bits ? bitByteCount(record.NPoint) : registerByteCount(record.NPoint);
-    record.Address = static_cast<std::uint16_t>(read.required(access::kAddress));
-    record.PollTime = static_cast<std::uint32_t>(read.required(access::kPollTime));
-    record.MaxError = static_cast<std::uint32_t>(read.required(access::kMaxError));
+    record.Address = static_cast<std::uint16_t>(read.required(Attr::Address, access::kAddress));
+    record.PollTime = static_cast<std::uint32_t>(read.required(Attr::PollTime, access::kPollTime));
+    record.MaxError = static_cast<std::uint32_t>(read.required(Attr::MaxError, access::kMaxError));
     readCommonTail(read, record);
     return record;
 }
@@ -150,22 +223,26 @@ RuleRecord compileWriteRow(pugi::xml_node row, const RowPlace& place)
 {
     const RowReader read(row, place);
     RuleRecord record;
-    record.SlaveId = static_cast<std::uint8_t>(read.required(access::kSlaveId));
-    record.NPoint = static_cast<std::uint16_t>(read.required(access::kNPoint));
-    const std::string type = toUpperAscii(read.requiredText(access::kType));
+    record.SlaveId = static_cast<std::uint8_t>(read.required(Attr::SlaveId, access::kSlaveId));
+    record.NPoint = static_cast<std::uint16_t>(read.required(Attr::NPoint, access::kNPoint));
+    const std::string_view type = read.requiredText(Attr::Type, access::kType);
     const bool single = record.NPoint == 1;
-    if (type == access::kCoilStatus)
+    if (equalsIgnoreCaseAscii(type, access::kCoilStatus))
         record.FunctionCode = single ? modbus::kWriteSingleCoil : modbus::kWriteMultipleCoils;
-    else if (type == access::kHoldingRegister)
-        record.FunctionCode = single ? modbus::kWriteSingleRegister : modbus::kWriteMultipleRegisters;
+    else if (equalsIgnoreCaseAscii(type, access::kHoldingRegister))
+        record.FunctionCode =
+            single ? modbus::kWriteSingleRegister : modbus::kWriteMultipleRegisters;
     const bool bits = record.FunctionCode == modbus::kWriteSingleCoil ||
                       record.FunctionCode == modbus::kWriteMultipleCoils;
     record.ByteCount = bits ? bitByteCount(record.NPoint) : registerByteCount(record.NPoint);
-    record.Address = static_cast<std::uint16_t>(read.required(access::kAddress));
-    record.PollTime = static_cast<std::uint32_t>(read.required(access::kPollTime));
-    record.MaxError = static_cast<std::uint32_t>(read.required(access::kMaxError));
-    record.Options = toUpperAscii(read.requiredText(access::kOnChange)) == "Y" ? options::kOnChange : 0;
-    if (read.isYes(access::kOnCommand))
+    record.Address = static_cast<std::uint16_t>(read.required(Attr::Address, access::kAddress));
+    record.PollTime = static_cast<std::uint32_t>(read.required(Attr::PollTime, access::kPollTime));
+    record.MaxError = static_cast<std::uint32_t>(read.required(Attr::MaxError, access::kMaxError));
+    record.Options =
+        equalsIgnoreCaseAscii(read.requiredText(Attr::OnChange, access::kOnChange), "Y")
+            ? options::kOnChange
+            : 0;
+    if (read.isYes(Attr::OnCommand))
         record.Options |= options::kOnCommand;
     readCommonTail(read, record);
     return record;

@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace telvan {
 
@@ -20,7 +21,7 @@ struct RowPlace
 RuleRecord compileReadRow(pugi::xml_node row, const RowPlace& place);
 RuleRecord compileWriteRow(pugi::xml_node row, const RowPlace& place);
 
-// The scaling operation code of an upper-cased Operation text; 0 for a text not in the table.
-std::uint8_t operationCode(const std::string& upperCasedText);
+// The scaling operation code of an Operation text, upper-cased; 0 for a text not in the table.
+std::uint8_t operationCode(std::string_view text);
 
 } // namespace telvan

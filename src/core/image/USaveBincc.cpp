@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::uint32_t, 8> kBaudRates = {1200, 2400, 4800, 9600,
+constexpr std::array<std::uint32_t, 8> kBaudRates = {1200,  2400,  4800,  9600,
                                                      19200, 38400, 57600, 115200};
 constexpr std::uint32_t kFallbackBaudRate = 9600;
 
@@ -129,12 +129,14 @@ void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
     constexpr std::uint8_t kGateway[4] = {192, 168, 2, 1};
     const bool gatewayEnabled = read.is(pargen::kGatewayEnabled, "1");
     for (std::size_t byte = 0; byte < 4; ++byte) {
-        block[block::kIpAddress + byte] = static_cast<std::uint8_t>(read.parse(pargen::kIp[byte], kIp[byte]));
+        block[block::kIpAddress + byte] =
+            static_cast<std::uint8_t>(read.parse(pargen::kIp[byte], kIp[byte]));
         block[block::kSubnetMask + byte] =
             static_cast<std::uint8_t>(read.parse(pargen::kMask[byte], kMask[byte]));
         block[block::kGatewayAddress + byte] =
-            gatewayEnabled ? static_cast<std::uint8_t>(read.parse(pargen::kGateway[byte], kGateway[byte]))
-                           : std::uint8_t{255};
+            gatewayEnabled
+                ? static_cast<std::uint8_t>(read.parse(pargen::kGateway[byte], kGateway[byte]))
+                : std::uint8_t{255};
     }
 
     block[block::kModbusSerialRs232] = read.is(pargen::kSerial, "0") ? 1 : 0;
@@ -147,7 +149,8 @@ void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
     const auto stopBits = static_cast<std::uint8_t>(read.parse(pargen::kStopBits, 0));
     block[block::kModbusStopBits] = stopBits == 1 ? 2 : stopBits;
     block[block::kModbusDataBits] = 8;
-    putU32(block, block::kModbusTimeout, static_cast<std::uint32_t>(read.parse(pargen::kTimeout, 1000)));
+    putU32(block, block::kModbusTimeout,
+           static_cast<std::uint32_t>(read.parse(pargen::kTimeout, 1000)));
     putU32(block, block::kModbusCyclicDelay,
            static_cast<std::uint32_t>(read.parse(pargen::kCyclicDelay, 100)));
 }
@@ -210,9 +213,10 @@ void DeviceImageBuilder::AppendRuleTable()
     const std::size_t start = bank2Image_.size();
     bank2Image_.resize(start + kRuleSlots * kRuleRecordSize);
     for (std::size_t slot = 0; slot < kRuleSlots; ++slot)
-        serializeRuleRecord(ruleTable_[slot], std::span<std::uint8_t, kRuleRecordSize>(
-                                                  bank2Image_.data() + start + slot * kRuleRecordSize,
-                                                  kRuleRecordSize));
+        serializeRuleRecord(ruleTable_[slot],
+                            std::span<std::uint8_t, kRuleRecordSize>(bank2Image_.data() + start +
+                                                                         slot * kRuleRecordSize,
+                                                                     kRuleRecordSize));
 }
 
 std::optional<std::string> DeviceImageBuilder::WriteDeviceImages(const fs::path& projectDir) const

@@ -23,7 +23,8 @@ inline std::string withFileName(std::string_view text, const std::string& fileNa
 namespace telvan {
 
 // Image build errors; each names the file it concerns.
-inline constexpr std::string_view kBuildFileUnreadable = "is not well-formed XML and cannot be read.";
+inline constexpr std::string_view kBuildFileUnreadable =
+    "is not well-formed XML and cannot be read.";
 inline constexpr std::string_view kBuildNoRoot = "holds no document element.";
 inline constexpr std::string_view kBuildNoSection = "has no section ";
 inline constexpr std::string_view kBuildTooManyRules = "enables more rules than the device holds: ";

@@ -239,6 +239,18 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         dialogs_.parGen->exec();
     else if (control == btnDmxDefault_ && dialogs_.dmxDefVal)
         dialogs_.dmxDefVal->exec();
+    else if (control == btnCreateBin_)
+        Update_Device();
+}
+
+void TFTelvanoFirmWare::Update_Device()
+{
+    const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile, state_.ModbusMAccessFile};
+    std::optional<std::string> error = imageBuilder_.BuildDeviceImages(files);
+    if (!error)
+        error = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
+    if (error)
+        services_.boxes.error(*error);
 }
 
 void TFTelvanoFirmWare::Open_Project()

@@ -4,6 +4,7 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "app/Services.h"
+#include "image/USaveBincc.h"
 #include "lang/ULanguage.h"
 
 #include <QWidget>
@@ -51,6 +52,9 @@ public:
 
     void Open_Project();
     void Create_New_Project();
+    // Builds both device images from the project's files and writes them into bin; an error is
+    // shown and ends the step.
+    void Update_Device();
 
     // The one click handler of the nine buttons.
     void Btn_Click(QObject* control);
@@ -76,6 +80,7 @@ private:
     Services services_;
     std::vector<LanguageAware*> languageWindows_;
     MainWindowDialogs dialogs_;
+    DeviceImageBuilder imageBuilder_;
 
     QLabel* swCode_ = nullptr;
     QLabel* swDesc_ = nullptr;

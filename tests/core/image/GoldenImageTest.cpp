@@ -20,7 +20,8 @@ std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file)
 TEST(GoldenImageTest, BuildMatchesTheHandDerivedImagesByteForByte)
 {
     DeviceImageBuilder builder;
-    const std::optional<std::string> error = builder.BuildDeviceImages(projectFilesIn(kGolden / "project"));
+    const std::optional<std::string> error =
+        builder.BuildDeviceImages(projectFilesIn(kGolden / "project"));
     ASSERT_FALSE(error) << *error;
     EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank1.bin"), builder.bank1()));
     EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank2.bin"), builder.bank2()));
@@ -34,8 +35,10 @@ TEST(GoldenImageTest, WrittenFilesMatchToo)
     DeviceImageBuilder builder;
     ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(dir.path())));
     ASSERT_FALSE(builder.WriteDeviceImages(dir.path()));
-    EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank1.bin"), bytesOf(dir / "bin" / "bank1.bin")));
-    EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank2.bin"), bytesOf(dir / "bin" / "bank2.bin")));
+    EXPECT_TRUE(
+        test::bytesEqual(bytesOf(kGolden / "bank1.bin"), bytesOf(dir / "bin" / "bank1.bin")));
+    EXPECT_TRUE(
+        test::bytesEqual(bytesOf(kGolden / "bank2.bin"), bytesOf(dir / "bin" / "bank2.bin")));
 }
 
 } // namespace

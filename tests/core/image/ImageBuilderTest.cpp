@@ -18,7 +18,10 @@ using test::writeFile;
 class ImageBuilderTest : public ::testing::Test
 {
 protected:
-    std::optional<std::string> build() { return builder.BuildDeviceImages(projectFilesIn(dir.path())); }
+    std::optional<std::string> build()
+    {
+        return builder.BuildDeviceImages(projectFilesIn(dir.path()));
+    }
     // Builds and fails the test when the build reports an error.
     void buildOk()
     {
@@ -51,14 +54,17 @@ protected:
 std::string readRow(const std::string& enable, const std::string& extra = "")
 {
     return "<row Enable=\"" + enable +
-           "\" Slave_ID=\"1\" Type=\"Holding Register\" Address=\"10\" NPoint=\"2\" PollTime=\"500\" "
-           "MaxError=\"3\" " + extra + "/>";
+           "\" Slave_ID=\"1\" Type=\"Holding Register\" Address=\"10\" NPoint=\"2\" "
+           "PollTime=\"500\" "
+           "MaxError=\"3\" " +
+           extra + "/>";
 }
 
-std::string writeRow(const std::string& type, const std::string& points, const std::string& extra = "")
+std::string writeRow(const std::string& type, const std::string& points,
+                     const std::string& extra = "")
 {
-    return "<row Enable=\"Y\" Slave_ID=\"2\" Type=\"" + type + "\" Address=\"0\" NPoint=\"" + points +
-           "\" PollTime=\"0\" OnChange=\"N\" MaxError=\"0\" " + extra + "/>";
+    return "<row Enable=\"Y\" Slave_ID=\"2\" Type=\"" + type + "\" Address=\"0\" NPoint=\"" +
+           points + "\" PollTime=\"0\" OnChange=\"N\" MaxError=\"0\" " + extra + "/>";
 }
 
 TEST_F(ImageBuilderTest, WithoutAnyFileTheBlockHoldsItsDefaults)
@@ -96,7 +102,8 @@ TEST_F(ImageBuilderTest, EditorDefaultParGen)
 {
     ASSERT_TRUE(writeParGenFile(dir / "ParGen.xml", CommParameters{}));
     buildOk();
-    const std::vector<std::uint8_t> addresses = {192, 168, 0, 5, 255, 255, 255, 0, 255, 255, 255, 255};
+    const std::vector<std::uint8_t> addresses = {192, 168, 0,   5,   255, 255,
+                                                 255, 0,   255, 255, 255, 255};
     EXPECT_TRUE(test::bytesEqual(addresses, builder.bank1().subspan(40, 12)));
     EXPECT_EQ(u16(476), 0);
     EXPECT_EQ(u16(478), 512);
@@ -123,16 +130,16 @@ struct ParGenCase
 };
 
 class ParGenFieldTest : public ImageBuilderTest, public ::testing::WithParamInterface<ParGenCase>
-{
-};
+{};
 
 TEST_P(ParGenFieldTest, StoresTheField)
 {
     writeParGen(GetParam().elements);
     buildOk();
     const std::size_t offset = GetParam().offset;
-    const std::uint32_t actual =
-        GetParam().width == 4 ? u32(offset) : GetParam().width == 2 ? u16(offset) : b1(offset);
+    const std::uint32_t actual = GetParam().width == 4   ? u32(offset)
+                                 : GetParam().width == 2 ? u16(offset)
+                                                         : b1(offset);
     EXPECT_EQ(actual, GetParam().expected);
 }
 
@@ -152,18 +159,23 @@ INSTANTIATE_TEST_SUITE_P(
         ParGenCase{"SerialExactZero", "<ModbusM_SERIAL>0</ModbusM_SERIAL>", 97, 1, 1},
         ParGenCase{"SerialBlankZero", "<ModbusM_SERIAL> 0</ModbusM_SERIAL>", 97, 1, 0},
         ParGenCase{"SerialMissing", "<DMX_DMX>1</DMX_DMX>", 97, 1, 0},
-        ParGenCase{"InputChannels", "<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels>", 476, 2, 24},
-        ParGenCase{"InputNoOutput", "<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels>", 478, 2, 0},
+        ParGenCase{"InputChannels", "<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels>",
+                   476, 2, 24},
+        ParGenCase{"InputNoOutput", "<DMX_DMX>0</DMX_DMX><DMX_Num_Channels>24</DMX_Num_Channels>",
+                   478, 2, 0},
         ParGenCase{"ChannelsLow16Bits", "<DMX_Num_Channels>65537</DMX_Num_Channels>", 478, 2, 1},
-        ParGenCase{"DirectionMissingIsOutput", "<DMX_Num_Channels>100</DMX_Num_Channels>", 478, 2, 100},
+        ParGenCase{"DirectionMissingIsOutput", "<DMX_Num_Channels>100</DMX_Num_Channels>", 478, 2,
+                   100},
         ParGenCase{"GatewayEnabled",
                    "<Ethernet_EN_GAT>1</Ethernet_EN_GAT><Ethernet_GAT1>192</Ethernet_GAT1>"
                    "<Ethernet_GAT2>168</Ethernet_GAT2><Ethernet_GAT3>0</Ethernet_GAT3>"
                    "<Ethernet_GAT4>1</Ethernet_GAT4>",
                    48, 4, 0x0100A8C0},
-        ParGenCase{"GatewayEnabledDefaults", "<Ethernet_EN_GAT>1</Ethernet_EN_GAT>", 48, 4, 0x0102A8C0},
-        ParGenCase{"GatewayDisabled", "<Ethernet_EN_GAT>0</Ethernet_EN_GAT><Ethernet_GAT1>1</Ethernet_GAT1>",
-                   48, 4, 0xFFFFFFFF},
+        ParGenCase{"GatewayEnabledDefaults", "<Ethernet_EN_GAT>1</Ethernet_EN_GAT>", 48, 4,
+                   0x0102A8C0},
+        ParGenCase{"GatewayDisabled",
+                   "<Ethernet_EN_GAT>0</Ethernet_EN_GAT><Ethernet_GAT1>1</Ethernet_GAT1>", 48, 4,
+                   0xFFFFFFFF},
         ParGenCase{"TimeoutNegative", "<ModbusM_TIMEOUT>-1</ModbusM_TIMEOUT>", 32, 4, 0xFFFFFFFF},
         ParGenCase{"CyclicMissing", "<DMX_DMX>1</DMX_DMX>", 36, 4, 100}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -203,7 +215,8 @@ TEST_F(ImageBuilderTest, OnlyEnabledRowsTakeSlotsInOrder)
     for (std::size_t index = 2; index < kRuleSlots; ++index)
         ASSERT_EQ(slot(index), RuleRecord{}) << "slot " << index;
     const std::size_t lastSlot = kDmxChannelSlots + 1023 * kRuleRecordSize;
-    EXPECT_TRUE(test::bytesEqual(std::vector<std::uint8_t>(32, 0), builder.bank2().subspan(lastSlot, 32)));
+    EXPECT_TRUE(
+        test::bytesEqual(std::vector<std::uint8_t>(32, 0), builder.bank2().subspan(lastSlot, 32)));
 }
 
 struct RuleCase
@@ -217,8 +230,7 @@ struct RuleCase
 };
 
 class RuleFunctionTest : public ImageBuilderTest, public ::testing::WithParamInterface<RuleCase>
-{
-};
+{};
 
 TEST_P(RuleFunctionTest, FunctionCodeAndByteCount)
 {
@@ -239,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"WriteCoil16", true, "Coil Status", "16", 15, 2},
                       RuleCase{"WriteHolding1", true, "HOLDING REGISTER", "1", 6, 2},
                       RuleCase{"WriteHolding10", true, "HOLDING REGISTER", "10", 16, 20},
-                      RuleCase{"WriteHolding65537IsSingle", true, "HOLDING REGISTER", "65537", 6, 2},
+                      RuleCase{"WriteHolding65537IsSingle", true, "HOLDING REGISTER", "65537", 6,
+                               2},
                       RuleCase{"WriteInputRegisterUnknown", true, "INPUT REGISTER", "2", 0, 4},
                       RuleCase{"ReadCoil9", false, "COIL STATUS", "9", 1, 2},
                       RuleCase{"ReadInputStatus2000", false, "Input Status", "2000", 2, 250},
@@ -262,9 +275,10 @@ TEST_F(ImageBuilderTest, OptionsAndOptionalFields)
     EXPECT_EQ(slot(0).Position, 0);
 
     writeParGen("<DMX_DMX>0</DMX_DMX>");
-    writeAccess("", "<row Enable=\"Y\" Slave_ID=\"300\" Type=\"HOLDING REGISTER\" Address=\"70000\" "
-                    "NPoint=\"2\" PollTime=\"100000000\" OnChange=\"y\" OnCMD=\"Y\" MaxError=\"7\" "
-                    "Position=\"1499\" Bit=\"7\" Index_Topic=\"9\"/>");
+    writeAccess("",
+                "<row Enable=\"Y\" Slave_ID=\"300\" Type=\"HOLDING REGISTER\" Address=\"70000\" "
+                "NPoint=\"2\" PollTime=\"100000000\" OnChange=\"y\" OnCMD=\"Y\" MaxError=\"7\" "
+                "Position=\"1499\" Bit=\"7\" Index_Topic=\"9\"/>");
     buildOk();
     const RuleRecord write = slot(0);
     EXPECT_EQ(write.Options, 0x11);
@@ -301,7 +315,8 @@ TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
     writeAccess(readRow("Y") + "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"COIL STATUS\" NPoint=\"1\" "
                                "PollTime=\"1\" MaxError=\"0\"/>",
                 "");
-    EXPECT_EQ(build(), "ModbusM_SetAccess.xml, Modbus_Read row 2: the attribute is missing: Address");
+    EXPECT_EQ(build(),
+              "ModbusM_SetAccess.xml, Modbus_Read row 2: the attribute is missing: Address");
     EXPECT_TRUE(builder.bank1().empty());
     EXPECT_TRUE(builder.bank2().empty());
     const std::pair<const char*, const char*> bad[] = {
@@ -309,8 +324,10 @@ TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
          "not an integer: Slave_ID"},
         {"Slave_ID=\"1\" Type=\"A\" NPoint=\"1.5\" Address=\"1\" PollTime=\"1\" MaxError=\"0\"",
          "not an integer: NPoint"},
-        {"Slave_ID=\"1\" NPoint=\"1\" Address=\"1\" PollTime=\"1\" MaxError=\"0\"", "missing: Type"},
-        {"Slave_ID=\"1\" Type=\"A\" NPoint=\"1\" Address=\"1\" PollTime=\"99999999999\" MaxError=\"0\"",
+        {"Slave_ID=\"1\" NPoint=\"1\" Address=\"1\" PollTime=\"1\" MaxError=\"0\"",
+         "missing: Type"},
+        {"Slave_ID=\"1\" Type=\"A\" NPoint=\"1\" Address=\"1\" PollTime=\"99999999999\" "
+         "MaxError=\"0\"",
          "not an integer: PollTime"},
     };
     for (const auto& [attributes, ending] : bad) {
@@ -323,7 +340,8 @@ TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
     writeAccess("", writeRow("COIL STATUS", "1") +
                         "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"A\" NPoint=\"1\" Address=\"1\" "
                         "PollTime=\"1\" MaxError=\"0\"/>");
-    EXPECT_EQ(build(), "ModbusM_SetAccess.xml, Modbus_Write row 2: the attribute is missing: OnChange");
+    EXPECT_EQ(build(),
+              "ModbusM_SetAccess.xml, Modbus_Write row 2: the attribute is missing: OnChange");
 }
 
 TEST_F(ImageBuilderTest, BrokenFilesAndMissingSectionsEndTheBuild)
@@ -334,11 +352,13 @@ TEST_F(ImageBuilderTest, BrokenFilesAndMissingSectionsEndTheBuild)
     writeFile(dir / "DMX_Default_Values.xml", "");
     EXPECT_EQ(build(), "DMX_Default_Values.xml is not well-formed XML and cannot be read.");
     fs::remove(dir / "DMX_Default_Values.xml");
-    writeFile(dir / "ModbusM_SetAccess.xml", "<EtherNetIP_to_Modbus><Modbus_Write/></EtherNetIP_to_Modbus>");
+    writeFile(dir / "ModbusM_SetAccess.xml",
+              "<EtherNetIP_to_Modbus><Modbus_Write/></EtherNetIP_to_Modbus>");
     EXPECT_EQ(build(), "ModbusM_SetAccess.xml has no section Modbus_Read");
     writeFile(dir / "ModbusM_SetAccess.xml", "<!--only a comment-->");
     EXPECT_EQ(build(), "ModbusM_SetAccess.xml is not well-formed XML and cannot be read.");
-    writeFile(dir / "ModbusM_SetAccess.xml", "<!--first--><EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>");
+    writeFile(dir / "ModbusM_SetAccess.xml",
+              "<!--first--><EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>");
     EXPECT_EQ(build(), "ModbusM_SetAccess.xml has no section Modbus_Read");
 }
 
@@ -351,17 +371,22 @@ TEST_F(ImageBuilderTest, MoreEnabledRulesThanSlotsIsAnError)
     buildOk();
     EXPECT_EQ(builder.RuleCount(), 1024u);
     writeAccess(rows + readRow("N") + readRow("Y"), "");
-    EXPECT_EQ(build(), "ModbusM_SetAccess.xml, Modbus_Read: enables more rules than the device holds: 1024");
+    EXPECT_EQ(build(),
+              "ModbusM_SetAccess.xml, Modbus_Read: enables more rules than the device holds: 1024");
 }
 
 TEST_F(ImageBuilderTest, DmxDefaultsByPositionLow8BitsFirst512)
 {
     std::string rows;
     for (int row = 0; row < 600; ++row)
-        rows += "<Row Default_Value=\"" + std::to_string(row == 0 ? 300 : row == 1 ? -1 : row % 256) +
+        rows += "<Row Default_Value=\"" +
+                std::to_string(row == 0   ? 300
+                               : row == 1 ? -1
+                                          : row % 256) +
                 "\"/>";
     writeFile(dir / "DMX_Default_Values.xml",
-              "<DMX_Default_Values>" + rows + "<!--x--><Row/><Row Default_Value=\"abc\"/></DMX_Default_Values>");
+              "<DMX_Default_Values>" + rows +
+                  "<!--x--><Row/><Row Default_Value=\"abc\"/></DMX_Default_Values>");
     buildOk();
     const auto dmx = builder.bank2().subspan(0, 512);
     EXPECT_EQ(dmx[0], 44);

@@ -199,3 +199,45 @@ TEST_F(MainWindowTest, ClosesEvenWhenTheSettingsCannotBeWritten)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(MainWindowTest, UpdateDeviceRebuildsAndRewritesBothImagesEachTime)
+{
+    fs::create_directories(appDir / "PROJECTS" / "P");
+    Settings settings;
+    settings.ProjectName = "P";
+    writeSettingsFile(appDir / "Telvan.xml", settings);
+    auto window = start();
+    const fs::path bin = appDir / "PROJECTS" / "P" / "bin";
+    button(*window, "Btn_CreateBin")->click();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(fs::file_size(bin / "bank1.bin"), 2048u);
+    EXPECT_EQ(fs::file_size(bin / "bank2.bin"), 512u + 1024u * 32u);
+    const std::string first = readFile(bin / "bank1.bin");
+    writeFile(bin / "bank1.bin", "stale");
+    button(*window, "Btn_CreateBin")->click();
+    EXPECT_EQ(readFile(bin / "bank1.bin"), first);
+}
+
+TEST_F(MainWindowTest, UpdateDeviceShowsABuildErrorAndWritesNothing)
+{
+    fs::create_directories(appDir / "PROJECTS" / "P" / "bin");
+    writeFile(appDir / "PROJECTS" / "P" / "ModbusM_SetAccess.xml",
+              "<EtherNetIP_to_Modbus><Modbus_Read><row Enable=\"Y\" Slave_ID=\"1\"/></Modbus_Read>"
+              "</EtherNetIP_to_Modbus>");
+    Settings settings;
+    settings.ProjectName = "P";
+    writeSettingsFile(appDir / "Telvan.xml", settings);
+    auto window = start();
+    button(*window, "Btn_CreateBin")->click();
+    EXPECT_EQ(boxes.shown,
+              (std::vector<ShownBox>{{ShownBox::Kind::Error,
+                                      "ModbusM_SetAccess.xml, Modbus_Read row 1: the attribute is "
+                                      "missing: Type"}}));
+    EXPECT_FALSE(fs::exists(appDir / "PROJECTS" / "P" / "bin" / "bank1.bin"));
+}
+
+} // namespace
+} // namespace telvan

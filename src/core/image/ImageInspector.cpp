@@ -1,0 +1,185 @@
+#include "image/ImageInspector.h"
+
+#include "image/ByteWriter.h"
+#include "image/ParameterBlock.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace telvan {
+
+namespace {
+
+struct FieldLayout
+{
+    const char* name;
+    std::size_t offset;
+    std::size_t width;
+};
+
+constexpr std::array<FieldLayout, 15> kNamedFields = {{
+    {"ModbusTimeout", block::kModbusTimeout, 4},
+    {"ModbusCyclicDelay", block::kModbusCyclicDelay, 4},
+    {"IpAddress", block::kIpAddress, 4},
+    {"SubnetMask", block::kSubnetMask, 4},
+    {"GatewayAddress", block::kGatewayAddress, 4},
+    {"RuleCount", block::kRuleCount, 4},
+    {"ModbusSerialRs232", block::kModbusSerialRs232, 1},
+    {"RuleTableAddress", block::kRuleTableAddress, 4},
+    {"ModbusBaudRate", block::kModbusBaudRate, 4},
+    {"ModbusParity", block::kModbusParity, 1},
+    {"ModbusStopBits", block::kModbusStopBits, 1},
+    {"ModbusDataBits", block::kModbusDataBits, 1},
+    {"DmxInChannels", block::kDmxInChannels, 2},
+    {"DmxOutChannels", block::kDmxOutChannels, 2},
+    {"DmxDefaultsAddress", block::kDmxDefaultsAddress, 4},
+}};
+
+bool isDottedAddress(std::size_t offset)
+{
+    return offset == block::kIpAddress || offset == block::kSubnetMask ||
+           offset == block::kGatewayAddress;
+}
+
+bool isAddressField(std::size_t offset)
+{
+    return offset == block::kRuleTableAddress || offset == block::kDmxDefaultsAddress;
+}
+
+std::string hex(std::uint32_t value)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    do {
+        text.insert(text.begin(), kDigits[value % 16]);
+        value /= 16;
+    } while (value != 0);
+    return "0x" + text;
+}
+
+std::string fieldText(std::span<const std::uint8_t> bytes, const FieldLayout& field)
+{
+    if (isDottedAddress(field.offset))
+        return std::to_string(bytes[field.offset]) + "." + std::to_string(bytes[field.offset + 1]) +
+               "." + std::to_string(bytes[field.offset + 2]) + "." +
+               std::to_string(bytes[field.offset + 3]);
+    const std::uint32_t value = field.width == 4   ? getU32(bytes, field.offset)
+                                : field.width == 2 ? getU16(bytes, field.offset)
+                                                   : bytes[field.offset];
+    return isAddressField(field.offset) ? hex(value) : std::to_string(value);
+}
+
+std::string joinNames(std::uint8_t bits,
+                      std::span<const std::pair<std::uint8_t, const char*>> names)
+{
+    std::string text;
+    for (const auto& [bit, name] : names) {
+        if ((bits & bit) == 0)
+            continue;
+        text += (text.empty() ? "" : "+") + std::string(name);
+        bits = static_cast<std::uint8_t>(bits & ~bit);
+    }
+    if (bits != 0)
+        text += (text.empty() ? "" : "+") + hex(bits);
+    return text.empty() ? "none" : text;
+}
+
+} // namespace
+
+Bank1Report inspectBank1(std::span<const std::uint8_t> bytes)
+{
+    Bank1Report report;
+    std::array<bool, kParameterBlockSize> named{};
+    for (const FieldLayout& field : kNamedFields) {
+        report.fields.push_back({field.name, fieldText(bytes, field)});
+        for (std::size_t byte = 0; byte < field.width; ++byte)
+            named[field.offset + byte] = true;
+    }
+    for (std::size_t byte = block::kChecksum; byte < kParameterBlockSize; ++byte)
+        named[byte] = true;
+    report.storedChecksum = getU32(bytes, block::kChecksum);
+    ParameterBlock defaults;
+    ResetParameterBlock(defaults);
+    std::uint32_t sum = 0;
+    for (std::size_t offset = 0; offset < block::kChecksum; ++offset) {
+        sum += bytes[offset];
+        if (!named[offset] && bytes[offset] != defaults[offset])
+            report.reservedDifferences.push_back({offset, defaults[offset], bytes[offset]});
+    }
+    report.computedChecksum = sum;
+    return report;
+}
+
+Bank2Report inspectBank2(std::span<const std::uint8_t> bytes)
+{
+    Bank2Report report;
+    for (std::size_t channel = 0; channel < kDmxChannelSlots; ++channel)
+        if (bytes[channel] != 0)
+            report.nonZeroDefaults.push_back({static_cast<int>(channel) + 1, bytes[channel]});
+    for (std::size_t slot = 0; slot < kRuleSlots; ++slot) {
+        const auto record =
+            bytes.subspan(kDmxChannelSlots + slot * kRuleRecordSize).first<kRuleRecordSize>();
+        const bool used =
+            std::any_of(record.begin(), record.end(), [](std::uint8_t b) { return b != 0; });
+        if (used)
+            report.usedSlots.push_back({slot, parseRuleRecord(record)});
+    }
+    return report;
+}
+
+std::string functionName(std::uint8_t functionCode)
+{
+    switch (functionCode) {
+    case modbus::kReadCoils:
+        return "read coils";
+    case modbus::kReadDiscreteInputs:
+        return "read discrete inputs";
+    case modbus::kReadHoldingRegisters:
+        return "read holding registers";
+    case modbus::kReadInputRegisters:
+        return "read input registers";
+    case modbus::kWriteSingleCoil:
+        return "write single coil";
+    case modbus::kWriteSingleRegister:
+        return "write single register";
+    case modbus::kWriteMultipleCoils:
+        return "write multiple coils";
+    case modbus::kWriteMultipleRegisters:
+        return "write multiple registers";
+    default:
+        return "unknown (" + std::to_string(functionCode) + ")";
+    }
+}
+
+std::string operationName(std::uint8_t operationCode)
+{
+    static constexpr std::array<const char*, 15> kNames = {
+        "none",    ": 10",  ": 100", ": 1000", ": 10000", "x 10",    "x 100",  "x 1000",
+        "x 10000", ": 256", "x 256", ": 0.08", "x 0.08",  ": 0.008", "x 0.008"};
+    return operationCode < kNames.size() ? kNames[operationCode]
+                                         : "unknown (" + std::to_string(operationCode) + ")";
+}
+
+std::string optionNames(std::uint8_t options)
+{
+    static constexpr std::array<std::pair<std::uint8_t, const char*>, 4> kNames = {{
+        {options::kOnChange, "on-change"},
+        {options::kSwap, "swap"},
+        {options::kSwapWord, "swap-word"},
+        {options::kOnCommand, "on-command"},
+    }};
+    return joinNames(options, kNames);
+}
+
+std::string dataFormatNames(std::uint8_t dataFormat)
+{
+    static constexpr std::array<std::pair<std::uint8_t, const char*>, 3> kNames = {{
+        {dataformat::kLittleEndian, "little-endian"},
+        {dataformat::kFloatConversion, "float"},
+        {dataformat::kSigned, "signed"},
+    }};
+    return joinNames(dataFormat, kNames);
+}
+
+} // namespace telvan

@@ -1,0 +1,131 @@
+#include "Cli.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+const fs::path kGolden = fs::path(TELVAN_FIXTURES) / "golden";
+
+struct CliRun
+{
+    int code;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(std::vector<std::string> arguments)
+{
+    std::ostringstream out;
+    std::ostringstream err;
+    const int code = cli::run(arguments, out, err);
+    return {code, out.str(), err.str()};
+}
+
+class CliTest : public ::testing::Test
+{
+protected:
+    void copyGoldenProject()
+    {
+        for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+            fs::copy_file(kGolden / "project" / file, dir / file);
+    }
+    TempDir dir;
+};
+
+TEST_F(CliTest, BuildWritesTheImagesOfUpdateDevice)
+{
+    copyGoldenProject();
+    const CliRun result = run({"build", dir.path().string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    EXPECT_EQ(result.out, "rules: 4, checksum: 2177\n");
+    EXPECT_EQ(readFile(dir / "bin" / "bank1.bin"), readFile(kGolden / "bank1.bin"));
+    EXPECT_EQ(readFile(dir / "bin" / "bank2.bin"), readFile(kGolden / "bank2.bin"));
+}
+
+TEST_F(CliTest, BuildErrorsGoToStderrAndWriteNothing)
+{
+    writeFile(dir / "ParGen.xml", "<Par_Gen>");
+    const CliRun broken = run({"build", dir.path().string()});
+    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.err, "telvan-cli: ParGen.xml is not well-formed XML and cannot be read.\n");
+    EXPECT_FALSE(fs::exists(dir / "bin"));
+
+    const CliRun missing = run({"build", (dir / "nothing").string()});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("no such folder"), std::string::npos);
+    EXPECT_EQ(run({"build"}).code, 2);
+}
+
+TEST_F(CliTest, InspectDecodesBothImages)
+{
+    const CliRun result =
+        run({"inspect", (kGolden / "bank1.bin").string(), (kGolden / "bank2.bin").string()});
+    EXPECT_EQ(result.code, 0) << result.err;
+    for (const char* expected :
+         {"IpAddress: 10.20.30.40\n", "GatewayAddress: 10.20.0.1\n", "ModbusBaudRate: 38400\n",
+          "DmxOutChannels: 256\n", "RuleTableAddress: 0x80200\n", "BlockChecksum: 2177 (correct)\n",
+          "channel 5: 44\n", "used rule slots: 4\n",
+          "slot 2: slave 247, read input registers, address 30001, points 2, poll 100000 ms, "
+          "position "
+          "1496, start bit 0, bytes 4, options swap-word, format little-endian+float+signed, "
+          "operation "
+          ": 10, topic 0, max errors 10\n"})
+        EXPECT_NE(result.out.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(result.out.find("reserved byte"), std::string::npos);
+}
+
+TEST_F(CliTest, InspectFlagsAWrongChecksumAndChangedReservedBytes)
+{
+    std::string bank1 = readFile(kGolden / "bank1.bin");
+    bank1[13] = 0x26; // reserved field at 12 (default 9600 = 80 25 00 00)
+    bank1[600] = 1;
+    writeFile(dir / "bank1.bin", bank1);
+    const CliRun result = run({"inspect", (dir / "bank1.bin").string()});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.out.find("BlockChecksum: 2177 (WRONG: the bytes sum to 2179)"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("reserved byte 13: 38 (default 37)"), std::string::npos);
+    EXPECT_NE(result.out.find("reserved byte 600: 1 (default 0)"), std::string::npos);
+}
+
+TEST_F(CliTest, InspectJsonAndBadFiles)
+{
+    const CliRun json = run({"inspect", "--json", (kGolden / "bank2.bin").string()});
+    EXPECT_EQ(json.code, 0);
+    EXPECT_NE(json.out.find("\"kind\":\"bank2\""), std::string::npos);
+    EXPECT_NE(json.out.find("{\"channel\":4,\"value\":17}"), std::string::npos);
+    EXPECT_NE(
+        json.out.find(
+            "\"slot\":3,\"slave\":2,\"function\":2,\"functionName\":\"read discrete inputs\""),
+        std::string::npos);
+    EXPECT_EQ(json.out.front(), '[');
+
+    writeFile(dir / "short.bin", std::string(100, '\0'));
+    const CliRun wrongSize =
+        run({"inspect", (dir / "short.bin").string(), (dir / "none.bin").string()});
+    EXPECT_EQ(wrongSize.code, 1);
+    EXPECT_NE(wrongSize.err.find("short.bin is 100 bytes"), std::string::npos);
+    EXPECT_NE(wrongSize.err.find("cannot read"), std::string::npos);
+}
+
+TEST_F(CliTest, HelpAndUnknownCommands)
+{
+    EXPECT_EQ(run({"--help"}).code, 0);
+    EXPECT_NE(run({"build", "--help"}).out.find("usage: telvan-cli build PROJECT_DIR"),
+              std::string::npos);
+    EXPECT_EQ(run({"frobnicate"}).code, 2);
+    EXPECT_EQ(run({}).code, 2);
+}
+
+} // namespace
+} // namespace telvan
