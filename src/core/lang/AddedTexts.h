@@ -34,3 +34,13 @@ inline constexpr std::string_view kBuildRow = "row ";
 inline constexpr std::string_view kImageNotWritten = "The device image could not be written: ";
 
 } // namespace telvan
+
+namespace telvan {
+
+inline constexpr std::string_view kAccessTooManyRows =
+    "the section holds more rules than the table; the rows beyond it are not shown and will be "
+    "dropped when you confirm with OK. Rules shown: ";
+inline constexpr std::string_view kAccessReadNote =
+    "The rows read before a fault are shown; nothing is written unless you confirm with OK.";
+
+} // namespace telvan

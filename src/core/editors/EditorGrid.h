@@ -1,0 +1,34 @@
+#pragma once
+// The table control of the table editors, as the row commands and key helpers see it.
+#include <string>
+
+namespace telvan {
+
+enum class EditorKind { edNormal, edComboList, edDataCheckBox };
+
+// Rows count from 0, row 0 being the header; columns have a logical index from 0, column 0
+// holding the row number. Hidden columns keep their logical index and their cells.
+class EditorGrid
+{
+public:
+    virtual ~EditorGrid() = default;
+
+    virtual int RowCount() const = 0;
+    // The number of displayed columns.
+    virtual int ColCount() const = 0;
+    virtual int NumHiddenColumns() const = 0;
+    virtual std::string cell(int column, int row) const = 0;
+    virtual void setCell(int column, int row, const std::string& text) = 0;
+    // The current cell; its column counts displayed columns.
+    virtual int currentColumn() const = 0;
+    virtual int currentRow() const = 0;
+    virtual void setCurrentCell(int displayedColumn, int row) = 0;
+    virtual EditorKind editorKind(int column) const = 0;
+    // Fits the width of the logical column to its widest text.
+    virtual void autoSizeColumn(int column) = 0;
+
+    // The last logical data column, hidden columns included.
+    int lastDataColumn() const { return ColCount() + NumHiddenColumns() - 1; }
+};
+
+} // namespace telvan

@@ -1,0 +1,238 @@
+#include "editors/ModbusAccessFile.h"
+
+#include "app/Paths.h"
+#include "app/Text.h"
+#include "app/XmlFile.h"
+#include "editors/ModbusAccessNames.h"
+#include "lang/AddedTexts.h"
+
+#include <string_view>
+
+namespace telvan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* sectionName(AccessTableKind kind)
+{
+    return kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
+}
+
+// The number of rules a table holds: rows up to the first blank Slave ID.
+int usedRows(const CellTable& table)
+{
+    int rows = 0;
+    while (rows + 1 < table.rows() && !trimView(table.at(readcol::kSlaveId, rows + 1)).empty())
+        ++rows;
+    return rows;
+}
+
+void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table, const std::string& file,
+                 AccessFileRead& report)
+{
+    const pugi::xml_node section = root.child(sectionName(kind));
+    if (!section) {
+        report.errors.push_back(file + " " + std::string(kBuildNoSection) + sectionName(kind));
+        return;
+    }
+    const std::span<const AccessColumn> columns = accessColumns(kind);
+    int row = 1;
+    pugi::xml_node node = section.first_child();
+    for (; node && row <= kAccessRuleRows; node = node.next_sibling(), ++row) {
+        for (std::size_t column = 1; column < columns.size(); ++column) {
+            const AccessColumn& spec = columns[column];
+            if (std::string_view(spec.attribute) == access::kIndexTopic)
+                continue; // the topic is never shown
+            const pugi::xml_attribute attribute = node.attribute(spec.attribute);
+            if (attribute) {
+                table.set(static_cast<int>(column), row, attribute.value());
+            } else if (spec.missingDefault) {
+                table.set(static_cast<int>(column), row, spec.missingDefault);
+            } else {
+                report.errors.push_back(file + ", " + sectionName(kind) + " " + std::string(kBuildRow) +
+                                        std::to_string(row) + ": " + std::string(kBuildAttributeMissing) +
+                                        spec.attribute);
+                for (std::size_t blank = 2; blank < columns.size(); ++blank)
+                    table.set(static_cast<int>(blank), row, "");
+                table.set(1, row, "Y");
+                return;
+            }
+        }
+    }
+    if (node)
+        report.warnings.push_back(file + ", " + sectionName(kind) + ": " + std::string(kAccessTooManyRows) +
+                                  std::to_string(kAccessRuleRows));
+}
+
+void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& table)
+{
+    pugi::xml_node section = root.append_child(sectionName(kind));
+    const std::span<const AccessColumn> columns = accessColumns(kind);
+    const int rows = usedRows(table);
+    for (int row = 1; row <= rows; ++row) {
+        pugi::xml_node element = section.append_child(access::kRow);
+        for (std::size_t column = 1; column < columns.size(); ++column) {
+            const bool topic = std::string_view(columns[column].attribute) == access::kIndexTopic;
+            element.append_attribute(columns[column].attribute)
+                .set_value(topic ? "" : table.at(static_cast<int>(column), row).c_str());
+        }
+    }
+}
+
+// The columns and messages of one table's checks.
+struct CheckLayout
+{
+    int slaveId, type, address, nPoint, pollTime, maxError, position, startBit;
+    int firstMessage; // the Slave ID message; the others follow in check order
+    int minPollTime;
+    int registerLimit, bitLimit;
+    int dataBytes;
+    bool (*isBitRow)(const std::string& upperType);
+};
+
+constexpr int kMaxSlaveId = 247;      // Modbus over serial line V1.02, 2.2: unicast addresses
+constexpr int kMaxAddress = 65535;    // Modbus Application Protocol V1.1b3, 4.4
+constexpr int kMaxReadRegisters = 125;  // MAP V1.1b3, 6.3 Read Holding Registers
+constexpr int kMaxReadBits = 2000;      // MAP V1.1b3, 6.1 Read Coils
+constexpr int kMaxWriteRegisters = 123; // MAP V1.1b3, 6.12 Write Multiple Registers
+constexpr int kMaxWriteCoils = 1968;    // MAP V1.1b3, 6.11 Write Multiple Coils
+constexpr int kMaxPollTime = 100000000;
+constexpr int kMaxErrorCount = 100000000;
+
+constexpr CheckLayout kReadChecks = {
+    readcol::kSlaveId,  readcol::kType,     readcol::kAddress,  readcol::kNPoint,
+    readcol::kPollTime, readcol::kMaxError, readcol::kPosition, readcol::kStartBit,
+    1469,               1,                  kMaxReadRegisters,  kMaxReadBits,
+    kNByteIn,
+    [](const std::string& type) { return type == access::kInputStatus || type == access::kCoilStatus; }};
+
+constexpr CheckLayout kWriteChecks = {
+    writecol::kSlaveId,  writecol::kType,     writecol::kAddress,  writecol::kNPoint,
+    writecol::kPollTime, writecol::kMaxError, writecol::kPosition, writecol::kStartBit,
+    1479,                0,                   kMaxWriteRegisters,  kMaxWriteCoils,
+    kNByteOut,
+    [](const std::string& type) { return type == access::kCoilStatus; }};
+
+bool within(const std::string& text, long long low, long long high)
+{
+    const long long value = parseIntegerOr(text, -1);
+    return value >= low && value <= high;
+}
+
+// The first failing check of `row`: its position in the check order (0 to 8) and the bound
+// to append, if any.
+std::optional<std::pair<int, std::optional<long long>>> failedCheck(const CellTable& table, int row,
+                                                                     const CheckLayout& layout)
+{
+    const auto cell = [&](int column) -> const std::string& { return table.at(column, row); };
+    const bool bits = layout.isBitRow(toUpperAscii(trimView(cell(layout.type))));
+    const long long nPointLimit = bits ? layout.bitLimit : layout.registerLimit;
+    const long long lastAllowed = layout.dataBytes - 1;
+    if (!within(cell(layout.slaveId), 1, kMaxSlaveId))
+        return std::pair{0, std::nullopt};
+    if (cell(layout.type).empty())
+        return std::pair{1, std::nullopt};
+    if (!within(cell(layout.address), 0, kMaxAddress))
+        return std::pair{2, std::nullopt};
+    if (!within(cell(layout.nPoint), 1, nPointLimit))
+        return std::pair{3, nPointLimit};
+    if (!within(cell(layout.pollTime), layout.minPollTime, kMaxPollTime))
+        return std::pair{4, std::nullopt};
+    if (!within(cell(layout.maxError), 0, kMaxErrorCount))
+        return std::pair{5, std::nullopt};
+    if (!within(cell(layout.position), 0, lastAllowed))
+        return std::pair{6, lastAllowed};
+    if (bits && trimView(cell(layout.startBit)).empty())
+        return std::pair{7, std::nullopt};
+    const long long position = parseIntegerOr(cell(layout.position), -1);
+    const long long points = parseIntegerOr(cell(layout.nPoint), -1);
+    const long long startBit = parseIntegerOr(cell(layout.startBit), 0);
+    const long long lastByte = bits ? position + (points + startBit - 1) / 8 : position + 2 * points - 1;
+    if (lastByte > lastAllowed)
+        return std::pair{8, std::nullopt};
+    return std::nullopt;
+}
+
+std::optional<std::string> checkTable(const CellTable& table, const CheckLayout& layout, int enableColumn,
+                                      const LangStrings& strings)
+{
+    for (int row = 1; row < table.rows(); ++row) {
+        if (trimView(table.at(layout.slaveId, row)).empty())
+            break;
+        if (trimView(table.at(enableColumn, row)) != "Y")
+            continue;
+        if (const auto failed = failedCheck(table, row, layout)) {
+            std::string text = strings[1468] + std::to_string(row) + strings[layout.firstMessage + failed->first];
+            if (failed->second)
+                text += std::to_string(*failed->second);
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AccessTables blankAccessTables()
+{
+    AccessTables tables{CellTable(static_cast<int>(accessColumns(AccessTableKind::Read).size()), kAccessGridRows),
+                        CellTable(static_cast<int>(accessColumns(AccessTableKind::Write).size()), kAccessGridRows)};
+    for (CellTable* table : {&tables.read, &tables.write})
+        for (int row = 1; row < kAccessGridRows; ++row) {
+            table->set(0, row, std::to_string(row));
+            table->set(1, row, "Y");
+        }
+    return tables;
+}
+
+AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)
+{
+    AccessFileRead report;
+    std::error_code error;
+    if (path.empty() || !fs::exists(path, error))
+        return report;
+    const std::string file = pathToUtf8(path.filename());
+    pugi::xml_document document;
+    if (!loadXmlFile(path, document)) {
+        report.status = FileRead::Malformed;
+        report.errors.push_back(file + " " + std::string(kBuildFileUnreadable));
+        return report;
+    }
+    report.status = FileRead::Read;
+    const pugi::xml_node root = documentRoot(document);
+    readSection(root, AccessTableKind::Read, tables.read, file, report);
+    readSection(root, AccessTableKind::Write, tables.write, file, report);
+    return report;
+}
+
+bool writeModbusAccessFile(const fs::path& path, const AccessTables& tables)
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child(access::kRoot);
+    document.append_child(pugi::node_comment).set_value(access::kVersionComment);
+    writeSection(root, AccessTableKind::Read, tables.read);
+    writeSection(root, AccessTableKind::Write, tables.write);
+    return saveXmlFile(document, path);
+}
+
+std::optional<std::string> checkAccessTables(const AccessTables& tables, const LangStrings& strings)
+{
+    if (auto failed = checkTable(tables.read, kReadChecks, readcol::kEnable, strings))
+        return failed;
+    return checkTable(tables.write, kWriteChecks, writecol::kEnable, strings);
+}
+
+bool dmxDirectionIsInput(const fs::path& parGenFile)
+{
+    std::error_code error;
+    if (parGenFile.empty() || !fs::exists(parGenFile, error))
+        return false;
+    pugi::xml_document document;
+    if (!loadXmlFile(parGenFile, document))
+        return false;
+    const pugi::xml_node direction = documentRoot(document).child(pargen::kDmxDirection);
+    return direction && std::string_view(direction.text().get()) != "1";
+}
+
+} // namespace telvan

@@ -1,0 +1,52 @@
+#pragma once
+// ModbusM_SetAccess.xml and the checks of the Modbus access table editor.
+#include "editors/AccessColumns.h"
+#include "editors/CellTable.h"
+#include "editors/ParGenFile.h"
+#include "lang/ULanguage.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+struct AccessTables
+{
+    CellTable read;
+    CellTable write;
+
+    CellTable& table(AccessTableKind kind) { return kind == AccessTableKind::Read ? read : write; }
+    const CellTable& table(AccessTableKind kind) const
+    {
+        return kind == AccessTableKind::Read ? read : write;
+    }
+};
+
+// Both tables with 512 blank rules: row numbers in column 0, "Y" in Enable, the rest empty.
+AccessTables blankAccessTables();
+
+struct AccessFileRead
+{
+    FileRead status = FileRead::Missing;
+    // What could not be read, each naming the file, the section, the row and the attribute.
+    std::vector<std::string> errors;
+    // Sections holding more rules than the tables do.
+    std::vector<std::string> warnings;
+};
+
+// Fills the tables from the file by position. A row that lacks a required attribute is left
+// blank and ends its section; the rows read before it are kept.
+AccessFileRead readModbusAccessFile(const std::filesystem::path& path, AccessTables& tables);
+
+// The rows of each table up to the first blank Slave ID, with their cells as they stand.
+bool writeModbusAccessFile(const std::filesystem::path& path, const AccessTables& tables);
+
+// The first failing check of the Read table, then of the Write table, as the text to show.
+std::optional<std::string> checkAccessTables(const AccessTables& tables, const LangStrings& strings);
+
+// True when ParGen.xml says the DMX line is an input: the editor then shows the Write table.
+bool dmxDirectionIsInput(const std::filesystem::path& parGenFile);
+
+} // namespace telvan

@@ -1,0 +1,110 @@
+#include "editors/UComon.h"
+
+#include "app/Text.h"
+
+namespace telvan {
+
+namespace {
+
+void copyDataColumns(EditorGrid& grid, int from, int to)
+{
+    for (int column = 1; column <= grid.lastDataColumn(); ++column)
+        grid.setCell(column, to, grid.cell(column, from));
+}
+
+void blankDataColumns(EditorGrid& grid, int row)
+{
+    for (int column = 1; column <= grid.lastDataColumn(); ++column)
+        grid.setCell(column, row, "");
+}
+
+bool rowInUse(const EditorGrid& grid, int row)
+{
+    for (int column = 1; column <= grid.lastDataColumn(); ++column)
+        if (grid.editorKind(column) != EditorKind::edDataCheckBox && !trimView(grid.cell(column, row)).empty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+void Grid_Enter_Jump(EditorGrid& grid, char16_t& key, bool jumpFieldTables)
+{
+    if (!jumpFieldTables || key != kEnterKey)
+        return;
+    const int column = grid.currentColumn();
+    const int row = grid.currentRow();
+    if (column > 0 && row > 0) {
+        if (column < grid.ColCount() - 1)
+            grid.setCurrentCell(column + 1, row);
+        else
+            grid.setCurrentCell(1, row < grid.RowCount() - 1 ? row + 1 : 1);
+    }
+    key = 0;
+}
+
+void Grid_Header_AutoSize(EditorGrid& grid, int row, int column, bool doubleClickAutoSize)
+{
+    if (doubleClickAutoSize && row == 0)
+        grid.autoSizeColumn(column);
+}
+
+void Grid_Delete_Row(EditorGrid& grid, int row)
+{
+    for (int k = row; k <= grid.RowCount() - 2; ++k)
+        copyDataColumns(grid, k + 1, k);
+    blankDataColumns(grid, grid.RowCount() - 1);
+}
+
+void Grid_Insert_Row(EditorGrid& grid, int row, bool setEnable)
+{
+    for (int k = grid.RowCount() - 2; k >= row; --k)
+        copyDataColumns(grid, k, k + 1);
+    blankDataColumns(grid, row);
+    if (setEnable)
+        grid.setCell(1, row, "Y");
+}
+
+void Grid_Copy_Row(const EditorGrid& grid, int row, std::vector<std::string>& clipboard)
+{
+    clipboard.clear();
+    for (int column = 1; column <= grid.lastDataColumn(); ++column)
+        clipboard.push_back(grid.cell(column, row));
+}
+
+void Grid_Paste_Row(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context)
+{
+    if (!copiedHere) {
+        context.boxes.error(context.strings[902]);
+        return;
+    }
+    if (static_cast<int>(context.clipboard.size()) != grid.lastDataColumn()) {
+        context.boxes.error(context.strings[901]);
+        return;
+    }
+    if (rowInUse(grid, row) && !context.boxes.question(context.strings[900]))
+        return;
+    for (int column = 1; column <= grid.lastDataColumn(); ++column)
+        grid.setCell(column, row, context.clipboard[static_cast<std::size_t>(column - 1)]);
+}
+
+bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts)
+{
+    std::string_view rest = trimView(text);
+    for (std::size_t part = 0; part < 3; ++part) {
+        const std::size_t dot = rest.find('.');
+        if (dot == std::string_view::npos)
+            return false;
+        parts[part] = trim(rest.substr(0, dot));
+        rest = trimView(rest.substr(dot + 1));
+    }
+    parts[3] = std::string(rest);
+    for (const std::string& part : parts) {
+        const int value = parseIntegerOr(part, 1000);
+        if (value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+} // namespace telvan
