@@ -2,7 +2,9 @@
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
 #include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessFile.h"
 #include "editors/UDMXDefVal.h"
+#include "editors/USetAccess.h"
 #include "project/ProjectFolders.h"
 
 #include "ScriptedMessageBoxes.h"
@@ -23,6 +25,22 @@ struct Program
         for (std::size_t row = 0; row < rows.size(); ++row)
             rows[row] = {std::to_string(row % 256), "Channel mnemonic " + std::to_string(row + 1)};
         telvan::writeDmxDefaultsFile(appDir / "PROJECTS" / "Full" / "DMX_Default_Values.xml", rows);
+        telvan::AccessTables access = telvan::blankAccessTables();
+        for (int row = 1; row <= telvan::kAccessRuleRows; ++row) {
+            const std::string n = std::to_string(row);
+            const std::vector<std::string> read = {"Y",    "1", "Holding Register",  n,  "2",
+                                                   "1000", "3", std::to_string(row), "", "Y",
+                                                   "N",    "",  "Read rule " + n};
+            const std::vector<std::string> write = {
+                "Y", "2", "Coil Status",       n,   "8", "0", "Y",
+                "N", "0", std::to_string(row), "0", "N", "Y", "Write rule " + n};
+            for (std::size_t column = 0; column < read.size(); ++column)
+                access.read.set(static_cast<int>(column) + 1, row, read[column]);
+            for (std::size_t column = 0; column < write.size(); ++column)
+                access.write.set(static_cast<int>(column) + 1, row, write[column]);
+        }
+        telvan::writeModbusAccessFile(appDir / "PROJECTS" / "Full" / "ModbusM_SetAccess.xml",
+                                      access);
         windows =
             std::make_unique<telvan::ProgramWindows>(appDir.path(), telvan::Services{boxes, urls});
         telvan::openConfiguration(windows->mainWindow().state(), "Full");
@@ -62,6 +80,38 @@ void BM_DmxDefValOkFull(benchmark::State& state)
         state.SkipWithError("a message box was shown");
 }
 BENCHMARK(BM_DmxDefValOkFull)->Unit(benchmark::kMillisecond);
+
+void BM_SetAccessShowFull(benchmark::State& state)
+{
+    Program program;
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    for (auto _ : state) {
+        dialog.show();
+        QApplication::processEvents();
+        state.PauseTiming();
+        dialog.hide();
+        state.ResumeTiming();
+    }
+    if (!program.boxes.shown.empty())
+        state.SkipWithError("a message box was shown");
+}
+BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
+
+void BM_SetAccessOkFull(benchmark::State& state)
+{
+    Program program;
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        dialog.bitbtn1Click();
+    }
+    if (!program.boxes.shown.empty())
+        state.SkipWithError("a message box was shown");
+}
+BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

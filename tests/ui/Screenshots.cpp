@@ -2,8 +2,10 @@
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
 #include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessFile.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
+#include "editors/USetAccess.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
 
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QTabWidget>
 #include <QToolButton>
 
 #include <iostream>
@@ -55,6 +58,47 @@ int main(int argc, char* argv[])
         rows[row] = {std::to_string(row * 60 + 15), mnemonics[row]};
     telvan::writeDmxDefaultsFile(appDir / "PROJECTS" / project / "DMX_Default_Values.xml", rows);
 
+    telvan::AccessTables access = telvan::blankAccessTables();
+    const char* readTypes[] = {"Holding Register", "Coil Status", "Input Register", "Input Status"};
+    for (int row = 1; row <= 512; ++row) {
+        const std::string n = std::to_string(row);
+        const std::string type = readTypes[row % 4];
+        const bool bits = type == "Coil Status" || type == "Input Status";
+        const std::vector<std::string> read = {row % 7 ? "Y" : "N",
+                                               std::to_string(row % 32 + 1),
+                                               type,
+                                               std::to_string(40000 + row),
+                                               bits ? "16" : "2",
+                                               "1000",
+                                               "3",
+                                               std::to_string(row * 2),
+                                               bits ? "0" : "",
+                                               row % 3 ? "N" : "Y",
+                                               "N",
+                                               "",
+                                               "Zone " + n +
+                                                   (bits ? " status bits" : " temperature")};
+        const std::vector<std::string> write = {"Y",
+                                                std::to_string(row % 32 + 1),
+                                                row % 2 ? "Holding Register" : "Coil Status",
+                                                std::to_string(row),
+                                                "1",
+                                                "0",
+                                                "Y",
+                                                row % 5 ? "N" : "Y",
+                                                "0",
+                                                std::to_string(row),
+                                                row % 2 ? "" : "0",
+                                                "N",
+                                                "N",
+                                                "Dimmer channel " + n};
+        for (std::size_t column = 0; column < read.size(); ++column)
+            access.read.set(static_cast<int>(column) + 1, row, read[column]);
+        for (std::size_t column = 0; column < write.size(); ++column)
+            access.write.set(static_cast<int>(column) + 1, row, write[column]);
+    }
+    telvan::writeModbusAccessFile(appDir / "PROJECTS" / project / "ModbusM_SetAccess.xml", access);
+
     telvan::ProgramWindows windows(appDir.path(), {boxes, urls});
     save(windows.mainWindow(), folder, "main-window");
     windows.newProject().show();
@@ -69,5 +113,11 @@ int main(int argc, char* argv[])
     windows.parGen().hide();
     save(windows.dmxDefVal(), folder, "dmx-default-values");
     windows.dmxDefVal().hide();
+    save(windows.setAccess(), folder, "access-read");
+    windows.setAccess().hide();
+    telvan::test::writeFile(appDir / "PROJECTS" / project / "ParGen.xml",
+                            "<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");
+    save(windows.setAccess(), folder, "access-write");
+    windows.setAccess().hide();
     return 0;
 }

@@ -59,9 +59,12 @@ std::span<const AccessColumn> accessColumns(AccessTableKind kind)
 std::vector<std::string> columnItems(ItemList list)
 {
     switch (list) {
-    case ItemList::ReadTypes: return {"Coil Status", "Input Status", "Holding Register", "Input Register"};
-    case ItemList::WriteTypes: return {"Coil Status", "Holding Register"};
-    case ItemList::StartBits: return {"0", "1", "2", "3", "4", "5", "6", "7"};
+    case ItemList::ReadTypes:
+        return {"Coil Status", "Input Status", "Holding Register", "Input Register"};
+    case ItemList::WriteTypes:
+        return {"Coil Status", "Holding Register"};
+    case ItemList::StartBits:
+        return {"0", "1", "2", "3", "4", "5", "6", "7"};
     case ItemList::Positions: {
         std::vector<std::string> items;
         items.reserve(kNByteIn);
@@ -69,7 +72,8 @@ std::vector<std::string> columnItems(ItemList list)
             items.push_back(std::to_string(position));
         return items;
     }
-    case ItemList::None: break;
+    case ItemList::None:
+        break;
     }
     return {};
 }

@@ -20,12 +20,12 @@ enum class ItemList { None, ReadTypes, WriteTypes, Positions, StartBits };
 
 struct AccessColumn
 {
-    int header;         // message number of the header text
+    int header; // message number of the header text
     EditorKind kind;
     ItemList items;
     int width;
-    std::uint32_t colour; // RGB; 0 for the window colour
-    int hint;           // message number of the header hint; 0 for none
+    std::uint32_t colour;  // RGB; 0 for the window colour
+    int hint;              // message number of the header hint; 0 for none
     const char* attribute; // nullptr for the row number column
     // The cell's text when the attribute is missing from the file; nullptr when it is required.
     const char* missingDefault;

@@ -11,8 +11,7 @@ public:
     CellTable() = default;
     CellTable(int columns, int rows)
         : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns * rows))
-    {
-    }
+    {}
 
     int columns() const { return columns_; }
     int rows() const { return rows_; }

@@ -5,9 +5,9 @@
 namespace telvan {
 
 MemoryGrid::MemoryGrid(std::vector<EditorKind> kinds, int rows)
-    : table(static_cast<int>(kinds.size()), rows), kinds_(std::move(kinds)), hidden_(kinds_.size(), false)
-{
-}
+    : table(static_cast<int>(kinds.size()), rows), kinds_(std::move(kinds)),
+      hidden_(kinds_.size(), false)
+{}
 
 int MemoryGrid::ColCount() const
 {
@@ -27,8 +27,9 @@ void MemoryGrid::setCurrentCell(int displayedColumn, int row)
 
 EditorKind MemoryGrid::editorKind(int column) const
 {
-    return column >= 0 && column < static_cast<int>(kinds_.size()) ? kinds_[static_cast<std::size_t>(column)]
-                                                                   : EditorKind::edNormal;
+    return column >= 0 && column < static_cast<int>(kinds_.size())
+               ? kinds_[static_cast<std::size_t>(column)]
+               : EditorKind::edNormal;
 }
 
 } // namespace telvan

@@ -16,14 +16,20 @@ public:
     int ColCount() const override;
     int NumHiddenColumns() const override;
     std::string cell(int column, int row) const override { return table.at(column, row); }
-    void setCell(int column, int row, const std::string& text) override { table.set(column, row, text); }
+    void setCell(int column, int row, const std::string& text) override
+    {
+        table.set(column, row, text);
+    }
     int currentColumn() const override { return currentColumn_; }
     int currentRow() const override { return currentRow_; }
     void setCurrentCell(int displayedColumn, int row) override;
     EditorKind editorKind(int column) const override;
     void autoSizeColumn(int column) override { autoSized.push_back(column); }
 
-    void setHidden(int column, bool hidden) { hidden_.at(static_cast<std::size_t>(column)) = hidden; }
+    void setHidden(int column, bool hidden)
+    {
+        hidden_.at(static_cast<std::size_t>(column)) = hidden;
+    }
 
     CellTable table;
     std::vector<int> autoSized;

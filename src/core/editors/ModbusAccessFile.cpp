@@ -28,8 +28,8 @@ int usedRows(const CellTable& table)
     return rows;
 }
 
-void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table, const std::string& file,
-                 AccessFileRead& report)
+void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
+                 const std::string& file, AccessFileRead& report)
 {
     const pugi::xml_node section = root.child(sectionName(kind));
     if (!section) {
@@ -50,9 +50,9 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table, co
             } else if (spec.missingDefault) {
                 table.set(static_cast<int>(column), row, spec.missingDefault);
             } else {
-                report.errors.push_back(file + ", " + sectionName(kind) + " " + std::string(kBuildRow) +
-                                        std::to_string(row) + ": " + std::string(kBuildAttributeMissing) +
-                                        spec.attribute);
+                report.errors.push_back(file + ", " + sectionName(kind) + " " +
+                                        std::string(kBuildRow) + std::to_string(row) + ": " +
+                                        std::string(kBuildAttributeMissing) + spec.attribute);
                 for (std::size_t blank = 2; blank < columns.size(); ++blank)
                     table.set(static_cast<int>(blank), row, "");
                 table.set(1, row, "Y");
@@ -61,7 +61,8 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table, co
         }
     }
     if (node)
-        report.warnings.push_back(file + ", " + sectionName(kind) + ": " + std::string(kAccessTooManyRows) +
+        report.warnings.push_back(file + ", " + sectionName(kind) + ": " +
+                                  std::string(kAccessTooManyRows) +
                                   std::to_string(kAccessRuleRows));
 }
 
@@ -91,8 +92,8 @@ struct CheckLayout
     bool (*isBitRow)(const std::string& upperType);
 };
 
-constexpr int kMaxSlaveId = 247;      // Modbus over serial line V1.02, 2.2: unicast addresses
-constexpr int kMaxAddress = 65535;    // Modbus Application Protocol V1.1b3, 4.4
+constexpr int kMaxSlaveId = 247;        // Modbus over serial line V1.02, 2.2: unicast addresses
+constexpr int kMaxAddress = 65535;      // Modbus Application Protocol V1.1b3, 4.4
 constexpr int kMaxReadRegisters = 125;  // MAP V1.1b3, 6.3 Read Holding Registers
 constexpr int kMaxReadBits = 2000;      // MAP V1.1b3, 6.1 Read Coils
 constexpr int kMaxWriteRegisters = 123; // MAP V1.1b3, 6.12 Write Multiple Registers
@@ -100,17 +101,37 @@ constexpr int kMaxWriteCoils = 1968;    // MAP V1.1b3, 6.11 Write Multiple Coils
 constexpr int kMaxPollTime = 100000000;
 constexpr int kMaxErrorCount = 100000000;
 
-constexpr CheckLayout kReadChecks = {
-    readcol::kSlaveId,  readcol::kType,     readcol::kAddress,  readcol::kNPoint,
-    readcol::kPollTime, readcol::kMaxError, readcol::kPosition, readcol::kStartBit,
-    1469,               1,                  kMaxReadRegisters,  kMaxReadBits,
-    kNByteIn,
-    [](const std::string& type) { return type == access::kInputStatus || type == access::kCoilStatus; }};
+constexpr CheckLayout kReadChecks = {readcol::kSlaveId,
+                                     readcol::kType,
+                                     readcol::kAddress,
+                                     readcol::kNPoint,
+                                     readcol::kPollTime,
+                                     readcol::kMaxError,
+                                     readcol::kPosition,
+                                     readcol::kStartBit,
+                                     1469,
+                                     1,
+                                     kMaxReadRegisters,
+                                     kMaxReadBits,
+                                     kNByteIn,
+                                     [](const std::string& type) {
+                                         return type == access::kInputStatus ||
+                                                type == access::kCoilStatus;
+                                     }};
 
 constexpr CheckLayout kWriteChecks = {
-    writecol::kSlaveId,  writecol::kType,     writecol::kAddress,  writecol::kNPoint,
-    writecol::kPollTime, writecol::kMaxError, writecol::kPosition, writecol::kStartBit,
-    1479,                0,                   kMaxWriteRegisters,  kMaxWriteCoils,
+    writecol::kSlaveId,
+    writecol::kType,
+    writecol::kAddress,
+    writecol::kNPoint,
+    writecol::kPollTime,
+    writecol::kMaxError,
+    writecol::kPosition,
+    writecol::kStartBit,
+    1479,
+    0,
+    kMaxWriteRegisters,
+    kMaxWriteCoils,
     kNByteOut,
     [](const std::string& type) { return type == access::kCoilStatus; }};
 
@@ -123,7 +144,7 @@ bool within(const std::string& text, long long low, long long high)
 // The first failing check of `row`: its position in the check order (0 to 8) and the bound
 // to append, if any.
 std::optional<std::pair<int, std::optional<long long>>> failedCheck(const CellTable& table, int row,
-                                                                     const CheckLayout& layout)
+                                                                    const CheckLayout& layout)
 {
     const auto cell = [&](int column) -> const std::string& { return table.at(column, row); };
     const bool bits = layout.isBitRow(toUpperAscii(trimView(cell(layout.type))));
@@ -148,14 +169,15 @@ std::optional<std::pair<int, std::optional<long long>>> failedCheck(const CellTa
     const long long position = parseIntegerOr(cell(layout.position), -1);
     const long long points = parseIntegerOr(cell(layout.nPoint), -1);
     const long long startBit = parseIntegerOr(cell(layout.startBit), 0);
-    const long long lastByte = bits ? position + (points + startBit - 1) / 8 : position + 2 * points - 1;
+    const long long lastByte =
+        bits ? position + (points + startBit - 1) / 8 : position + 2 * points - 1;
     if (lastByte > lastAllowed)
         return std::pair{8, std::nullopt};
     return std::nullopt;
 }
 
-std::optional<std::string> checkTable(const CellTable& table, const CheckLayout& layout, int enableColumn,
-                                      const LangStrings& strings)
+std::optional<std::string> checkTable(const CellTable& table, const CheckLayout& layout,
+                                      int enableColumn, const LangStrings& strings)
 {
     for (int row = 1; row < table.rows(); ++row) {
         if (trimView(table.at(layout.slaveId, row)).empty())
@@ -163,7 +185,8 @@ std::optional<std::string> checkTable(const CellTable& table, const CheckLayout&
         if (trimView(table.at(enableColumn, row)) != "Y")
             continue;
         if (const auto failed = failedCheck(table, row, layout)) {
-            std::string text = strings[1468] + std::to_string(row) + strings[layout.firstMessage + failed->first];
+            std::string text =
+                strings[1468] + std::to_string(row) + strings[layout.firstMessage + failed->first];
             if (failed->second)
                 text += std::to_string(*failed->second);
             return text;
@@ -176,8 +199,9 @@ std::optional<std::string> checkTable(const CellTable& table, const CheckLayout&
 
 AccessTables blankAccessTables()
 {
-    AccessTables tables{CellTable(static_cast<int>(accessColumns(AccessTableKind::Read).size()), kAccessGridRows),
-                        CellTable(static_cast<int>(accessColumns(AccessTableKind::Write).size()), kAccessGridRows)};
+    AccessTables tables{
+        CellTable(static_cast<int>(accessColumns(AccessTableKind::Read).size()), kAccessGridRows),
+        CellTable(static_cast<int>(accessColumns(AccessTableKind::Write).size()), kAccessGridRows)};
     for (CellTable* table : {&tables.read, &tables.write})
         for (int row = 1; row < kAccessGridRows; ++row) {
             table->set(0, row, std::to_string(row));

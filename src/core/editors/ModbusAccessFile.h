@@ -44,7 +44,8 @@ AccessFileRead readModbusAccessFile(const std::filesystem::path& path, AccessTab
 bool writeModbusAccessFile(const std::filesystem::path& path, const AccessTables& tables);
 
 // The first failing check of the Read table, then of the Write table, as the text to show.
-std::optional<std::string> checkAccessTables(const AccessTables& tables, const LangStrings& strings);
+std::optional<std::string> checkAccessTables(const AccessTables& tables,
+                                             const LangStrings& strings);
 
 // True when ParGen.xml says the DMX line is an input: the editor then shows the Write table.
 bool dmxDirectionIsInput(const std::filesystem::path& parGenFile);

@@ -21,7 +21,8 @@ void blankDataColumns(EditorGrid& grid, int row)
 bool rowInUse(const EditorGrid& grid, int row)
 {
     for (int column = 1; column <= grid.lastDataColumn(); ++column)
-        if (grid.editorKind(column) != EditorKind::edDataCheckBox && !trimView(grid.cell(column, row)).empty())
+        if (grid.editorKind(column) != EditorKind::edDataCheckBox &&
+            !trimView(grid.cell(column, row)).empty())
             return true;
     return false;
 }

@@ -3,6 +3,7 @@
 #include "app/UTelvanoFirmWare.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
+#include "editors/USetAccess.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
 
@@ -17,10 +18,11 @@ ProgramWindows::ProgramWindows(const std::filesystem::path& appDir, Services ser
     openConf_ = new TFOpenConf(main.dialogContext(), &main);
     dmxDefVal_ = new TFDMXDefVal(main.dialogContext(), &main);
     parGen_ = new TFParGen2(main.dialogContext(), &main);
-    for (LanguageAware* window :
-         std::initializer_list<LanguageAware*>{newProject_, openConf_, dmxDefVal_, parGen_})
+    setAccess_ = new TFSetAccess(main.dialogContext(), &main);
+    for (LanguageAware* window : std::initializer_list<LanguageAware*>{
+             newProject_, openConf_, dmxDefVal_, parGen_, setAccess_})
         main.registerLanguageWindow(window);
-    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_});
+    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_, setAccess_});
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -12,6 +12,7 @@ class TFNew_Project;
 class TFOpenConf;
 class TFDMXDefVal;
 class TFParGen2;
+class TFSetAccess;
 
 class ProgramWindows
 {
@@ -24,6 +25,7 @@ public:
     TFOpenConf& openConf() { return *openConf_; }
     TFDMXDefVal& dmxDefVal() { return *dmxDefVal_; }
     TFParGen2& parGen() { return *parGen_; }
+    TFSetAccess& setAccess() { return *setAccess_; }
 
 private:
     std::unique_ptr<TFTelvanoFirmWare> main_;
@@ -32,6 +34,7 @@ private:
     TFOpenConf* openConf_;
     TFDMXDefVal* dmxDefVal_;
     TFParGen2* parGen_;
+    TFSetAccess* setAccess_;
 };
 
 } // namespace telvan

@@ -5,6 +5,7 @@
 #include "app/UiText.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
+#include "editors/USetAccess.h"
 #include "project/ProjectFolders.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
@@ -237,6 +238,8 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
     }
     if (control == btnPrmGen_ && dialogs_.parGen)
         dialogs_.parGen->exec();
+    else if (control == btnModMSetAccess_ && dialogs_.setAccess)
+        dialogs_.setAccess->exec();
     else if (control == btnDmxDefault_ && dialogs_.dmxDefVal)
         dialogs_.dmxDefVal->exec();
     else if (control == btnCreateBin_)

@@ -23,6 +23,7 @@ class TFNew_Project;
 class TFOpenConf;
 class TFParGen2;
 class TFDMXDefVal;
+class TFSetAccess;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
 struct MainWindowDialogs
@@ -31,6 +32,7 @@ struct MainWindowDialogs
     TFOpenConf* openConf = nullptr;
     TFDMXDefVal* dmxDefVal = nullptr;
     TFParGen2* parGen = nullptr;
+    TFSetAccess* setAccess = nullptr;
 };
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware

@@ -23,8 +23,10 @@ void writeRule(AccessTables& tables, int row, const std::vector<std::string>& ce
         tables.write.set(static_cast<int>(column) + 1, row, cells[column]);
 }
 
-const std::vector<std::string> kGoodRead = {"Y", "1", "Holding Register", "0", "1", "1000", "0", "0", "", "", "", "", "m"};
-const std::vector<std::string> kGoodWrite = {"Y", "1", "Holding Register", "0", "1", "0", "", "", "0", "0", "", "", "", "m"};
+const std::vector<std::string> kGoodRead = {
+    "Y", "1", "Holding Register", "0", "1", "1000", "0", "0", "", "", "", "", "m"};
+const std::vector<std::string> kGoodWrite = {
+    "Y", "1", "Holding Register", "0", "1", "0", "", "", "0", "0", "", "", "", "m"};
 
 class AccessFileTest : public ::testing::Test
 {
@@ -38,8 +40,9 @@ protected:
 TEST_F(AccessFileTest, BlankTablesWriteTwoEmptySections)
 {
     ASSERT_TRUE(writeModbusAccessFile(dir / "a.xml", tables));
-    EXPECT_EQ(readFile(dir / "a.xml"), "<EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/></EtherNetIP_to_Modbus>"
-                                       "<!--SW_VERSION = 1.000-->");
+    EXPECT_EQ(readFile(dir / "a.xml"),
+              "<EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/></EtherNetIP_to_Modbus>"
+              "<!--SW_VERSION = 1.000-->");
     EXPECT_EQ(tables.read.at(0, 512), "512");
     EXPECT_EQ(tables.write.at(1, 512), "Y");
     EXPECT_EQ(tables.write.at(2, 512), "");
@@ -47,7 +50,8 @@ TEST_F(AccessFileTest, BlankTablesWriteTwoEmptySections)
 
 TEST_F(AccessFileTest, SectionsEndAtTheFirstBlankSlaveIdAndKeepDisabledRowsAsTheyAre)
 {
-    readRule(tables, 1, {"Y", "1", "Coil Status", "0", "8", "100", "0", "0", "0", "N", "", "x", "first"});
+    readRule(tables, 1,
+             {"Y", "1", "Coil Status", "0", "8", "100", "0", "0", "0", "N", "", "x", "first"});
     readRule(tables, 2, {"N", "999", "junk", "-5", "", "", "", "", "", "", "", "", ""});
     readRule(tables, 3, {"", "3", "", "", "", "", "", "", "", "", "", "", ""});
     readRule(tables, 4, {"Y", " \t", "Coil Status"});
@@ -55,11 +59,15 @@ TEST_F(AccessFileTest, SectionsEndAtTheFirstBlankSlaveIdAndKeepDisabledRowsAsThe
     ASSERT_TRUE(writeModbusAccessFile(dir / "a.xml", tables));
     EXPECT_EQ(readFile(dir / "a.xml"),
               "<EtherNetIP_to_Modbus><Modbus_Read>"
-              "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Coil Status\" Address=\"0\" NPoint=\"8\" PollTime=\"100\" "
-              "MaxError=\"0\" Position=\"0\" Bit=\"0\" Swap=\"N\" SwapWord=\"\" Index_Topic=\"\" Mnemonic=\"first\"/>"
-              "<row Enable=\"N\" Slave_ID=\"999\" Type=\"junk\" Address=\"-5\" NPoint=\"\" PollTime=\"\" MaxError=\"\" "
+              "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Coil Status\" Address=\"0\" NPoint=\"8\" "
+              "PollTime=\"100\" "
+              "MaxError=\"0\" Position=\"0\" Bit=\"0\" Swap=\"N\" SwapWord=\"\" Index_Topic=\"\" "
+              "Mnemonic=\"first\"/>"
+              "<row Enable=\"N\" Slave_ID=\"999\" Type=\"junk\" Address=\"-5\" NPoint=\"\" "
+              "PollTime=\"\" MaxError=\"\" "
               "Position=\"\" Bit=\"\" Swap=\"\" SwapWord=\"\" Index_Topic=\"\" Mnemonic=\"\"/>"
-              "<row Enable=\"\" Slave_ID=\"3\" Type=\"\" Address=\"\" NPoint=\"\" PollTime=\"\" MaxError=\"\" "
+              "<row Enable=\"\" Slave_ID=\"3\" Type=\"\" Address=\"\" NPoint=\"\" PollTime=\"\" "
+              "MaxError=\"\" "
               "Position=\"\" Bit=\"\" Swap=\"\" SwapWord=\"\" Index_Topic=\"\" Mnemonic=\"\"/>"
               "</Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus><!--SW_VERSION = 1.000-->");
 }
@@ -68,10 +76,12 @@ TEST_F(AccessFileTest, FullTablesRoundTrip)
 {
     for (int row = 1; row <= 512; ++row) {
         const std::string n = std::to_string(row);
-        readRule(tables, row, {row % 3 ? "Y" : "N", n, "Input Status", n, "16", "100" + n, "3", n, "5",
-                               row % 2 ? "Y" : "N", "Y", "", "Read \"rule\" & <" + n + ">"});
-        writeRule(tables, row, {"Y", n, "Coil Status", n, "1", "0", "Y", row % 2 ? "N" : "Y", "7", n, "2",
-                                "N", "", "Write " + n});
+        readRule(tables, row,
+                 {row % 3 ? "Y" : "N", n, "Input Status", n, "16", "100" + n, "3", n, "5",
+                  row % 2 ? "Y" : "N", "Y", "", "Read \"rule\" & <" + n + ">"});
+        writeRule(tables, row,
+                  {"Y", n, "Coil Status", n, "1", "0", "Y", row % 2 ? "N" : "Y", "7", n, "2", "N",
+                   "", "Write " + n});
     }
     ASSERT_TRUE(writeModbusAccessFile(dir / "a.xml", tables));
     AccessTables read = blankAccessTables();
@@ -87,12 +97,16 @@ TEST_F(AccessFileTest, FullTablesRoundTrip)
 
 TEST_F(AccessFileTest, MissingOptionalAttributesTakeTheirDefaults)
 {
-    writeFile(dir / "a.xml",
-              "<EtherNetIP_to_Modbus><Modbus_Read><x Slave_ID=\"1\" Type=\"coil status\" Address=\"2\" NPoint=\"3\" "
-              "PollTime=\"4\" MaxError=\"5\" Position=\"6\" Bit=\"\" Index_Topic=\"9\" Mnemonic=\"\"/></Modbus_Read>"
-              "<Modbus_Write><row Enable=\"\" Slave_ID=\"1\" Type=\"A\" Address=\"2\" NPoint=\"3\" PollTime=\"4\" "
-              "OnChange=\"Y\" MaxError=\"5\" Position=\"6\" Bit=\"7\" Mnemonic=\"w\"/></Modbus_Write>"
-              "</EtherNetIP_to_Modbus>");
+    writeFile(
+        dir / "a.xml",
+        "<EtherNetIP_to_Modbus><Modbus_Read><x Slave_ID=\"1\" Type=\"coil status\" Address=\"2\" "
+        "NPoint=\"3\" "
+        "PollTime=\"4\" MaxError=\"5\" Position=\"6\" Bit=\"\" Index_Topic=\"9\" "
+        "Mnemonic=\"\"/></Modbus_Read>"
+        "<Modbus_Write><row Enable=\"\" Slave_ID=\"1\" Type=\"A\" Address=\"2\" NPoint=\"3\" "
+        "PollTime=\"4\" "
+        "OnChange=\"Y\" MaxError=\"5\" Position=\"6\" Bit=\"7\" Mnemonic=\"w\"/></Modbus_Write>"
+        "</EtherNetIP_to_Modbus>");
     const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
     EXPECT_TRUE(report.errors.empty());
     EXPECT_EQ(tables.read.at(readcol::kEnable, 1), "Y");
@@ -111,10 +125,12 @@ TEST_F(AccessFileTest, UnreadableFilesAreReportedKeepingTheRowsBeforeTheFault)
     std::string rows;
     for (int row = 1; row <= 3; ++row)
         rows += "<row Enable=\"Y\" Slave_ID=\"" + std::to_string(row) +
-                "\" Type=\"Coil Status\" Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" Position=\"0\" "
+                "\" Type=\"Coil Status\" Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" "
+                "Position=\"0\" "
                 "Bit=\"0\" Mnemonic=\"\"/>";
     writeFile(dir / "a.xml", "<EtherNetIP_to_Modbus><Modbus_Read>" + rows +
-                                 "<row Slave_ID=\"4\" Type=\"x\"/>" + rows + "</Modbus_Read></EtherNetIP_to_Modbus>");
+                                 "<row Slave_ID=\"4\" Type=\"x\"/>" + rows +
+                                 "</Modbus_Read></EtherNetIP_to_Modbus>");
     const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
     EXPECT_EQ(report.errors, (std::vector<std::string>{
                                  "a.xml, Modbus_Read row 4: the attribute is missing: Address",
@@ -129,7 +145,9 @@ TEST_F(AccessFileTest, UnreadableFilesAreReportedKeepingTheRowsBeforeTheFault)
     const AccessFileRead broken = readModbusAccessFile(dir / "a.xml", fresh);
     EXPECT_EQ(broken.status, FileRead::Malformed);
     EXPECT_EQ(broken.errors.size(), 1u);
-    writeFile(dir / "a.xml", "<!--before--><EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/></EtherNetIP_to_Modbus>");
+    writeFile(
+        dir / "a.xml",
+        "<!--before--><EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/></EtherNetIP_to_Modbus>");
     EXPECT_EQ(readModbusAccessFile(dir / "a.xml", fresh).errors.size(), 2u);
 }
 
@@ -138,9 +156,11 @@ TEST_F(AccessFileTest, SectionsBeyond512RowsAreCutWithAWarning)
     std::string rows;
     for (int row = 1; row <= 600; ++row)
         rows += "<row Slave_ID=\"" + std::to_string(row) +
-                "\" Type=\"A\" Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" Position=\"0\" Bit=\"\" "
+                "\" Type=\"A\" Address=\"0\" NPoint=\"1\" PollTime=\"1\" MaxError=\"0\" "
+                "Position=\"0\" Bit=\"\" "
                 "Mnemonic=\"\" OnChange=\"\"/>";
-    writeFile(dir / "a.xml", "<EtherNetIP_to_Modbus><Modbus_Read>" + rows + "</Modbus_Read><Modbus_Write>" + rows +
+    writeFile(dir / "a.xml", "<EtherNetIP_to_Modbus><Modbus_Read>" + rows +
+                                 "</Modbus_Read><Modbus_Write>" + rows +
                                  "</Modbus_Write></EtherNetIP_to_Modbus>");
     const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
     EXPECT_TRUE(report.errors.empty());
@@ -154,8 +174,10 @@ TEST_F(AccessFileTest, DirectionFromParGen)
 {
     EXPECT_FALSE(dmxDirectionIsInput(dir / "ParGen.xml"));
     const std::pair<const char*, bool> cases[] = {
-        {"<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>", true},   {"<Par_Gen><DMX_DMX>1</DMX_DMX></Par_Gen>", false},
-        {"<Par_Gen><DMX_DMX> 1</DMX_DMX></Par_Gen>", true},  {"<Par_Gen><Other/></Par_Gen>", false},
+        {"<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>", true},
+        {"<Par_Gen><DMX_DMX>1</DMX_DMX></Par_Gen>", false},
+        {"<Par_Gen><DMX_DMX> 1</DMX_DMX></Par_Gen>", true},
+        {"<Par_Gen><Other/></Par_Gen>", false},
         {"<Par_Gen><DMX_DMX>0</DMX_DMX>", false}};
     for (const auto& [file, input] : cases) {
         writeFile(dir / "ParGen.xml", file);
@@ -172,8 +194,7 @@ struct CheckCase
 };
 
 class AccessCheckTest : public AccessFileTest, public ::testing::WithParamInterface<CheckCase>
-{
-};
+{};
 
 TEST_P(AccessCheckTest, ReportsTheFirstFailedCheckInFull)
 {
@@ -214,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ReadEnableTrimmed", false, readCells({{1, " Y "}, {2, "0"}}),
                   "Error row 1!! [Modbus Read] Slave ID must be between 1 and 247"},
         CheckCase{"ReadTypeEmpty", false, readCells({{3, ""}}),
-                  "Error row 1!! [Modbus Read] Type must be Coil Status or Input Status or Holding Register or "
+                  "Error row 1!! [Modbus Read] Type must be Coil Status or Input Status or Holding "
+                  "Register or "
                   "Input Register"},
         CheckCase{"ReadTypeBlanksPass", false, readCells({{3, "  "}}), nullptr},
         CheckCase{"ReadAddress65536", false, readCells({{4, "65536"}}),
@@ -222,8 +244,10 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ReadNPoint125", false, readCells({{5, "125"}}), nullptr},
         CheckCase{"ReadNPoint126", false, readCells({{5, "126"}}),
                   "Error row 1!! [Modbus Read] NPoint must be between 1 and 125"},
-        CheckCase{"ReadCoil2000", false, readCells({{3, "Coil Status"}, {5, "2000"}, {9, "0"}}), nullptr},
-        CheckCase{"ReadLowerCaseCoil2001", false, readCells({{3, " coil status"}, {5, "2001"}, {9, "0"}}),
+        CheckCase{"ReadCoil2000", false, readCells({{3, "Coil Status"}, {5, "2000"}, {9, "0"}}),
+                  nullptr},
+        CheckCase{"ReadLowerCaseCoil2001", false,
+                  readCells({{3, " coil status"}, {5, "2001"}, {9, "0"}}),
                   "Error row 1!! [Modbus Read] NPoint must be between 1 and 2000"},
         CheckCase{"ReadPollTime0", false, readCells({{6, "0"}}),
                   "Error row 1!! [Modbus Read] Poll Time must be between 1 and 100000000"},
@@ -234,23 +258,30 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"ReadBitRowBlankStartBit", false, readCells({{3, "Input Status"}, {9, " "}}),
                   "Error row 1!! [Modbus Read] Bit must be between 0 and 7"},
         CheckCase{"ReadRegisterLastByte", false, readCells({{8, "1499"}}),
-                  "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position indicate"},
-        CheckCase{"ReadBitsFit", false, readCells({{3, "Coil Status"}, {5, "8"}, {8, "1499"}, {9, "0"}}), nullptr},
-        CheckCase{"ReadBitsStartBit7", false, readCells({{3, "Coil Status"}, {5, "8"}, {8, "1499"}, {9, "7"}}),
-                  "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position indicate"},
+                  "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position "
+                  "indicate"},
+        CheckCase{"ReadBitsFit", false,
+                  readCells({{3, "Coil Status"}, {5, "8"}, {8, "1499"}, {9, "0"}}), nullptr},
+        CheckCase{"ReadBitsStartBit7", false,
+                  readCells({{3, "Coil Status"}, {5, "8"}, {8, "1499"}, {9, "7"}}),
+                  "Error row 1!! [Modbus Read] Too many bytes to save starting from the Position "
+                  "indicate"},
         CheckCase{"WriteNPoint123", true, writeCells({{5, "123"}, {10, "0"}}), nullptr},
         CheckCase{"WriteNPoint124", true, writeCells({{5, "124"}}),
                   "Error row 1!! [Modbus Write] NPoint must be between 1 and 123"},
-        CheckCase{"WriteCoil1968", true, writeCells({{3, "Coil Status"}, {5, "1968"}, {11, "0"}}), nullptr},
+        CheckCase{"WriteCoil1968", true, writeCells({{3, "Coil Status"}, {5, "1968"}, {11, "0"}}),
+                  nullptr},
         CheckCase{"WriteCoil1969", true, writeCells({{3, "Coil Status"}, {5, "1969"}, {11, "0"}}),
                   "Error row 1!! [Modbus Write] NPoint must be between 1 and 1968"},
-        CheckCase{"WriteInputStatusIsRegisterRow", true, writeCells({{3, "Input Status"}, {5, "124"}}),
+        CheckCase{"WriteInputStatusIsRegisterRow", true,
+                  writeCells({{3, "Input Status"}, {5, "124"}}),
                   "Error row 1!! [Modbus Write] NPoint must be between 1 and 123"},
         CheckCase{"WritePollTime0Passes", true, writeCells({{6, "0"}}), nullptr},
         CheckCase{"WriteBitRowBlankStartBit", true, writeCells({{3, "COIL STATUS"}}),
                   "Error row 1!! [Modbus Write] Bit must be between 0 and 7"},
         CheckCase{"WriteLastByte", true, writeCells({{5, "2"}, {10, "1497"}}),
-                  "Error row 1!! [Modbus Write] Too many bytes to read starting from the Position indicate"}),
+                  "Error row 1!! [Modbus Write] Too many bytes to read starting from the Position "
+                  "indicate"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AccessFileTest, ReadTableIsCheckedFirstAndABlankSlaveIdEndsATable)
@@ -259,9 +290,11 @@ TEST_F(AccessFileTest, ReadTableIsCheckedFirstAndABlankSlaveIdEndsATable)
     readRule(tables, 2, readCells({{2, ""}}));
     readRule(tables, 3, readCells({{2, "300"}}));
     writeRule(tables, 1, writeCells({{2, "0"}}));
-    EXPECT_EQ(checkAccessTables(tables, strings), "Error row 1!! [Modbus Write] Slave ID must be between 1 and 247");
+    EXPECT_EQ(checkAccessTables(tables, strings),
+              "Error row 1!! [Modbus Write] Slave ID must be between 1 and 247");
     readRule(tables, 2, readCells({{4, "x"}}));
-    EXPECT_EQ(checkAccessTables(tables, strings), "Error row 2!! [Modbus Read] Address must be between 0 and 65535");
+    EXPECT_EQ(checkAccessTables(tables, strings),
+              "Error row 2!! [Modbus Read] Address must be between 0 and 65535");
 }
 
 } // namespace

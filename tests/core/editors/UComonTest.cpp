@@ -1,5 +1,5 @@
-#include "editors/MemoryGrid.h"
 #include "editors/UComon.h"
+#include "editors/MemoryGrid.h"
 
 #include "ScriptedMessageBoxes.h"
 
@@ -16,7 +16,8 @@ using K = EditorKind;
 class GridCommandsTest : public ::testing::Test
 {
 protected:
-    GridCommandsTest() : grid({K::edNormal, K::edDataCheckBox, K::edNormal, K::edNormal, K::edNormal}, 6)
+    GridCommandsTest()
+        : grid({K::edNormal, K::edDataCheckBox, K::edNormal, K::edNormal, K::edNormal}, 6)
     {
         grid.setHidden(3, true);
         for (int row = 1; row < 6; ++row) {
@@ -86,8 +87,9 @@ TEST_F(GridCommandsTest, PasteRefusalsAndTheQuestion)
     Grid_Paste_Row(grid, 1, false, paste());
     clipboard = {"a", "b"};
     Grid_Paste_Row(grid, 1, true, paste());
-    EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{{ShownBox::Kind::Error, "Error!!! Copy a valid row before Paste it"},
-                                                  {ShownBox::Kind::Error, strings[901]}}));
+    EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{
+                               {ShownBox::Kind::Error, "Error!!! Copy a valid row before Paste it"},
+                               {ShownBox::Kind::Error, strings[901]}}));
     EXPECT_EQ(row(1), filled(1));
 
     clipboard = {"N", "x", "y", "z"};
@@ -97,8 +99,9 @@ TEST_F(GridCommandsTest, PasteRefusalsAndTheQuestion)
     EXPECT_EQ(row(1), filled(1));
     Grid_Paste_Row(grid, 1, true, paste());
     EXPECT_EQ(row(1), (std::vector<std::string>{"1", "N", "x", "y", "z"}));
-    EXPECT_EQ(boxes.shown, (std::vector<ShownBox>(2, {ShownBox::Kind::Question,
-                                                      "Row Already used. Do you want to overwrite the values?"})));
+    EXPECT_EQ(boxes.shown, (std::vector<ShownBox>(
+                               2, {ShownBox::Kind::Question,
+                                   "Row Already used. Do you want to overwrite the values?"})));
 
     // Blanks and control characters do not make a row in use; check boxes never do.
     grid.setCell(1, 2, "Y");
@@ -164,8 +167,7 @@ struct SplitCase
 };
 
 class SplitIpAddressTest : public ::testing::TestWithParam<SplitCase>
-{
-};
+{};
 
 TEST_P(SplitIpAddressTest, SplitsAndChecks)
 {
@@ -176,17 +178,15 @@ TEST_P(SplitIpAddressTest, SplitsAndChecks)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SplitIpAddressTest,
-                         ::testing::Values(SplitCase{" 192 . 168 . 2 . 205 ", true, {"192", "168", "2", "205"}},
-                                           SplitCase{"0.0.0.0", true, {"0", "0", "0", "0"}},
-                                           SplitCase{"255.255.255.255", true, {"255", "255", "255", "255"}},
-                                           SplitCase{"192.168.2", false, {}},
-                                           SplitCase{"1.2.3.4.5", false, {}},
-                                           SplitCase{"256.1.1.1", false, {}},
-                                           SplitCase{"1..1.1", false, {}},
-                                           SplitCase{"a.1.1.1", false, {}},
-                                           SplitCase{"1.1.1.-1", false, {}},
-                                           SplitCase{"", false, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SplitIpAddressTest,
+    ::testing::Values(SplitCase{" 192 . 168 . 2 . 205 ", true, {"192", "168", "2", "205"}},
+                      SplitCase{"0.0.0.0", true, {"0", "0", "0", "0"}},
+                      SplitCase{"255.255.255.255", true, {"255", "255", "255", "255"}},
+                      SplitCase{"192.168.2", false, {}}, SplitCase{"1.2.3.4.5", false, {}},
+                      SplitCase{"256.1.1.1", false, {}}, SplitCase{"1..1.1", false, {}},
+                      SplitCase{"a.1.1.1", false, {}}, SplitCase{"1.1.1.-1", false, {}},
+                      SplitCase{"", false, {}}));
 
 } // namespace
 } // namespace telvan

@@ -1,0 +1,58 @@
+#include "editors/AccessGridDelegate.h"
+
+#include "app/UiText.h"
+#include "editors/AccessGridModel.h"
+
+#include <QComboBox>
+
+namespace telvan {
+
+AccessGridDelegate::AccessGridDelegate(const AccessGridModel& model, QObject* parent)
+    : QStyledItemDelegate(parent), model_(model)
+{}
+
+QWidget* AccessGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    const AccessColumn& column = model_.column(index.column());
+    if (column.kind != EditorKind::edComboList)
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    auto* list = new QComboBox(parent);
+    list->setMaxVisibleItems(20);
+    QStringList items;
+    for (const std::string& item : columnItems(column.items))
+        items << qs(item);
+    list->addItems(items);
+    return list;
+}
+
+void AccessGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    auto* list = qobject_cast<QComboBox*>(editor);
+    if (!list) {
+        QStyledItemDelegate::setEditorData(editor, index);
+        return;
+    }
+    // A text from the file that is not an item, in another letter case say, stays choosable.
+    const QString text = index.data(Qt::EditRole).toString();
+    int item = list->findText(text, Qt::MatchFixedString);
+    if (item < 0 && !text.isEmpty()) {
+        list->insertItem(0, text);
+        item = 0;
+    }
+    list->setCurrentIndex(item);
+}
+
+void AccessGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                      const QModelIndex& index) const
+{
+    auto* list = qobject_cast<QComboBox*>(editor);
+    if (!list) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    if (list->currentIndex() >= 0)
+        model->setData(index, list->currentText(), Qt::EditRole);
+}
+
+} // namespace telvan

@@ -1,0 +1,96 @@
+#include "editors/AccessGridModel.h"
+
+#include "app/UiText.h"
+
+#include <QColor>
+
+namespace telvan {
+
+AccessGridModel::AccessGridModel(CellTable& table, AccessTableKind kind, const LangStrings& strings,
+                                 QObject* parent)
+    : QAbstractTableModel(parent), table_(table), columns_(accessColumns(kind)), strings_(strings)
+{}
+
+int AccessGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : std::max(0, table_.rows() - 1);
+}
+
+int AccessGridModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(columns_.size());
+}
+
+QVariant AccessGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const AccessColumn& spec = column(index.column());
+    const std::string& text = table_.at(index.column(), index.row() + 1);
+    const bool checkBox = spec.kind == EditorKind::edDataCheckBox;
+    switch (role) {
+    case Qt::DisplayRole:
+        return checkBox ? QVariant() : QVariant(qs(text));
+    case Qt::EditRole:
+        return qs(text);
+    case Qt::CheckStateRole:
+        return checkBox ? QVariant(text == "Y" ? Qt::Checked : Qt::Unchecked) : QVariant();
+    case Qt::BackgroundRole:
+        return spec.colour != 0 ? QVariant(QColor::fromRgb(spec.colour)) : QVariant();
+    case Qt::TextAlignmentRole:
+        return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant();
+    default:
+        return {};
+    }
+}
+
+bool AccessGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return false;
+    if (role != Qt::CheckStateRole && role != Qt::EditRole)
+        return false;
+    const QString text = role == Qt::EditRole                           ? value.toString()
+                         : value.value<Qt::CheckState>() == Qt::Checked ? QStringLiteral("Y")
+                                                                        : QStringLiteral("N");
+    table_.set(index.column(), index.row() + 1, toStd(text));
+    emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    return true;
+}
+
+Qt::ItemFlags AccessGridModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.column() == 0)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (column(index.column()).kind == EditorKind::edDataCheckBox)
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+}
+
+QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    const AccessColumn& spec = column(section);
+    if (role == Qt::DisplayRole)
+        return qs(strings_[spec.header]);
+    if (role == Qt::ToolTipRole && spec.hint != 0)
+        return qs(strings_[spec.hint]);
+    return {};
+}
+
+void AccessGridModel::setCell(int column, int gridRow, const std::string& text)
+{
+    table_.set(column, gridRow, text);
+    const QModelIndex changed = index(gridRow - 1, column);
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+}
+
+void AccessGridModel::retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+} // namespace telvan

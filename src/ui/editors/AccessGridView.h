@@ -1,0 +1,46 @@
+#pragma once
+// The Qt grid of the access table editor, as an EditorGrid for the shared row commands.
+#include "editors/EditorGrid.h"
+
+#include <QTableView>
+
+#include <functional>
+
+namespace telvan {
+
+class AccessGridModel;
+
+class AccessGridView : public QTableView, public EditorGrid
+{
+public:
+    AccessGridView(AccessGridModel& model, QWidget* parent);
+
+    AccessGridModel& gridModel() const { return model_; }
+
+    int RowCount() const override;
+    int ColCount() const override;
+    int NumHiddenColumns() const override;
+    std::string cell(int column, int row) const override;
+    void setCell(int column, int row, const std::string& text) override;
+    int currentColumn() const override;
+    int currentRow() const override;
+    void setCurrentCell(int displayedColumn, int row) override;
+    EditorKind editorKind(int column) const override;
+    void autoSizeColumn(int column) override;
+
+    // Called with the Enter key before the grid handles it; setting the key to 0 swallows it.
+    std::function<void(char16_t& key)> onKeyPress;
+    // Called with the logical column of a double-clicked header.
+    std::function<void(int column)> onHeaderDoubleClick;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    int logicalColumn(int displayed) const;
+
+    AccessGridModel& model_;
+};
+
+} // namespace telvan

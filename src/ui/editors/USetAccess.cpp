@@ -1,0 +1,220 @@
+#include "editors/USetAccess.h"
+
+#include "app/Paths.h"
+#include "app/TitlePanel.h"
+#include "app/UiText.h"
+#include "editors/AccessGridModel.h"
+#include "editors/AccessGridView.h"
+#include "editors/UComon.h"
+#include "lang/AddedTexts.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace telvan {
+
+namespace {
+
+constexpr int kButtonPanelHeight = 40;
+constexpr int kButtonWidth = 110;
+constexpr int kButtonHeight = 28;
+constexpr int kButtonTop = 6;
+constexpr int kFirstButtonLeft = 16;
+constexpr int kButtonStep = 118;
+
+std::string joinLines(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += (text.empty() ? "" : "\n") + line;
+    return text;
+}
+
+} // namespace
+
+TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      context_(context), tables_(blankAccessTables()),
+      title_(new TitlePanel(qs(context.state.SoftwareCode), this)), pages_(new QTabWidget(this))
+{
+    setObjectName("TFSetAccess");
+    setStyleSheet("#TFSetAccess { background: #F8F7ED; }");
+    pages_->setObjectName("PageControl1");
+    readPage_ = new QWidget;
+    readPage_->setObjectName("TS_Modbus_Read");
+    writePage_ = new QWidget;
+    writePage_->setObjectName("TS_Modbus_Write");
+    readGrid_ = makeGrid(AccessTableKind::Read, "ACG_Modbus_Read");
+    writeGrid_ = makeGrid(AccessTableKind::Write, "ACG_Modbus_Write");
+    readModel_ = &readGrid_->gridModel();
+    writeModel_ = &writeGrid_->gridModel();
+    for (auto [page, grid] : {std::pair{readPage_, readGrid_}, std::pair{writePage_, writeGrid_}}) {
+        auto* layout = new QVBoxLayout(page);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(grid);
+        pages_->addTab(page, QString());
+    }
+
+    auto* buttonPanel = new QWidget(this);
+    buttonPanel->setObjectName("P_Button");
+    buttonPanel->setFixedHeight(kButtonPanelHeight);
+    const std::pair<const char*, void (TFSetAccess::*)()> buttons[] = {
+        {"Btn_OK", &TFSetAccess::bitbtn1Click},
+        {"Btn_Cancel", nullptr},
+        {"Btn_DelRow", &TFSetAccess::Btn_DelRowClick},
+        {"Btn_InsRow", &TFSetAccess::Btn_InsertRowClick},
+        {"Btn_CopyRow", &TFSetAccess::Btn_CopyRowClick},
+        {"Btn_PasteRow", &TFSetAccess::Btn_PasteRowClick}};
+    for (const auto& [name, handler] : buttons) {
+        auto* button = new QPushButton(buttonPanel);
+        button->setObjectName(name);
+        button->setAutoDefault(false);
+        button->setGeometry(kFirstButtonLeft + kButtonStep * static_cast<int>(buttons_.size()),
+                            kButtonTop, kButtonWidth, kButtonHeight);
+        if (handler)
+            connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+        else
+            connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        buttons_.push_back(button);
+    }
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(title_);
+    layout->addWidget(pages_, 1);
+    layout->addWidget(buttonPanel);
+    resize(1040, 337);
+    Set_Lang();
+}
+
+AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
+{
+    auto* model = new AccessGridModel(tables_.table(kind), kind, context_.strings, this);
+    auto* grid = new AccessGridView(*model, this);
+    grid->setObjectName(name);
+    grid->onKeyPress = [this, grid](char16_t& key) {
+        Grid_Enter_Jump(*grid, key, context_.state.settings.JumpFieldTables);
+    };
+    grid->onHeaderDoubleClick = [this, grid](int column) {
+        Grid_Header_AutoSize(*grid, 0, column, context_.state.settings.DoubleClickAutoSize);
+    };
+    return grid;
+}
+
+void TFSetAccess::Set_Lang()
+{
+    const auto text = [this](int index) { return qs(context_.text(index)); };
+    setWindowTitle(text(1400));
+    title_->descriptionLabel()->setText(text(1401));
+    for (std::size_t button = 0; button < buttons_.size(); ++button) {
+        buttons_[button]->setText(text(1402 + static_cast<int>(button)));
+        buttons_[button]->setToolTip(text(1408 + static_cast<int>(button)));
+    }
+    pages_->setTabText(pages_->indexOf(readPage_), text(1414));
+    pages_->setTabText(pages_->indexOf(writePage_), text(1415));
+    readModel_->retranslate();
+    writeModel_->retranslate();
+}
+
+void TFSetAccess::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFSetAccess::FormShow()
+{
+    readGrid_->setColumnHidden(readcol::kTopic, true);
+    readGrid_->setColumnHidden(readcol::kPosition, false);
+    readGrid_->setColumnHidden(readcol::kStartBit, false);
+    AccessFileRead report;
+    const auto load = [&] {
+        tables_ = blankAccessTables();
+        report = readModbusAccessFile(context_.state.ModbusMAccessFile, tables_);
+    };
+    readModel_->reload([&] { writeModel_->reload(load); });
+
+    const bool showWrite = dmxDirectionIsInput(context_.state.ParGenFile);
+    pages_->setTabVisible(pages_->indexOf(readPage_), !showWrite);
+    pages_->setTabVisible(pages_->indexOf(writePage_), showWrite);
+    pages_->setCurrentWidget(showWrite ? writePage_ : readPage_);
+    for (AccessGridView* grid : {readGrid_, writeGrid_})
+        grid->setCurrentCell(1, 1);
+    copyInRead_ = false;
+    copyInWrite_ = false;
+
+    if (!report.errors.empty())
+        context_.services.boxes.error(joinLines(report.errors) + "\n\n" +
+                                      std::string(kAccessReadNote));
+    if (!report.warnings.empty())
+        context_.services.boxes.warning(joinLines(report.warnings));
+}
+
+bool TFSetAccess::readPageActive() const
+{
+    return pages_->currentWidget() == readPage_;
+}
+
+AccessGridView& TFSetAccess::activeGrid() const
+{
+    return readPageActive() ? *readGrid_ : *writeGrid_;
+}
+
+int TFSetAccess::activeRow() const
+{
+    return std::max(1, activeGrid().currentRow());
+}
+
+bool TFSetAccess::Controllo_dati()
+{
+    if (const std::optional<std::string> failed = checkAccessTables(tables_, context_.strings)) {
+        context_.services.boxes.error(*failed);
+        return false;
+    }
+    return true;
+}
+
+void TFSetAccess::bitbtn1Click()
+{
+    if (!Controllo_dati())
+        return;
+    if (!writeModbusAccessFile(context_.state.ModbusMAccessFile, tables_)) {
+        context_.services.boxes.error(
+            withFileName(kFileNotSavedText, pathToUtf8(context_.state.ModbusMAccessFile)));
+        return;
+    }
+    accept();
+}
+
+void TFSetAccess::Btn_DelRowClick()
+{
+    const int row = activeRow();
+    if (context_.services.boxes.question(context_.text(1488) + std::to_string(row)))
+        Grid_Delete_Row(activeGrid(), row);
+}
+
+void TFSetAccess::Btn_InsertRowClick()
+{
+    Grid_Insert_Row(activeGrid(), activeRow(), true);
+}
+
+void TFSetAccess::Btn_CopyRowClick()
+{
+    Grid_Copy_Row(activeGrid(), activeRow(), context_.state.RowClipboard);
+    copyInRead_ = readPageActive();
+    copyInWrite_ = !readPageActive();
+}
+
+void TFSetAccess::Btn_PasteRowClick()
+{
+    const bool copiedHere = readPageActive() ? copyInRead_ : copyInWrite_;
+    Grid_Paste_Row(activeGrid(), activeRow(), copiedHere,
+                   {context_.strings, context_.services.boxes, context_.state.RowClipboard});
+}
+
+} // namespace telvan

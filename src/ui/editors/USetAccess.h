@@ -1,0 +1,62 @@
+#pragma once
+// The Modbus access table editor: the Read rules or the Write rules, chosen by the DMX direction.
+#include "app/DialogContext.h"
+#include "app/LanguageAware.h"
+#include "editors/ModbusAccessFile.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QTabWidget;
+
+namespace telvan {
+
+class AccessGridModel;
+class AccessGridView;
+class TitlePanel;
+
+class TFSetAccess : public QDialog, public LanguageAware
+{
+public:
+    TFSetAccess(DialogContext context, QWidget* parent);
+
+    void Set_Lang() override;
+    // Rebuilds both tables from the file and chooses the page, as every showing does.
+    void FormShow();
+    bool Controllo_dati();
+    void bitbtn1Click();
+    void Btn_DelRowClick();
+    void Btn_InsertRowClick();
+    void Btn_CopyRowClick();
+    void Btn_PasteRowClick();
+
+    AccessGridView& readGrid() const { return *readGrid_; }
+    AccessGridView& writeGrid() const { return *writeGrid_; }
+    const AccessTables& tables() const { return tables_; }
+    bool readPageActive() const;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    AccessGridView* makeGrid(AccessTableKind kind, const char* name);
+    AccessGridView& activeGrid() const;
+    // The current row of the active grid; row 1 when none is current.
+    int activeRow() const;
+
+    DialogContext context_;
+    AccessTables tables_;
+    TitlePanel* title_;
+    QTabWidget* pages_;
+    QWidget* readPage_;
+    QWidget* writePage_;
+    AccessGridModel* readModel_;
+    AccessGridModel* writeModel_;
+    AccessGridView* readGrid_;
+    AccessGridView* writeGrid_;
+    std::vector<QPushButton*> buttons_;
+    bool copyInRead_ = false;
+    bool copyInWrite_ = false;
+};
+
+} // namespace telvan
