@@ -1,0 +1,61 @@
+#include "update/ProgramRunner.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace telvan {
+
+namespace {
+
+class SpawnedProgram : public RunningProgram
+{
+public:
+    explicit SpawnedProgram(pid_t pid) : pid_(pid) {}
+    bool hasEnded() override
+    {
+        if (ended_)
+            return true;
+        int status = 0;
+        const pid_t result = waitpid(pid_, &status, WNOHANG);
+        ended_ = result == pid_ || result < 0;
+        return ended_;
+    }
+
+private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<RunningProgram> SpawnProgramRunner::start(const std::filesystem::path& program)
+{
+    const std::string path = program.string();
+    char* const arguments[] = {const_cast<char*>(path.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, arguments, environ) != 0)
+        return nullptr;
+    return std::make_unique<SpawnedProgram>(pid);
+}
+
+bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock)
+{
+    const std::unique_ptr<RunningProgram> running = runner.start(program);
+    if (!running)
+        return false;
+    const std::uint64_t t0 = clock.nowMs();
+    for (;;) {
+        if (running->hasEnded()) {
+            clock.sleepMs(kUpdaterPollMs);
+            break;
+        }
+        if (clock.nowMs() - t0 >= kUpdaterWaitLimitMs)
+            break;
+        clock.sleepMs(kUpdaterPollMs);
+    }
+    return true;
+}
+
+} // namespace telvan

@@ -1,0 +1,47 @@
+#pragma once
+// Starting the external updater and waiting for it to end.
+#include "update/Clock.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace telvan {
+
+inline constexpr int kUpdaterWaitLimitMs = 150000;
+inline constexpr int kUpdaterPollMs = 10;
+
+#ifdef _WIN32
+inline constexpr const char* kUpdaterProgramName = "Ethernet_Update.exe";
+#else
+inline constexpr const char* kUpdaterProgramName = "Ethernet_Update";
+#endif
+
+// A started program.
+class RunningProgram
+{
+public:
+    virtual ~RunningProgram() = default;
+    virtual bool hasEnded() = 0;
+};
+
+class ProgramRunner
+{
+public:
+    virtual ~ProgramRunner() = default;
+    // Starts `program` with an empty command line in this program's folder; null when it
+    // cannot be started.
+    virtual std::unique_ptr<RunningProgram> start(const std::filesystem::path& program) = 0;
+};
+
+// posix_spawn and waitpid.
+class SpawnProgramRunner : public ProgramRunner
+{
+public:
+    std::unique_ptr<RunningProgram> start(const std::filesystem::path& program) override;
+};
+
+// Starts `program` and waits, polling every 10 ms, until it ends or 150000 ms have passed
+// (the program is then left running). False when it could not be started.
+bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock);
+
+} // namespace telvan

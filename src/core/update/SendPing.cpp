@@ -1,0 +1,40 @@
+#include "update/SendPing.h"
+
+namespace telvan {
+
+namespace {
+constexpr int kSleepMs = 10;
+}
+
+PingCheck Send_Ping(const std::string& address, IcmpEchoClient& client, Clock& clock,
+                    const std::function<void()>& processEvents)
+{
+    PingCheck check;
+    const std::uint64_t t0 = clock.nowMs();
+    int answered = 0;
+    for (;;) {
+        const std::uint64_t t1 = clock.nowMs();
+        const EchoOutcome outcome = client.echo(address, address, kEchoTimeoutMs);
+        if (outcome.failed) {
+            check.reachable = false;
+            return check;
+        }
+        check.ping_res = outcome.receivedBytes > 0 ? kPingAnswered : kPingUnanswered;
+        // The report came during the call, so this sleeps once per echo.
+        do {
+            clock.sleepMs(kSleepMs);
+            if (processEvents)
+                processEvents();
+        } while (check.ping_res == kPingNone && clock.nowMs() - t1 <= kEchoTimeoutMs);
+        if (check.ping_res == kPingAnswered)
+            ++answered;
+        if (answered == kAnswersNeeded)
+            break;
+        if (clock.nowMs() - t0 > kPingLimitMs)
+            break;
+    }
+    check.reachable = check.ping_res == kPingAnswered;
+    return check;
+}
+
+} // namespace telvan
