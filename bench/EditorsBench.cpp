@@ -7,8 +7,8 @@
 #include "editors/USetAccess.h"
 #include "project/ProjectFolders.h"
 
-#include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
+#include "TestServices.h"
 
 #include <QApplication>
 
@@ -41,13 +41,11 @@ struct Program
         }
         telvan::writeModbusAccessFile(appDir / "PROJECTS" / "Full" / "ModbusM_SetAccess.xml",
                                       access);
-        windows =
-            std::make_unique<telvan::ProgramWindows>(appDir.path(), telvan::Services{boxes, urls});
+        windows = std::make_unique<telvan::ProgramWindows>(appDir.path(), env.services());
         telvan::openConfiguration(windows->mainWindow().state(), "Full");
     }
     telvan::test::TempDir appDir;
-    telvan::test::ScriptedMessageBoxes boxes;
-    telvan::test::RecordingUrlOpener urls;
+    telvan::test::TestServices env;
     std::unique_ptr<telvan::ProgramWindows> windows;
 };
 
@@ -76,7 +74,7 @@ void BM_DmxDefValOkFull(benchmark::State& state)
         state.ResumeTiming();
         dialog.Btn_OKClick();
     }
-    if (!program.boxes.shown.empty())
+    if (!program.env.boxes.shown.empty())
         state.SkipWithError("a message box was shown");
 }
 BENCHMARK(BM_DmxDefValOkFull)->Unit(benchmark::kMillisecond);
@@ -92,7 +90,7 @@ void BM_SetAccessShowFull(benchmark::State& state)
         dialog.hide();
         state.ResumeTiming();
     }
-    if (!program.boxes.shown.empty())
+    if (!program.env.boxes.shown.empty())
         state.SkipWithError("a message box was shown");
 }
 BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
@@ -108,7 +106,7 @@ void BM_SetAccessOkFull(benchmark::State& state)
         state.ResumeTiming();
         dialog.bitbtn1Click();
     }
-    if (!program.boxes.shown.empty())
+    if (!program.env.boxes.shown.empty())
         state.SkipWithError("a message box was shown");
 }
 BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);

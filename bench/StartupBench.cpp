@@ -2,8 +2,8 @@
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
 
-#include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
+#include "TestServices.h"
 
 #include <QApplication>
 
@@ -26,10 +26,9 @@ long residentKilobytes()
 void BM_StartupToMainWindowShown(benchmark::State& state)
 {
     telvan::test::TempDir appDir;
-    telvan::test::ScriptedMessageBoxes boxes;
-    telvan::test::RecordingUrlOpener urls;
+    telvan::test::TestServices env;
     for (auto _ : state) {
-        telvan::ProgramWindows windows(appDir.path(), {boxes, urls});
+        telvan::ProgramWindows windows(appDir.path(), env.services());
         windows.mainWindow().show();
         QApplication::processEvents();
         benchmark::DoNotOptimize(windows.mainWindow().isVisible());

@@ -8,9 +8,10 @@
 #include "editors/USetAccess.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "update/UBoot.h"
 
-#include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
+#include "TestServices.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,8 +44,7 @@ int main(int argc, char* argv[])
     QDir().mkpath(folder);
 
     telvan::test::TempDir appDir;
-    telvan::test::ScriptedMessageBoxes boxes;
-    telvan::test::RecordingUrlOpener urls;
+    telvan::test::TestServices env;
     const std::string project = "Theatre Hall A";
     for (const char* name : {"Theatre Hall A", "Studio 2", "Warehouse - Zone 14 (north)"})
         std::filesystem::create_directories(appDir / "PROJECTS" / name / "bin");
@@ -99,7 +99,7 @@ int main(int argc, char* argv[])
     }
     telvan::writeModbusAccessFile(appDir / "PROJECTS" / project / "ModbusM_SetAccess.xml", access);
 
-    telvan::ProgramWindows windows(appDir.path(), {boxes, urls});
+    telvan::ProgramWindows windows(appDir.path(), env.services());
     save(windows.mainWindow(), folder, "main-window");
     windows.newProject().show();
     windows.newProject().findChild<QLineEdit*>("E_New_Proj")->setText("Concert Hall");
@@ -119,5 +119,7 @@ int main(int argc, char* argv[])
                             "<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");
     save(windows.setAccess(), folder, "access-write");
     windows.setAccess().hide();
+    save(windows.boot(), folder, "update-device");
+    windows.boot().hide();
     return 0;
 }

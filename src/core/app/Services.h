@@ -2,6 +2,9 @@
 // The platform services that windows reach through interfaces, so tests can stand in for them.
 #include "app/MessageBoxes.h"
 #include "app/UrlOpener.h"
+#include "update/Clock.h"
+#include "update/IcmpEchoClient.h"
+#include "update/ProgramRunner.h"
 
 namespace telvan {
 
@@ -9,6 +12,9 @@ struct Services
 {
     MessageBoxes& boxes;
     UrlOpener& urlOpener;
+    IcmpEchoClient& echoClient;
+    ProgramRunner& programRunner;
+    Clock& clock;
 };
 
 } // namespace telvan

@@ -44,3 +44,9 @@ inline constexpr std::string_view kAccessReadNote =
     "The rows read before a fault are shown; nothing is written unless you confirm with OK.";
 
 } // namespace telvan
+
+namespace telvan {
+
+inline constexpr std::string_view kUpdaterNotStarted = "The updater could not be started: ";
+
+} // namespace telvan

@@ -6,6 +6,7 @@
 #include "editors/USetAccess.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "update/UBoot.h"
 
 namespace telvan {
 
@@ -17,12 +18,13 @@ ProgramWindows::ProgramWindows(const std::filesystem::path& appDir, Services ser
     newProject_ = new TFNew_Project(main.dialogContext(), &main);
     openConf_ = new TFOpenConf(main.dialogContext(), &main);
     dmxDefVal_ = new TFDMXDefVal(main.dialogContext(), &main);
+    boot_ = new TFBoot(main.dialogContext(), &main);
     parGen_ = new TFParGen2(main.dialogContext(), &main);
     setAccess_ = new TFSetAccess(main.dialogContext(), &main);
     for (LanguageAware* window : std::initializer_list<LanguageAware*>{
              newProject_, openConf_, dmxDefVal_, parGen_, setAccess_})
         main.registerLanguageWindow(window);
-    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_, setAccess_});
+    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_});
 }
 
 ProgramWindows::~ProgramWindows() = default;

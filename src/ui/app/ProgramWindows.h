@@ -13,6 +13,7 @@ class TFOpenConf;
 class TFDMXDefVal;
 class TFParGen2;
 class TFSetAccess;
+class TFBoot;
 
 class ProgramWindows
 {
@@ -26,6 +27,7 @@ public:
     TFDMXDefVal& dmxDefVal() { return *dmxDefVal_; }
     TFParGen2& parGen() { return *parGen_; }
     TFSetAccess& setAccess() { return *setAccess_; }
+    TFBoot& boot() { return *boot_; }
 
 private:
     std::unique_ptr<TFTelvanoFirmWare> main_;
@@ -35,6 +37,7 @@ private:
     TFDMXDefVal* dmxDefVal_;
     TFParGen2* parGen_;
     TFSetAccess* setAccess_;
+    TFBoot* boot_;
 };
 
 } // namespace telvan

@@ -9,6 +9,7 @@
 #include "project/ProjectFolders.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "update/UBoot.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -252,8 +253,14 @@ void TFTelvanoFirmWare::Update_Device()
     std::optional<std::string> error = imageBuilder_.BuildDeviceImages(files);
     if (!error)
         error = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
-    if (error)
+    if (error) {
         services_.boxes.error(*error);
+        return;
+    }
+    if (dialogs_.boot) {
+        dialogs_.boot->Form_Type = 1;
+        dialogs_.boot->exec();
+    }
 }
 
 void TFTelvanoFirmWare::Open_Project()

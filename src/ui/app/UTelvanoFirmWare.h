@@ -24,6 +24,7 @@ class TFOpenConf;
 class TFParGen2;
 class TFDMXDefVal;
 class TFSetAccess;
+class TFBoot;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
 struct MainWindowDialogs
@@ -33,6 +34,7 @@ struct MainWindowDialogs
     TFDMXDefVal* dmxDefVal = nullptr;
     TFParGen2* parGen = nullptr;
     TFSetAccess* setAccess = nullptr;
+    TFBoot* boot = nullptr;
 };
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
@@ -54,8 +56,8 @@ public:
 
     void Open_Project();
     void Create_New_Project();
-    // Builds both device images from the project's files and writes them into bin; an error is
-    // shown and ends the step.
+    // Builds both device images from the project's files, writes them into bin and opens the
+    // update dialog; an error is shown and ends the step.
     void Update_Device();
 
     // The one click handler of the nine buttons.

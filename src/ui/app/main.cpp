@@ -11,8 +11,11 @@ int main(int argc, char* argv[])
     QApplication application(argc, argv);
     telvan::QtMessageBoxes boxes;
     telvan::QtUrlOpener urlOpener;
+    telvan::SocketIcmpEchoClient echoClient;
+    telvan::SpawnProgramRunner programRunner;
+    telvan::SystemClock clock;
     const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdU16String();
-    telvan::ProgramWindows windows(appDir, {boxes, urlOpener});
+    telvan::ProgramWindows windows(appDir, {boxes, urlOpener, echoClient, programRunner, clock});
     windows.mainWindow().show();
     return application.exec();
 }

@@ -2,6 +2,7 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
+#include "TestServices.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -32,7 +33,7 @@ class MainWindowTest : public ::testing::Test
 protected:
     std::unique_ptr<TFTelvanoFirmWare> start()
     {
-        return std::make_unique<TFTelvanoFirmWare>(appDir.path(), Services{boxes, urls});
+        return std::make_unique<TFTelvanoFirmWare>(appDir.path(), env.services());
     }
     static QString text(QWidget& window, const char* name)
     {
@@ -44,8 +45,9 @@ protected:
     }
 
     TempDir appDir;
-    ScriptedMessageBoxes boxes;
-    test::RecordingUrlOpener urls;
+    test::TestServices env;
+    ScriptedMessageBoxes& boxes = env.boxes;
+    test::RecordingUrlOpener& urls = env.urls;
 };
 
 TEST_F(MainWindowTest, FirstStartInAnEmptyFolder)

@@ -6,6 +6,7 @@
 
 #include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
+#include "TestServices.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -20,10 +21,7 @@ namespace telvan::test {
 class ProgramFixture : public ::testing::Test
 {
 protected:
-    void start()
-    {
-        windows = std::make_unique<ProgramWindows>(appDir.path(), Services{boxes, urls});
-    }
+    void start() { windows = std::make_unique<ProgramWindows>(appDir.path(), env.services()); }
     TFTelvanoFirmWare& main() { return windows->mainWindow(); }
     AppState& state() { return main().state(); }
 
@@ -53,8 +51,9 @@ protected:
     }
 
     TempDir appDir;
-    ScriptedMessageBoxes boxes;
-    RecordingUrlOpener urls;
+    TestServices env;
+    ScriptedMessageBoxes& boxes = env.boxes;
+    RecordingUrlOpener& urls = env.urls;
     std::unique_ptr<ProgramWindows> windows;
 };
 

@@ -1,0 +1,54 @@
+#pragma once
+// The update dialog: the device address, what to update, the reachability check, the job file
+// and the run of the external updater.
+#include "app/DialogContext.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace telvan {
+
+class TitlePanel;
+
+class TFBoot : public QDialog
+{
+public:
+    TFBoot(DialogContext context, QWidget* parent);
+
+    // The update mode; 1 is the update over Ethernet, the only one of this device.
+    int Form_Type = 1;
+    // The outcome of the last reachability check: 0 none, 1 answered, 2 not answered.
+    int ping_res = 0;
+
+    void Set_Lang();
+    void FormShow();
+    void Btn_UpdateClick();
+    bool Send_Ping();
+    bool Compile_XML_Parameter_New_Boot();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string addressText() const;
+
+    DialogContext context_;
+    TitlePanel* title_;
+    QLabel* ipLabel_;
+    std::array<QLineEdit*, 4> ip_{};
+    QLabel* optionLabel_;
+    QComboBox* options_;
+    QCheckBox* readBack_;
+    QPushButton* cancel_;
+    QPushButton* update_;
+};
+
+} // namespace telvan

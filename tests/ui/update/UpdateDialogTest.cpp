@@ -1,0 +1,162 @@
+#include "update/UBoot.h"
+
+#include "ProgramFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ProgramFixture;
+using test::readFile;
+using test::ShownBox;
+using test::writeFile;
+
+class UpdateDialogTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        start();
+        openProject("P");
+    }
+    TFBoot& dialog() { return windows->boot(); }
+    QLineEdit* field(int number)
+    {
+        return dialog().findChild<QLineEdit*>(QString("E_IP%1").arg(number));
+    }
+    QStringList fields()
+    {
+        return {field(1)->text(), field(2)->text(), field(3)->text(), field(4)->text()};
+    }
+    QComboBox* options() { return dialog().findChild<QComboBox*>("CB_Update_Options"); }
+    QCheckBox* readBack() { return dialog().findChild<QCheckBox*>("CB_Update_Option_Read_Back"); }
+    void setAddress(const QStringList& parts)
+    {
+        for (int number = 1; number <= 4; ++number)
+            field(number)->setText(parts[number - 1]);
+    }
+    // A stand-in updater beside the program that records how it was started.
+    void installUpdater()
+    {
+        const fs::path updater = appDir / "Ethernet_Update";
+        writeFile(
+            updater,
+            "#!/bin/sh\necho \"$#\" > \"$(dirname \"$0\")/updater-arguments\"\n"
+            "cp \"$(dirname \"$0\")/Ethernet_Update.xml\" \"$(dirname \"$0\")/job-seen.xml\"\n");
+        fs::permissions(updater, fs::perms::owner_all);
+    }
+};
+
+TEST_F(UpdateDialogTest, FirstShowingOffersTheRememberedAddressAndDefaults)
+{
+    dialog().show();
+    EXPECT_EQ(dialog().size(), QSize(449, 230));
+    EXPECT_EQ(dialog().windowTitle(), "Update Device by Ethernet (UDP)");
+    EXPECT_EQ(fields(), (QStringList{"192", "168", "2", "205"}));
+    EXPECT_EQ(options()->count(), 3);
+    EXPECT_EQ(options()->currentText(), "Firmware + Configuration");
+    EXPECT_TRUE(readBack()->isChecked());
+    dialog().reject();
+}
+
+TEST_F(UpdateDialogTest, TheDotMovesToTheNextFieldAndIsNeverTyped)
+{
+    dialog().show();
+    for (int number = 1; number <= 4; ++number)
+        field(number)->clear();
+    field(1)->setFocus();
+    QTest::keyClicks(field(1), "192");
+    QTest::keyClick(field(1), '.');
+    QTest::keyClicks(dialog().focusWidget(), "168");
+    EXPECT_EQ(fields(), (QStringList{"192", "168", "", ""}));
+    QTest::keyClicks(field(4), "5.");
+    EXPECT_EQ(field(4)->text(), "5");
+    dialog().reject();
+}
+
+TEST_F(UpdateDialogTest, AnUnusableRememberedAddressLeavesTheFields)
+{
+    for (const char* remembered : {"10.1.1", "10.1.1.300", ""}) {
+        setAddress({"7", "7", "7", "7"});
+        state().settings.LastIpAddress = remembered;
+        dialog().show();
+        EXPECT_EQ(fields(), (QStringList{"7", "7", "7", "7"})) << remembered;
+        dialog().reject();
+    }
+}
+
+TEST_F(UpdateDialogTest, FailedChecksShowTheirMessageAndChangeNothing)
+{
+    env.clock.fake = true;
+    env.echo.script = {false};
+    dialog().show();
+    options()->setCurrentIndex(2);
+    dialog().Btn_UpdateClick();
+    EXPECT_EQ(dialog().ping_res, 2);
+    env.echo.script.clear();
+    env.echo.fail = true;
+    setAddress({"192", "168", "", "205"});
+    dialog().Btn_UpdateClick();
+    EXPECT_EQ(dialog().ping_res, 0);
+    EXPECT_EQ(boxes.shown,
+              (std::vector<ShownBox>{{ShownBox::Kind::Warning, "Device Not Found!"},
+                                     {ShownBox::Kind::Error, "Error!!! Check the Ip Address"}}));
+    EXPECT_EQ(env.echo.addresses.back(), "192.168..205");
+    EXPECT_EQ(state().UpdateOptionIndex, 0);
+    EXPECT_EQ(state().settings.LastIpAddress, "192.168.2.205");
+    EXPECT_FALSE(fs::exists(appDir / "Ethernet_Update.xml"));
+    dialog().reject();
+}
+
+TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
+{
+    installUpdater();
+    state().settings.LastIpAddress = "127.0.0.1";
+    whenModalShown([this](QWidget* shown) {
+        EXPECT_EQ(shown, &dialog());
+        EXPECT_EQ(fields(), (QStringList{"127", "0", "0", "1"}));
+        options()->setCurrentIndex(2);
+        readBack()->setChecked(false);
+        shown->findChild<QPushButton*>("Btn_Update")->click();
+        static_cast<QDialog*>(shown)->reject();
+    });
+    main().findChild<QPushButton*>("Btn_CreateBin")->click();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(fs::file_size(projectFile("bin") / "bank1.bin"), 2048u);
+    EXPECT_EQ(readFile(appDir / "updater-arguments"), "0\n");
+    const std::string job = readFile(appDir / "job-seen.xml");
+    EXPECT_NE(job.find("<IP_Address_Dev>127.0.0.1</IP_Address_Dev>"), std::string::npos);
+    EXPECT_NE(job.find((projectFile("bin") / "bank2.bin").string()), std::string::npos);
+    EXPECT_EQ(job.find("Vur40217.sim"), std::string::npos);
+    EXPECT_NE(job.find("<Ope_Read_Back>0</Ope_Read_Back>"), std::string::npos);
+    EXPECT_EQ(state().settings.LastIpAddress, "127.0.0.1");
+    EXPECT_EQ(state().UpdateOptionIndex, 2);
+    EXPECT_FALSE(state().UpdateReadBack);
+
+    dialog().show(); // the next showing keeps the choices of this run
+    EXPECT_EQ(options()->currentText(), "Configuration");
+    EXPECT_FALSE(readBack()->isChecked());
+    dialog().reject();
+}
+
+TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
+{
+    env.clock.fake = true;
+    env.echo.script = {true};
+    dialog().show();
+    dialog().Btn_UpdateClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "The updater could not be started: " + (appDir / "Ethernet_Update").string());
+    EXPECT_TRUE(fs::exists(appDir / "Ethernet_Update.xml"));
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
