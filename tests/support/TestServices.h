@@ -54,15 +54,29 @@ private:
     TestClock& clock_;
 };
 
+// Answers every request with `reply` and records the addresses asked for.
+class ScriptedHttpGet : public HttpGet
+{
+public:
+    std::string get(const std::string& url) override
+    {
+        urls.push_back(url);
+        return reply;
+    }
+    std::string reply;
+    std::vector<std::string> urls;
+};
+
 struct TestServices
 {
-    Services services() { return {boxes, urls, echo, runner, clock}; }
+    Services services() { return {boxes, urls, echo, runner, clock, http}; }
 
     ScriptedMessageBoxes boxes;
     RecordingUrlOpener urls;
     TestClock clock;
     TestEchoClient echo{clock};
     SpawnProgramRunner runner;
+    ScriptedHttpGet http;
 };
 
 } // namespace telvan::test

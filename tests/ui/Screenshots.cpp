@@ -6,6 +6,8 @@
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
 #include "editors/USetAccess.h"
+#include "options/UAbout.h"
+#include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
 #include "update/UBoot.h"
@@ -15,11 +17,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <array>
 #include <iostream>
 
 namespace {
@@ -99,6 +104,34 @@ int main(int argc, char* argv[])
     }
     telvan::writeModbusAccessFile(appDir / "PROJECTS" / project / "ModbusM_SetAccess.xml", access);
 
+    const std::pair<const char*, std::array<QColor, 3>> languages[] = {
+        {"Deutsch", {QColor(0, 0, 0), QColor(221, 0, 0), QColor(255, 206, 0)}},
+        {"English", {QColor(1, 33, 105), QColor(255, 255, 255), QColor(200, 16, 46)}},
+        {"Espanol", {QColor(170, 21, 27), QColor(241, 191, 0), QColor(170, 21, 27)}},
+        {"Francais", {QColor(0, 35, 149), QColor(255, 255, 255), QColor(237, 41, 57)}},
+        {"Italiano", {QColor(0, 146, 70), QColor(255, 255, 255), QColor(206, 43, 55)}},
+        {"Nederlands", {QColor(174, 28, 40), QColor(255, 255, 255), QColor(33, 70, 139)}},
+        {"Polski", {QColor(255, 255, 255), QColor(220, 20, 60), QColor(220, 20, 60)}}};
+    std::filesystem::create_directories(appDir / "LANGUAGE");
+    for (const auto& [name, colours] : languages) {
+        telvan::test::writeFile(appDir / "LANGUAGE" / (std::string(name) + ".lng"),
+                                "//VERSION 1.0\n");
+        if (std::string(name) == "Polski")
+            continue; // shows the default flag
+        QImage flag(48, 48, QImage::Format_RGB32);
+        QPainter painter(&flag);
+        for (int band = 0; band < 3; ++band)
+            painter.fillRect(0, band * 16, 48, 16, colours[static_cast<std::size_t>(band)]);
+        painter.end();
+        flag.save(
+            QString::fromStdString((appDir / "LANGUAGE" / (std::string(name) + ".bmp")).string()),
+            "BMP");
+    }
+    QImage fallback(48, 48, QImage::Format_RGB32);
+    fallback.fill(QColor(200, 200, 200));
+    fallback.save(QString::fromStdString((appDir / "LANGUAGE" / "DefaultFlag.bmp").string()),
+                  "BMP");
+
     telvan::ProgramWindows windows(appDir.path(), env.services());
     save(windows.mainWindow(), folder, "main-window");
     windows.newProject().show();
@@ -121,5 +154,14 @@ int main(int argc, char* argv[])
     windows.setAccess().hide();
     save(windows.boot(), folder, "update-device");
     windows.boot().hide();
+    save(windows.softOptions(), folder, "options-language");
+    auto* optionPages = windows.softOptions().findChild<QTabWidget*>("PC_Options");
+    optionPages->setCurrentIndex(1);
+    save(windows.softOptions(), folder, "options-connection");
+    optionPages->setCurrentIndex(2);
+    save(windows.softOptions(), folder, "options-settings");
+    windows.softOptions().hide();
+    save(windows.about(), folder, "about");
+    windows.about().hide();
     return 0;
 }

@@ -2,6 +2,7 @@
 // The platform services that windows reach through interfaces, so tests can stand in for them.
 #include "app/MessageBoxes.h"
 #include "app/UrlOpener.h"
+#include "options/HttpGet.h"
 #include "update/Clock.h"
 #include "update/IcmpEchoClient.h"
 #include "update/ProgramRunner.h"
@@ -15,6 +16,7 @@ struct Services
     IcmpEchoClient& echoClient;
     ProgramRunner& programRunner;
     Clock& clock;
+    HttpGet& http;
 };
 
 } // namespace telvan

@@ -4,6 +4,8 @@
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
 #include "editors/USetAccess.h"
+#include "options/UAbout.h"
+#include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
 #include "update/UBoot.h"
@@ -15,16 +17,22 @@ ProgramWindows::ProgramWindows(const std::filesystem::path& appDir, Services ser
 {
     // The main window's start-up has loaded the texts every other window takes now.
     TFTelvanoFirmWare& main = *main_;
-    newProject_ = new TFNew_Project(main.dialogContext(), &main);
-    openConf_ = new TFOpenConf(main.dialogContext(), &main);
-    dmxDefVal_ = new TFDMXDefVal(main.dialogContext(), &main);
-    boot_ = new TFBoot(main.dialogContext(), &main);
-    parGen_ = new TFParGen2(main.dialogContext(), &main);
-    setAccess_ = new TFSetAccess(main.dialogContext(), &main);
+    const DialogContext context = main.dialogContext();
+    newProject_ = new TFNew_Project(context, &main);
+    openConf_ = new TFOpenConf(context, &main);
+    about_ = new TFAbout(context, &main);
+    softOptions_ = new TFSoftOptions(
+        context, main.strings(), [&main] { main.Change_Language(); }, &main);
+    dmxDefVal_ = new TFDMXDefVal(context, &main);
+    boot_ = new TFBoot(context, &main);
+    parGen_ = new TFParGen2(context, &main);
+    setAccess_ = new TFSetAccess(context, &main);
+    // The windows that take their texts again after a language change, in this order.
     for (LanguageAware* window : std::initializer_list<LanguageAware*>{
-             newProject_, openConf_, dmxDefVal_, parGen_, setAccess_})
+             newProject_, openConf_, softOptions_, dmxDefVal_, parGen_, setAccess_})
         main.registerLanguageWindow(window);
-    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_});
+    main.setDialogs(
+        {newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_, softOptions_});
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -14,6 +14,8 @@ class TFDMXDefVal;
 class TFParGen2;
 class TFSetAccess;
 class TFBoot;
+class TFAbout;
+class TFSoftOptions;
 
 class ProgramWindows
 {
@@ -28,6 +30,8 @@ public:
     TFParGen2& parGen() { return *parGen_; }
     TFSetAccess& setAccess() { return *setAccess_; }
     TFBoot& boot() { return *boot_; }
+    TFAbout& about() { return *about_; }
+    TFSoftOptions& softOptions() { return *softOptions_; }
 
 private:
     std::unique_ptr<TFTelvanoFirmWare> main_;
@@ -38,6 +42,8 @@ private:
     TFParGen2* parGen_;
     TFSetAccess* setAccess_;
     TFBoot* boot_;
+    TFAbout* about_;
+    TFSoftOptions* softOptions_;
 };
 
 } // namespace telvan

@@ -1,11 +1,16 @@
 #include "app/UTelvanoFirmWare.h"
 
+#include "app/Paths.h"
 #include "app/ProductInfo.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
 #include "editors/USetAccess.h"
+#include "lang/AddedTexts.h"
+#include "options/UAbout.h"
+#include "options/USoftOptions.h"
+#include "options/VersionCheck.h"
 #include "project/ProjectFolders.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
@@ -30,6 +35,7 @@ constexpr int kStepTop = 128;
 constexpr int kStepSpacing = 44;
 constexpr int kCreateBinTop = 288;
 constexpr int kUpdateTimerFirstTickMs = 60000;
+constexpr int kUpdateTimerPeriodMs = 7200000;
 
 QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry,
                         QStyle::StandardPixmap icon)
@@ -95,7 +101,10 @@ void TFTelvanoFirmWare::createControls()
         button->setIconSize({32, 32});
 
     linkUpdate_ = makeLabel(this, "LL_Update", {208, 19});
+    linkUpdate_->setCursor(Qt::PointingHandCursor);
     linkUpdate_->hide();
+    connect(linkUpdate_, &QLabel::linkActivated, this,
+            [this](const QString& link) { services_.urlOpener.open(toStd(link)); });
 
     for (int step = 1; step <= kStepLabelCount; ++step) {
         const QByteArray name = "L_Step_" + QByteArray::number(step);
@@ -136,6 +145,7 @@ void TFTelvanoFirmWare::createControls()
     timerUpdate_ = new QTimer(this);
     timerUpdate_->setObjectName("Timer_Update");
     timerUpdate_->setInterval(kUpdateTimerFirstTickMs);
+    connect(timerUpdate_, &QTimer::timeout, this, [this] { Timer_UpdateTimer(); });
 }
 
 void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
@@ -231,8 +241,20 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         close();
         return;
     }
-    if (control == btnInfo_ || control == btnOpz_)
-        return; // the about box and the options dialog come with the options windows
+    if (control == btnInfo_) {
+        if (dialogs_.about)
+            dialogs_.about->exec();
+        return;
+    }
+    if (control == btnOpz_) {
+        if (dialogs_.softOptions && dialogs_.softOptions->exec() == QDialog::Accepted) {
+            if (!Save_Setting())
+                services_.boxes.error(
+                    withFileName(kFileNotSavedText, pathToUtf8(state_.settingsFile())));
+            updateTimerEnabling();
+        }
+        return;
+    }
     if (!state_.projectOpen()) {
         services_.boxes.error(strings_[18]);
         return;
@@ -300,7 +322,22 @@ void TFTelvanoFirmWare::closeEvent(QCloseEvent* event)
 
 void TFTelvanoFirmWare::L_KolvarClick()
 {
-    services_.urlOpener.open("http://" + std::string(kMakerHost));
+    services_.urlOpener.open(homePageUrl());
+}
+
+void TFTelvanoFirmWare::Timer_UpdateTimer()
+{
+    timerUpdate_->stop();
+    if (Check_Version(services_.http)) {
+        linkUpdate_->setText(
+            QString("<a href=\"%1\">%2</a>").arg(qs(downloadPageUrl()), qs(strings_[19])));
+        linkUpdate_->adjustSize();
+        linkUpdate_->show();
+    } else {
+        linkUpdate_->hide();
+    }
+    timerUpdate_->setInterval(kUpdateTimerPeriodMs);
+    timerUpdate_->start();
 }
 
 } // namespace telvan

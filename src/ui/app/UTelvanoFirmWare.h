@@ -25,6 +25,8 @@ class TFParGen2;
 class TFDMXDefVal;
 class TFSetAccess;
 class TFBoot;
+class TFAbout;
+class TFSoftOptions;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
 struct MainWindowDialogs
@@ -35,6 +37,8 @@ struct MainWindowDialogs
     TFParGen2* parGen = nullptr;
     TFSetAccess* setAccess = nullptr;
     TFBoot* boot = nullptr;
+    TFAbout* about = nullptr;
+    TFSoftOptions* softOptions = nullptr;
 };
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
@@ -66,8 +70,11 @@ public:
     void Change_Language();
     // Writes the settings file; false when it could not be written.
     bool Save_Setting();
-    // Enables the update timer exactly when both internet flags are set.
+    // Enables the update timer exactly when both internet flags are set; a running timer keeps
+    // its count.
     void updateTimerEnabling();
+    // The automatic version check: shows or hides the update notice, then waits two hours.
+    void Timer_UpdateTimer();
     QTimer* updateTimer() const { return timerUpdate_; }
 
 protected:

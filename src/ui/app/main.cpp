@@ -14,8 +14,10 @@ int main(int argc, char* argv[])
     telvan::SocketIcmpEchoClient echoClient;
     telvan::SpawnProgramRunner programRunner;
     telvan::SystemClock clock;
+    telvan::CurlHttpGet http;
     const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdU16String();
-    telvan::ProgramWindows windows(appDir, {boxes, urlOpener, echoClient, programRunner, clock});
+    telvan::ProgramWindows windows(appDir,
+                                   {boxes, urlOpener, echoClient, programRunner, clock, http});
     windows.mainWindow().show();
     return application.exec();
 }

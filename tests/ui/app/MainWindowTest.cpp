@@ -187,7 +187,7 @@ TEST_F(MainWindowTest, TheMakersLinkOpensItsHomePage)
     auto window = start();
     emit window->findChild<QLabel*>("L_Kolvar")->linkActivated("#");
     ASSERT_EQ(urls.opened.size(), 1u);
-    EXPECT_EQ(urls.opened[0], "http://" TELVAN_MAKER_HOST);
+    EXPECT_EQ(urls.opened[0], "http://" TELVAN_MAKER_HOST "/HOME/default.asp?frompg=DE40217");
 }
 
 TEST_F(MainWindowTest, ClosesEvenWhenTheSettingsCannotBeWritten)

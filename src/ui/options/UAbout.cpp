@@ -1,0 +1,85 @@
+#include "options/UAbout.h"
+
+#include "app/ClickableLabel.h"
+#include "app/ProductInfo.h"
+#include "app/UiText.h"
+#include "options/VersionCheck.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace telvan {
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry,
+              bool bold = false)
+{
+    auto* created = new QLabel(text, parent);
+    created->setObjectName(name);
+    created->setGeometry(geometry);
+    if (bold) {
+        QFont font = created->font();
+        font.setBold(true);
+        created->setFont(font);
+    }
+    return created;
+}
+
+} // namespace
+
+TFAbout::TFAbout(DialogContext context, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      context_(context)
+{
+    setObjectName("TFAbout");
+    setWindowTitle(qs(context.state.WindowTitle));
+    auto* image = new ClickableLabel(this);
+    image->setObjectName("Image2");
+    image->setGeometry(16, 16, 64, 64);
+    image->setScaledContents(true);
+    image->setPixmap(style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(64, 64));
+    label(this, "Label1", "Software Telvan ", {96, 10, 320, 20}, true);
+    description_ = label(this, "Label2", QString(), {96, 30, 320, 20});
+    label(this, "Label3", "Version :", {96, 56, 130, 18});
+    version_ = label(this, "Label10", QString(), {230, 56, 190, 18}, true);
+    label(this, "Label6", "Software Code : ", {96, 74, 130, 18});
+    softwareCode_ = label(this, "Label9", QString(), {230, 74, 190, 18}, true);
+    label(this, "Label8", "Document Code :", {96, 92, 130, 18});
+    documentCode_ = label(this, "Label12", QString(), {230, 92, 190, 18}, true);
+    label(this, "Label5", "Language Ver :", {96, 110, 130, 18});
+    languageVersion_ = label(this, "Label7", QString(), {230, 110, 190, 18}, true);
+
+    auto* link = new ClickableLabel(this);
+    link->setObjectName("Label4");
+    link->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
+    link->setGeometry(16, 134, 250, 20);
+    connect(link, &QLabel::linkActivated, this,
+            [this] { context_.services.urlOpener.open(homePageUrl()); });
+    image->onClick = [this] { context_.services.urlOpener.open(homePageUrl()); };
+
+    auto* ok = new QPushButton("OK", this);
+    ok->setObjectName("LbButton1");
+    ok->setGeometry(335, 128, 84, 28);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    setFixedSize(435, 162);
+}
+
+void TFAbout::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TFAbout::FormShow()
+{
+    description_->setText(qs(context_.state.SoftwareDescription));
+    softwareCode_->setText(qs(std::string(kSoftwareCode)));
+    version_->setText(qs(std::string(kProgramVersion)));
+    documentCode_->setText(qs(std::string(kDocumentCode)));
+    languageVersion_->setText(qs(context_.state.LanguageVersion));
+}
+
+} // namespace telvan

@@ -1,0 +1,29 @@
+#pragma once
+// The about box: the program's codes and versions and the maker's web address.
+#include "app/DialogContext.h"
+
+#include <QDialog>
+
+class QLabel;
+
+namespace telvan {
+
+class TFAbout : public QDialog
+{
+public:
+    TFAbout(DialogContext context, QWidget* parent);
+    void FormShow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    DialogContext context_;
+    QLabel* description_;
+    QLabel* version_;
+    QLabel* softwareCode_;
+    QLabel* documentCode_;
+    QLabel* languageVersion_;
+};
+
+} // namespace telvan
