@@ -111,6 +111,28 @@ void BM_SetAccessOkFull(benchmark::State& state)
 }
 BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);
 
+void BM_SetAccessShowAndPaint10MBMnemonic(benchmark::State& state)
+{
+    Program program;
+    telvan::AccessTables access = telvan::blankAccessTables();
+    const std::vector<std::string> read = {
+        "Y", "1", "Holding Register", "0", "2", "1000", "3", "0", "", "Y", "N", ""};
+    for (std::size_t column = 0; column < read.size(); ++column)
+        access.read.set(static_cast<int>(column) + 1, 1, read[column]);
+    access.read.set(13, 1, std::string(10u * 1024u * 1024u, 'w'));
+    telvan::writeModbusAccessFile(program.appDir / "PROJECTS" / "Full" / "ModbusM_SetAccess.xml",
+                                  access);
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    for (auto _ : state) {
+        dialog.show();
+        benchmark::DoNotOptimize(dialog.grab().width());
+        state.PauseTiming();
+        dialog.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetAccessShowAndPaint10MBMnemonic)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char* argv[])

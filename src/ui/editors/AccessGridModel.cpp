@@ -1,5 +1,6 @@
 #include "editors/AccessGridModel.h"
 
+#include "app/ShownText.h"
 #include "app/UiText.h"
 
 #include <QColor>
@@ -30,7 +31,7 @@ QVariant AccessGridModel::data(const QModelIndex& index, int role) const
     const bool checkBox = spec.kind == EditorKind::edDataCheckBox;
     switch (role) {
     case Qt::DisplayRole:
-        return checkBox ? QVariant() : QVariant(qs(text));
+        return checkBox ? QVariant() : QVariant(shownText(text));
     case Qt::EditRole:
         return qs(text);
     case Qt::CheckStateRole:

@@ -1,6 +1,7 @@
 #include "editors/UDMXDefVal.h"
 
 #include "app/Paths.h"
+#include "app/ShownText.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "lang/AddedTexts.h"
@@ -39,6 +40,7 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
 {
     setObjectName("TFDMXDefVal");
     grid_->setObjectName("ACG_DMX_Def_Val");
+    grid_->setItemDelegate(new ShownTextDelegate(grid_));
     grid_->setColumnCount(kColumnCount);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

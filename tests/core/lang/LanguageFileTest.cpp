@@ -130,7 +130,8 @@ TEST(LanguageFileTest, BrokenBytesNeverStopTheLoad)
     EXPECT_EQ(badUtf8.strings[2], "fine");
     const Loaded oddUtf16 = loadBytes(utf16("STR1 = x\n", false) + "\x41");
     EXPECT_EQ(oddUtf16.strings[1], "x");
-    const Loaded binary = loadBytes(std::string("\0\1\2STR1 = \0zz\n\x81\x8D", 16));
+    const Loaded binary =
+        loadBytes(std::string("\0\1\2STR1 = \0zz\n\x81\x8D", 16)); // 16 bytes, no NUL
     EXPECT_EQ(binary.strings.size(), 1500);
     EXPECT_EQ(binary.strings[1], "zz");
 }
@@ -184,6 +185,68 @@ TEST(LanguageFileTest, AFolderNamedLikeALanguageFileIsNotRead)
     EXPECT_EQ(name, "English");
     EXPECT_EQ(strings.size(), 1500);
 }
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+struct BrokenEncodingCase
+{
+    const char* name;
+    std::string bytes;
+    std::string entry1;
+};
+
+class BrokenEncodingTest : public ::testing::TestWithParam<BrokenEncodingCase>
+{};
+
+TEST_P(BrokenEncodingTest, ReadsWhatCanBeReadAndReplacesTheRest)
+{
+    const Loaded loaded = loadBytes(GetParam().bytes);
+    EXPECT_EQ(loaded.strings[1], GetParam().entry1);
+    EXPECT_EQ(loaded.strings[2], "two");
+}
+
+template <std::size_t N> std::string bytes(const char (&literal)[N])
+{
+    return std::string(literal, N - 1);
+}
+
+// "STR1 = a?b\nSTR2 = two\n" with a broken unit in place of "?".
+INSTANTIATE_TEST_SUITE_P(Cases, BrokenEncodingTest,
+                         ::testing::Values(BrokenEncodingCase{"Utf8Truncated",
+                                                              "\xEF\xBB\xBFSTR1 = a\xE2\x82"
+                                                              "b\nSTR2 = two\n",
+                                                              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                              "b"},
+                                           BrokenEncodingCase{"Utf8Overlong",
+                                                              "\xEF\xBB\xBFSTR1 = a\xC0\xAF"
+                                                              "b\nSTR2 = two\n",
+                                                              "a\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                              "b"},
+                                           BrokenEncodingCase{"Utf16LeLoneSurrogate",
+                                                              bytes("\xFF\xFE"
+                                                                    "S\0T\0R\0"
+                                                                    "1\0 \0=\0 \0a\0\x00\xD8"
+                                                                    "b\0\n\0S\0T\0R\0"
+                                                                    "2\0 \0=\0 \0t\0w\0o\0\n\0"),
+                                                              "a\xEF\xBF\xBD"
+                                                              "b"},
+                                           BrokenEncodingCase{
+                                               "Utf16BeLoneSurrogate",
+                                               bytes("\xFE\xFF\0S\0T\0R\0"
+                                                     "1\0 \0=\0 \0a\xDC\x00\0b\0\n\0S\0T\0R\0"
+                                                     "2\0 \0=\0 \0t\0w\0o\0\n"),
+                                               "a\xEF\xBF\xBD"
+                                               "b"},
+                                           BrokenEncodingCase{"Windows1252Undefined",
+                                                              "STR1 = a\x81"
+                                                              "b\nSTR2 = two\n",
+                                                              "a\xEF\xBF\xBD"
+                                                              "b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace telvan
