@@ -1,0 +1,20 @@
+#include "editors/ModbusAccessFile.h"
+
+#include "FuzzFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static telvan::LangStrings strings = [] {
+        telvan::LangStrings loaded;
+        telvan::LoadDefaultTexts(loaded);
+        return loaded;
+    }();
+    telvan::AccessTables tables = telvan::blankAccessTables();
+    telvan::readModbusAccessFile(telvan::fuzz::writeInput("ModbusM_SetAccess.xml", data, size),
+                                 tables);
+    if (tables.read.rows() != telvan::kAccessGridRows ||
+        tables.write.rows() != telvan::kAccessGridRows)
+        std::abort();
+    telvan::checkAccessTables(tables, strings);
+    return 0;
+}
