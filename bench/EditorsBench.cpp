@@ -49,10 +49,12 @@ struct Program
     std::unique_ptr<telvan::ProgramWindows> windows;
 };
 
-void BM_DmxDefValShowFull(benchmark::State& state)
+// Showing a dialog over the full project: its FormShow and the first layout.
+template <class Dialog>
+void showFull(benchmark::State& state, Dialog& (telvan::ProgramWindows::*dialogOf)())
 {
     Program program;
-    telvan::TFDMXDefVal& dialog = program.windows->dmxDefVal();
+    Dialog& dialog = (*program.windows.*dialogOf)();
     for (auto _ : state) {
         dialog.show();
         QApplication::processEvents();
@@ -60,54 +62,49 @@ void BM_DmxDefValShowFull(benchmark::State& state)
         dialog.hide();
         state.ResumeTiming();
     }
+    if (!program.env.boxes.shown.empty())
+        state.SkipWithError("a message box was shown");
+}
+
+// Pressing OK in a dialog shown over the full project: its checks and the save.
+template <class Dialog>
+void okFull(benchmark::State& state, Dialog& (telvan::ProgramWindows::*dialogOf)(),
+            void (Dialog::*ok)())
+{
+    Program program;
+    Dialog& dialog = (*program.windows.*dialogOf)();
+    for (auto _ : state) {
+        state.PauseTiming();
+        dialog.show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        (dialog.*ok)();
+    }
+    if (!program.env.boxes.shown.empty())
+        state.SkipWithError("a message box was shown");
+}
+
+void BM_DmxDefValShowFull(benchmark::State& state)
+{
+    showFull(state, &telvan::ProgramWindows::dmxDefVal);
 }
 BENCHMARK(BM_DmxDefValShowFull)->Unit(benchmark::kMillisecond);
 
 void BM_DmxDefValOkFull(benchmark::State& state)
 {
-    Program program;
-    telvan::TFDMXDefVal& dialog = program.windows->dmxDefVal();
-    for (auto _ : state) {
-        state.PauseTiming();
-        dialog.show();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        dialog.Btn_OKClick();
-    }
-    if (!program.env.boxes.shown.empty())
-        state.SkipWithError("a message box was shown");
+    okFull(state, &telvan::ProgramWindows::dmxDefVal, &telvan::TFDMXDefVal::Btn_OKClick);
 }
 BENCHMARK(BM_DmxDefValOkFull)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessShowFull(benchmark::State& state)
 {
-    Program program;
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
-    for (auto _ : state) {
-        dialog.show();
-        QApplication::processEvents();
-        state.PauseTiming();
-        dialog.hide();
-        state.ResumeTiming();
-    }
-    if (!program.env.boxes.shown.empty())
-        state.SkipWithError("a message box was shown");
+    showFull(state, &telvan::ProgramWindows::setAccess);
 }
 BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessOkFull(benchmark::State& state)
 {
-    Program program;
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
-    for (auto _ : state) {
-        state.PauseTiming();
-        dialog.show();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        dialog.bitbtn1Click();
-    }
-    if (!program.env.boxes.shown.empty())
-        state.SkipWithError("a message box was shown");
+    okFull(state, &telvan::ProgramWindows::setAccess, &telvan::TFSetAccess::bitbtn1Click);
 }
 BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);
 

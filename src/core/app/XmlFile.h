@@ -11,6 +11,12 @@ inline constexpr unsigned kXmlParseOptions = pugi::parse_full | pugi::parse_ws_p
 // Parses the file into `document`; false when it cannot be read or is not well-formed XML.
 bool loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document);
 
+enum class FileRead { Missing, Read, Malformed };
+
+// Loads a project file that may not exist yet: Missing (no file, or an empty path), Read, or
+// Malformed when it exists but is not well-formed XML.
+FileRead loadProjectFile(const std::filesystem::path& path, pugi::xml_document& document);
+
 // UTF-8, no declaration, no indentation, written atomically; false when the save failed.
 bool saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
 

@@ -10,14 +10,11 @@ namespace fs = std::filesystem;
 DmxChannelCount readDmxChannelCount(const fs::path& parGenFile)
 {
     DmxChannelCount count;
-    std::error_code error;
-    if (!fs::exists(parGenFile, error))
-        return count;
     pugi::xml_document document;
-    if (!loadXmlFile(parGenFile, document)) {
-        count.parGenMalformed = true;
+    const FileRead status = loadProjectFile(parGenFile, document);
+    count.parGenMalformed = status == FileRead::Malformed;
+    if (status != FileRead::Read)
         return count;
-    }
     const pugi::xml_node node = documentRoot(document).child(pargen::kDmxChannels);
     if (!node)
         return count;
@@ -31,15 +28,10 @@ DmxDefaultsRead readDmxDefaultsFile(const fs::path& path, int channels)
 {
     DmxDefaultsRead result;
     result.rows.resize(static_cast<std::size_t>(channels));
-    std::error_code error;
-    if (!fs::exists(path, error))
-        return result;
     pugi::xml_document document;
-    if (!loadXmlFile(path, document)) {
-        result.status = FileRead::Malformed;
+    result.status = loadProjectFile(path, document);
+    if (result.status != FileRead::Read)
         return result;
-    }
-    result.status = FileRead::Read;
     auto row = result.rows.begin();
     for (pugi::xml_node child = documentRoot(document).first_child();
          child && row != result.rows.end(); child = child.next_sibling(), ++row) {

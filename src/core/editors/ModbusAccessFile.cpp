@@ -213,17 +213,13 @@ AccessTables blankAccessTables()
 AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)
 {
     AccessFileRead report;
-    std::error_code error;
-    if (path.empty() || !fs::exists(path, error))
-        return report;
-    const std::string file = pathToUtf8(path.filename());
     pugi::xml_document document;
-    if (!loadXmlFile(path, document)) {
-        report.status = FileRead::Malformed;
+    report.status = loadProjectFile(path, document);
+    const std::string file = pathToUtf8(path.filename());
+    if (report.status == FileRead::Malformed)
         report.errors.push_back(file + " " + std::string(kBuildFileUnreadable));
+    if (report.status != FileRead::Read)
         return report;
-    }
-    report.status = FileRead::Read;
     const pugi::xml_node root = documentRoot(document);
     readSection(root, AccessTableKind::Read, tables.read, file, report);
     readSection(root, AccessTableKind::Write, tables.write, file, report);
@@ -249,11 +245,8 @@ std::optional<std::string> checkAccessTables(const AccessTables& tables, const L
 
 bool dmxDirectionIsInput(const fs::path& parGenFile)
 {
-    std::error_code error;
-    if (parGenFile.empty() || !fs::exists(parGenFile, error))
-        return false;
     pugi::xml_document document;
-    if (!loadXmlFile(parGenFile, document))
+    if (loadProjectFile(parGenFile, document) != FileRead::Read)
         return false;
     const pugi::xml_node direction = documentRoot(document).child(pargen::kDmxDirection);
     return direction && std::string_view(direction.text().get()) != "1";

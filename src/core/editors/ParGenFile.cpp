@@ -60,15 +60,10 @@ bool outside(const std::string& text, int low, int high)
 CommParametersRead readParGenFile(const std::filesystem::path& path)
 {
     CommParametersRead result;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return result;
     pugi::xml_document document;
-    if (!loadXmlFile(path, document)) {
-        result.status = FileRead::Malformed;
+    result.status = loadProjectFile(path, document);
+    if (result.status != FileRead::Read)
         return result;
-    }
-    result.status = FileRead::Read;
     CommParameters& values = result.values;
     const Reader read(documentRoot(document));
     read.index(pargen::kDmxDirection, values.dmxDirection, kDmxDirectionItems.size());

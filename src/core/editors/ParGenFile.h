@@ -1,5 +1,7 @@
 #pragma once
 // ParGen.xml: the converter's communication parameters, as the editor reads and writes them.
+#include "app/XmlFile.h"
+
 #include <array>
 #include <filesystem>
 #include <optional>
@@ -55,8 +57,6 @@ struct CommParameters
 
     bool operator==(const CommParameters&) const = default;
 };
-
-enum class FileRead { Missing, Read, Malformed };
 
 struct CommParametersRead
 {

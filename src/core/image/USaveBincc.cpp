@@ -31,17 +31,13 @@ std::string fileLabel(const fs::path& file)
     return pathToUtf8(file.filename());
 }
 
-// Loads an existing file; a file that is not well-formed XML ends the build.
-void loadOrFail(const fs::path& file, pugi::xml_document& document)
+// Loads a file when it exists; one that is not well-formed XML ends the build.
+bool loadIfPresent(const fs::path& file, pugi::xml_document& document)
 {
-    if (!loadXmlFile(file, document))
+    const FileRead status = loadProjectFile(file, document);
+    if (status == FileRead::Malformed)
         throw BuildError(fileLabel(file) + " " + std::string(kBuildFileUnreadable));
-}
-
-bool fileExists(const fs::path& file)
-{
-    std::error_code error;
-    return !file.empty() && fs::exists(file, error);
+    return status == FileRead::Read;
 }
 
 class ElementReader
@@ -110,10 +106,9 @@ std::optional<std::string> DeviceImageBuilder::BuildDeviceImages(const ProjectFi
 
 void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
 {
-    if (!fileExists(file))
-        return;
     pugi::xml_document document;
-    loadOrFail(file, document);
+    if (!loadIfPresent(file, document))
+        return;
     const ElementReader read(documentRoot(document));
     ParameterBlock& block = parameterBlock_;
 
@@ -157,10 +152,9 @@ void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
 
 void DeviceImageBuilder::ReadDmxDefaults(const fs::path& file)
 {
-    if (!fileExists(file))
-        return;
     pugi::xml_document document;
-    loadOrFail(file, document);
+    if (!loadIfPresent(file, document))
+        return;
     std::size_t channel = 0;
     for (pugi::xml_node row = documentRoot(document).first_child();
          row && channel < kDmxChannelSlots; row = row.next_sibling(), ++channel)
@@ -171,9 +165,7 @@ void DeviceImageBuilder::ReadDmxDefaults(const fs::path& file)
 void DeviceImageBuilder::ReadRules(const fs::path& file)
 {
     std::uint32_t count = 0;
-    if (fileExists(file)) {
-        pugi::xml_document document;
-        loadOrFail(file, document);
+    if (pugi::xml_document document; loadIfPresent(file, document)) {
         const pugi::xml_node root = documentRoot(document);
         if (!root)
             throw BuildError(fileLabel(file) + " " + std::string(kBuildNoRoot));

@@ -1,5 +1,6 @@
 #include "editors/UDMXDefVal.h"
 
+#include "app/ButtonPanel.h"
 #include "app/Paths.h"
 #include "app/ShownText.h"
 #include "app/TitlePanel.h"
@@ -55,21 +56,10 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     for (int column = 0; column < kColumnCount; ++column)
         grid_->setHorizontalHeaderItem(column, new QTableWidgetItem);
 
-    auto* buttonPanel = new QWidget(this);
-    buttonPanel->setObjectName("P_Button");
-    buttonPanel->setFixedHeight(40);
-    ok_ = new QPushButton(buttonPanel);
-    ok_->setObjectName("Btn_OK");
-    cancel_ = new QPushButton(buttonPanel);
-    cancel_->setObjectName("Btn_Cancel");
-    auto* buttons = new QHBoxLayout(buttonPanel);
-    buttons->setContentsMargins(8, 6, 8, 6);
-    buttons->addStretch(1);
-    for (QPushButton* button : {ok_, cancel_}) {
-        button->setFixedSize(110, 28);
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    const OkCancelPanel buttons = makeOkCancelPanel(this);
+    QWidget* buttonPanel = buttons.panel;
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
     connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 

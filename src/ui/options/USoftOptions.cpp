@@ -1,5 +1,6 @@
 #include "options/USoftOptions.h"
 
+#include "app/ButtonPanel.h"
 #include "app/ClickableLabel.h"
 #include "app/Paths.h"
 #include "app/TitlePanel.h"
@@ -110,20 +111,10 @@ TFSoftOptions::TFSoftOptions(DialogContext context, LangStrings& strings,
     pages_->addTab(connectionPage_, QString());
     pages_->addTab(settingsPage_, QString());
 
-    auto* buttonPanel = new QWidget(this);
-    buttonPanel->setFixedHeight(40);
-    ok_ = new QPushButton(buttonPanel);
-    ok_->setObjectName("Btn_OK");
-    cancel_ = new QPushButton(buttonPanel);
-    cancel_->setObjectName("Btn_Cancel");
-    auto* buttons = new QHBoxLayout(buttonPanel);
-    buttons->setContentsMargins(8, 6, 8, 6);
-    buttons->addStretch(1);
-    for (QPushButton* button : {ok_, cancel_}) {
-        button->setFixedSize(110, 28);
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
-    }
+    const OkCancelPanel buttons = makeOkCancelPanel(this);
+    QWidget* buttonPanel = buttons.panel;
+    ok_ = buttons.ok;
+    cancel_ = buttons.cancel;
     connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 
