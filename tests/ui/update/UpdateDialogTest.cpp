@@ -160,3 +160,23 @@ TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(UpdateDialogTest, AJobFileThatCannotBeSavedStopsBeforeTheUpdater)
+{
+    installUpdater();
+    fs::create_directory(appDir / "Ethernet_Update.xml");
+    env.clock.fake = true;
+    env.echo.script = {true};
+    dialog().show();
+    dialog().Btn_UpdateClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Ethernet_Update.xml"), std::string::npos);
+    EXPECT_FALSE(fs::exists(appDir / "updater-arguments"));
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
