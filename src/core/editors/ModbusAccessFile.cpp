@@ -41,18 +41,18 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
     pugi::xml_node node = section.first_child();
     for (; node && row <= kAccessRuleRows; node = node.next_sibling(), ++row) {
         for (std::size_t column = 1; column < columns.size(); ++column) {
-            const AccessColumn& spec = columns[column];
-            if (std::string_view(spec.attribute) == access::kIndexTopic)
+            const AccessColumn& layout = columns[column];
+            if (std::string_view(layout.attribute) == access::kIndexTopic)
                 continue; // the topic is never shown
-            const pugi::xml_attribute attribute = node.attribute(spec.attribute);
+            const pugi::xml_attribute attribute = node.attribute(layout.attribute);
             if (attribute) {
                 table.set(static_cast<int>(column), row, attribute.value());
-            } else if (spec.missingDefault) {
-                table.set(static_cast<int>(column), row, spec.missingDefault);
+            } else if (layout.missingDefault) {
+                table.set(static_cast<int>(column), row, layout.missingDefault);
             } else {
                 report.errors.push_back(file + ", " + sectionName(kind) + " " +
                                         std::string(kBuildRow) + std::to_string(row) + ": " +
-                                        std::string(kBuildAttributeMissing) + spec.attribute);
+                                        std::string(kBuildAttributeMissing) + layout.attribute);
                 for (std::size_t blank = 2; blank < columns.size(); ++blank)
                     table.set(static_cast<int>(blank), row, "");
                 table.set(1, row, "Y");

@@ -248,9 +248,7 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
     }
     if (control == btnOpz_) {
         if (dialogs_.softOptions && dialogs_.softOptions->exec() == QDialog::Accepted) {
-            if (!Save_Setting())
-                services_.boxes.error(
-                    withFileName(kFileNotSavedText, pathToUtf8(state_.settingsFile())));
+            dialogContext().reportUnlessSaved(Save_Setting(), state_.settingsFile());
             updateTimerEnabling();
         }
         return;

@@ -26,9 +26,9 @@ QVariant AccessGridModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const AccessColumn& spec = column(index.column());
+    const AccessColumn& layout = column(index.column());
     const std::string& text = table_.at(index.column(), index.row() + 1);
-    const bool checkBox = spec.kind == EditorKind::edDataCheckBox;
+    const bool checkBox = layout.kind == EditorKind::edDataCheckBox;
     switch (role) {
     case Qt::DisplayRole:
         return checkBox ? QVariant() : QVariant(shownText(text));
@@ -37,7 +37,7 @@ QVariant AccessGridModel::data(const QModelIndex& index, int role) const
     case Qt::CheckStateRole:
         return checkBox ? QVariant(text == "Y" ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::BackgroundRole:
-        return spec.colour != 0 ? QVariant(QColor::fromRgb(spec.colour)) : QVariant();
+        return layout.colour != 0 ? QVariant(QColor::fromRgb(layout.colour)) : QVariant();
     case Qt::TextAlignmentRole:
         return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant();
     default:
@@ -74,11 +74,11 @@ QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, i
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const AccessColumn& spec = column(section);
+    const AccessColumn& layout = column(section);
     if (role == Qt::DisplayRole)
-        return qs(strings_[spec.header]);
-    if (role == Qt::ToolTipRole && spec.hint != 0)
-        return qs(strings_[spec.hint]);
+        return qs(strings_[layout.header]);
+    if (role == Qt::ToolTipRole && layout.hint != 0)
+        return qs(strings_[layout.hint]);
     return {};
 }
 

@@ -101,13 +101,10 @@ void TFDMXDefVal::FormShow()
     const DmxDefaultsRead read =
         readDmxDefaultsFile(context_.state.DmxDefaultsFile, count.channels);
     setRows(read.rows);
-    const auto report = [this](const std::filesystem::path& file) {
-        context_.services.boxes.error(withFileName(kFileUnreadableText, pathToUtf8(file)));
-    };
     if (count.parGenMalformed)
-        report(context_.state.ParGenFile);
+        context_.reportUnreadable(context_.state.ParGenFile);
     if (read.status == FileRead::Malformed)
-        report(context_.state.DmxDefaultsFile);
+        context_.reportUnreadable(context_.state.DmxDefaultsFile);
 }
 
 void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
@@ -155,12 +152,9 @@ void TFDMXDefVal::Btn_OKClick()
 {
     if (!Controllo_dati())
         return;
-    if (!writeDmxDefaultsFile(context_.state.DmxDefaultsFile, rows())) {
-        context_.services.boxes.error(
-            withFileName(kFileNotSavedText, pathToUtf8(context_.state.DmxDefaultsFile)));
-        return;
-    }
-    accept();
+    if (context_.reportUnlessSaved(writeDmxDefaultsFile(context_.state.DmxDefaultsFile, rows()),
+                                   context_.state.DmxDefaultsFile))
+        accept();
 }
 
 } // namespace telvan

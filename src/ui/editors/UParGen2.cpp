@@ -246,8 +246,7 @@ void TFParGen2::FormShow()
     const CommParametersRead read = readParGenFile(context_.state.ParGenFile);
     setValues(read.values);
     if (read.status == FileRead::Malformed)
-        context_.services.boxes.error(
-            withFileName(kFileUnreadableText, pathToUtf8(context_.state.ParGenFile)));
+        context_.reportUnreadable(context_.state.ParGenFile);
 }
 
 CommParameters TFParGen2::values() const
@@ -303,12 +302,9 @@ void TFParGen2::Btn_OKClick()
 {
     if (!Controllo_Dati())
         return;
-    if (!writeParGenFile(context_.state.ParGenFile, values())) {
-        context_.services.boxes.error(
-            withFileName(kFileNotSavedText, pathToUtf8(context_.state.ParGenFile)));
-        return;
-    }
-    accept();
+    if (context_.reportUnlessSaved(writeParGenFile(context_.state.ParGenFile, values()),
+                                   context_.state.ParGenFile))
+        accept();
 }
 
 bool TFParGen2::eventFilter(QObject* watched, QEvent* event)

@@ -183,12 +183,9 @@ void TFSetAccess::bitbtn1Click()
 {
     if (!Controllo_dati())
         return;
-    if (!writeModbusAccessFile(context_.state.ModbusMAccessFile, tables_)) {
-        context_.services.boxes.error(
-            withFileName(kFileNotSavedText, pathToUtf8(context_.state.ModbusMAccessFile)));
-        return;
-    }
-    accept();
+    if (context_.reportUnlessSaved(writeModbusAccessFile(context_.state.ModbusMAccessFile, tables_),
+                                   context_.state.ModbusMAccessFile))
+        accept();
 }
 
 void TFSetAccess::Btn_DelRowClick()

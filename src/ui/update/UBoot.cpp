@@ -186,11 +186,8 @@ void TFBoot::Btn_UpdateClick()
     state.settings.LastIpAddress = addressText();
     state.UpdateOptionIndex = options_->currentIndex();
     state.UpdateReadBack = readBack_->isChecked();
-    if (!Compile_XML_Parameter_New_Boot()) {
-        context_.services.boxes.error(
-            withFileName(kFileNotSavedText, pathToUtf8(state.AppDir / kJobFileName)));
+    if (!context_.reportUnlessSaved(Compile_XML_Parameter_New_Boot(), state.AppDir / kJobFileName))
         return;
-    }
     const std::filesystem::path updater = state.AppDir / kUpdaterProgramName;
     bool started = false;
     {

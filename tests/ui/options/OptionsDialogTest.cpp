@@ -234,3 +234,20 @@ TEST_F(OptionsDialogTest, AboutBoxShowsTheCodesAndOpensTheMakersPage)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(OptionsDialogTest, SettingsThatCannotBeSavedAfterOkAreReported)
+{
+    start();
+    fs::create_directory(appDir / "Telvan.xml");
+    whenModalShown([this](QWidget*) { button("Btn_OK")->click(); });
+    main().findChild<QPushButton*>("Btn_Opz")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Telvan.xml"), std::string::npos);
+    EXPECT_TRUE(fs::is_directory(appDir / "Telvan.xml"));
+}
+
+} // namespace
+} // namespace telvan
