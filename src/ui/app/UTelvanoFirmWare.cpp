@@ -150,10 +150,8 @@ void TFTelvanoFirmWare::createControls()
 
 void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
 {
-    strings_.clear();
     createControls();
     initFolders(state_, appDir);
-    state_.settings.ProjectName.clear();
     state_.UpdateReadBack = true;
     state_.settings = readSettingsFile(state_.settingsFile());
     updateTimerEnabling();

@@ -7,12 +7,10 @@
 #include "app/UiText.h"
 #include "lang/AddedTexts.h"
 
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace telvan {
 
@@ -56,19 +54,10 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     for (int column = 0; column < kColumnCount; ++column)
         grid_->setHorizontalHeaderItem(column, new QTableWidgetItem);
 
-    const OkCancelPanel buttons = makeOkCancelPanel(this);
-    QWidget* buttonPanel = buttons.panel;
+    const OkCancelPanel buttons = makeOkCancelPanel(this, [this] { Btn_OKClick(); });
     ok_ = buttons.ok;
     cancel_ = buttons.cancel;
-    connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title_);
-    layout->addWidget(grid_, 1);
-    layout->addWidget(buttonPanel);
+    stackDialogParts(this, title_, grid_, buttons.panel);
     resize(475, 337);
     Set_Lang();
 }

@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,19 +76,10 @@ TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
     modbusPanel_->fitContentTo(cyclicDelay_);
     ethernetPanel_->fitContentTo(gateway_[3]);
 
-    const OkCancelPanel buttons = makeOkCancelPanel(this);
-    QWidget* buttonPanel = buttons.panel;
+    const OkCancelPanel buttons = makeOkCancelPanel(this, [this] { Btn_OKClick(); });
     ok_ = buttons.ok;
     cancel_ = buttons.cancel;
-    connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title_);
-    layout->addWidget(cpg_, 1);
-    layout->addWidget(buttonPanel);
+    stackDialogParts(this, title_, cpg_, buttons.panel);
 
     setMinimumSize(kClientWidth, 240);
     setMaximumWidth(kClientWidth);

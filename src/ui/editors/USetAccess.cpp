@@ -1,5 +1,6 @@
 #include "editors/USetAccess.h"
 
+#include "app/ButtonPanel.h"
 #include "app/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
@@ -82,12 +83,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
         buttons_.push_back(button);
     }
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title_);
-    layout->addWidget(pages_, 1);
-    layout->addWidget(buttonPanel);
+    stackDialogParts(this, title_, pages_, buttonPanel);
     resize(1040, 337);
     Set_Lang();
 }

@@ -9,11 +9,9 @@
 #include "options/VersionCheck.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace telvan {
 
@@ -111,19 +109,10 @@ TFSoftOptions::TFSoftOptions(DialogContext context, LangStrings& strings,
     pages_->addTab(connectionPage_, QString());
     pages_->addTab(settingsPage_, QString());
 
-    const OkCancelPanel buttons = makeOkCancelPanel(this);
-    QWidget* buttonPanel = buttons.panel;
+    const OkCancelPanel buttons = makeOkCancelPanel(this, [this] { Btn_OKClick(); });
     ok_ = buttons.ok;
     cancel_ = buttons.cancel;
-    connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
-    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(title_);
-    layout->addWidget(pages_, 1);
-    layout->addWidget(buttonPanel);
+    stackDialogParts(this, title_, pages_, buttons.panel);
     setFixedSize(kClientWidth, kClientHeight);
     Set_Lang();
 }
