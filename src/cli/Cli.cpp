@@ -1,11 +1,12 @@
 #include "Cli.h"
 
-#include "JsonWriter.h"
 #include "app/FileIo.h"
 #include "app/Paths.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "image/USaveBincc.h"
+
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <span>
@@ -32,8 +33,16 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
         return 2;
     }
     const fs::path projectDir = pathFromUtf8(arguments[0]);
-    if (!isDirectory(projectDir)) {
-        err << "telvan-cli: no such folder: " << arguments[0] << '\n';
+    std::error_code statusError;
+    const fs::file_status status = fs::status(projectDir, statusError);
+    if (!fs::is_directory(status)) {
+        err << "telvan-cli: ";
+        if (statusError && statusError != std::errc::no_such_file_or_directory)
+            err << "cannot open " << arguments[0] << ": " << statusError.message() << '\n';
+        else if (fs::exists(status))
+            err << "not a folder: " << arguments[0] << '\n';
+        else
+            err << "no such folder: " << arguments[0] << '\n';
         return 1;
     }
     DeviceImageBuilder builder;
@@ -65,26 +74,23 @@ std::string bank1Text(const Bank1Report& report)
     return text;
 }
 
-std::string bank1Json(const Bank1Report& report)
+using Json = nlohmann::ordered_json;
+
+Json bank1Json(const Bank1Report& report)
 {
-    JsonObject fields;
+    Json fields = Json::object();
     for (const NamedValue& field : report.fields)
-        fields.add(field.name, field.value);
-    std::string reserved = "[";
+        fields[field.name] = field.value;
+    Json reserved = Json::array();
     for (const ReservedDifference& difference : report.reservedDifferences)
-        reserved += (reserved.size() > 1 ? "," : "") +
-                    JsonObject()
-                        .add("offset", difference.offset)
-                        .add("default", std::uint64_t{difference.expected})
-                        .add("actual", std::uint64_t{difference.actual})
-                        .str();
-    return JsonObject()
-        .add("kind", "bank1")
-        .addRaw("fields", fields.str())
-        .add("checksum", std::uint64_t{report.storedChecksum})
-        .add("checksumCorrect", report.storedChecksum == report.computedChecksum)
-        .addRaw("reservedDifferences", reserved + "]")
-        .str();
+        reserved.push_back({{"offset", difference.offset},
+                            {"default", difference.expected},
+                            {"actual", difference.actual}});
+    return {{"kind", "bank1"},
+            {"fields", std::move(fields)},
+            {"checksum", report.storedChecksum},
+            {"checksumCorrect", report.storedChecksum == report.computedChecksum},
+            {"reservedDifferences", std::move(reserved)}};
 }
 
 std::string ruleLine(const RuleSlot& slot)
@@ -114,42 +120,31 @@ std::string bank2Text(const Bank2Report& report)
     return text;
 }
 
-std::string bank2Json(const Bank2Report& report)
+Json bank2Json(const Bank2Report& report)
 {
-    std::string defaults = "[";
+    Json defaults = Json::array();
     for (const DmxDefault& value : report.nonZeroDefaults)
-        defaults += (defaults.size() > 1 ? "," : "") +
-                    JsonObject()
-                        .add("channel", static_cast<std::uint64_t>(value.channel))
-                        .add("value", std::uint64_t{value.value})
-                        .str();
-    std::string rules = "[";
+        defaults.push_back({{"channel", value.channel}, {"value", value.value}});
+    Json rules = Json::array();
     for (const RuleSlot& slot : report.usedSlots) {
         const RuleRecord& rule = slot.record;
-        rules += (rules.size() > 1 ? "," : "") +
-                 JsonObject()
-                     .add("slot", slot.slot)
-                     .add("slave", std::uint64_t{rule.SlaveId})
-                     .add("function", std::uint64_t{rule.FunctionCode})
-                     .add("functionName", functionName(rule.FunctionCode))
-                     .add("address", std::uint64_t{rule.Address})
-                     .add("points", std::uint64_t{rule.NPoint})
-                     .add("pollTime", std::uint64_t{rule.PollTime})
-                     .add("position", std::uint64_t{rule.Position})
-                     .add("startBit", std::uint64_t{rule.StartBit})
-                     .add("byteCount", std::uint64_t{rule.ByteCount})
-                     .add("options", optionNames(rule.Options))
-                     .add("dataFormat", dataFormatNames(rule.DataFormat))
-                     .add("operation", operationName(rule.OperationCode))
-                     .add("topic", std::uint64_t{rule.TopicIndex})
-                     .add("maxError", std::uint64_t{rule.MaxError})
-                     .str();
+        rules.push_back({{"slot", slot.slot},
+                         {"slave", rule.SlaveId},
+                         {"function", rule.FunctionCode},
+                         {"functionName", functionName(rule.FunctionCode)},
+                         {"address", rule.Address},
+                         {"points", rule.NPoint},
+                         {"pollTime", rule.PollTime},
+                         {"position", rule.Position},
+                         {"startBit", rule.StartBit},
+                         {"byteCount", rule.ByteCount},
+                         {"options", optionNames(rule.Options)},
+                         {"dataFormat", dataFormatNames(rule.DataFormat)},
+                         {"operation", operationName(rule.OperationCode)},
+                         {"topic", rule.TopicIndex},
+                         {"maxError", rule.MaxError}});
     }
-    return JsonObject()
-        .add("kind", "bank2")
-        .addRaw("dmxDefaults", defaults + "]")
-        .addRaw("rules", rules + "]")
-        .str();
+    return {{"kind", "bank2"}, {"dmxDefaults", std::move(defaults)}, {"rules", std::move(rules)}};
 }
 
 int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
@@ -162,18 +157,19 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
         return 2;
     }
     int status = 0;
-    std::string jsonItems;
+    Json jsonItems = Json::array();
     for (const std::string& name : arguments) {
-        const std::optional<std::string> bytes = readFileBytes(pathFromUtf8(name), kBank2Size + 1);
-        if (!bytes || isDirectory(pathFromUtf8(name))) {
-            err << "telvan-cli: cannot read " << name << '\n';
+        const FileBytes file = readRegularFile(pathFromUtf8(name), kBank2Size + 1);
+        if (!file) {
+            err << "telvan-cli: cannot read " << name << ": "
+                << (file.status == ReadStatus::Missing ? "no such file" : file.reason) << '\n';
             status = 1;
             continue;
         }
         const std::span<const std::uint8_t> image(
-            reinterpret_cast<const std::uint8_t*>(bytes->data()), bytes->size());
+            reinterpret_cast<const std::uint8_t*>(file.bytes.data()), file.bytes.size());
         std::string text;
-        std::string item;
+        Json item;
         if (image.size() == kParameterBlockSize) {
             const Bank1Report report = inspectBank1(image);
             text = bank1Text(report);
@@ -191,13 +187,14 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
             continue;
         }
         if (json)
-            jsonItems += (jsonItems.empty() ? "" : ",") +
-                         JsonObject().add("file", name).addRaw("image", item).str();
+            jsonItems.push_back({{"file", name}, {"image", std::move(item)}});
         else
             out << name << ": " << text;
     }
+    // File names and texts that are not UTF-8 are written with replacement characters, so
+    // that strict decoders accept the output.
     if (json)
-        out << "[" << jsonItems << "]\n";
+        out << jsonItems.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
     return status;
 }
 

@@ -1,8 +1,23 @@
 #include "Cli.h"
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <iostream>
 
 int main(int argc, char* argv[])
 {
-    return telvan::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    // A reader that went away is reported like any other failed write, not by dying silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    int code =
+        telvan::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    std::cout.flush();
+    if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        const int error = errno;
+        std::cerr << "telvan-cli: cannot write to standard output: "
+                  << (error ? std::strerror(error) : "write error") << '\n';
+        code = code == 0 ? 1 : code;
+    }
+    return code;
 }

@@ -57,7 +57,9 @@ TEST_F(CliTest, BuildErrorsGoToStderrAndWriteNothing)
     writeFile(dir / "ParGen.xml", "<Par_Gen>");
     const CliRun broken = run({"build", dir.path().string()});
     EXPECT_EQ(broken.code, 1);
-    EXPECT_EQ(broken.err, "telvan-cli: ParGen.xml is not well-formed XML and cannot be read.\n");
+    EXPECT_EQ(
+        broken.err,
+        "telvan-cli: ParGen.xml is not well-formed XML: line 1, column 10: no element found\n");
     EXPECT_FALSE(fs::exists(dir / "bin"));
 
     const CliRun missing = run({"build", (dir / "nothing").string()});

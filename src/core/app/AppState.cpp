@@ -2,6 +2,9 @@
 
 #include "app/Paths.h"
 #include "app/ProductInfo.h"
+#include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessNames.h"
+#include "editors/ParGenFile.h"
 #include "project/ProjectFolders.h"
 
 namespace telvan {

@@ -11,9 +11,6 @@ namespace telvan {
 inline constexpr const char* kMasterFolder = "MASTER";
 inline constexpr const char* kProjectsFolder = "PROJECTS";
 inline constexpr const char* kLanguageFolder = "LANGUAGE";
-inline constexpr const char* kParGenFileName = "ParGen.xml";
-inline constexpr const char* kDmxDefaultsFileName = "DMX_Default_Values.xml";
-inline constexpr const char* kModbusAccessFileName = "ModbusM_SetAccess.xml";
 
 struct AppState
 {

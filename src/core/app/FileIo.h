@@ -2,18 +2,50 @@
 // Reading whole files and replacing files without ever leaving a truncated one behind.
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 
 namespace telvan {
 
-// Writes `bytes` to a temporary file in the target's folder, then renames it over the target.
-// On failure the previous target is left as it was and false is returned.
-bool writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+// The outcome of a save: empty `failure` when the file was written.
+struct SaveResult
+{
+    // Why the save failed, in the system's words ("No space left on device").
+    std::string failure;
 
-// The file's bytes, at most `maxBytes` of them; nullopt when it cannot be opened or read.
-std::optional<std::string> readFileBytes(const std::filesystem::path& path,
-                                         std::size_t maxBytes = static_cast<std::size_t>(-1));
+    operator bool() const { return failure.empty(); }
+};
+
+// Writes `bytes` to a temporary file in the target's folder, flushes it to disk, then renames it
+// over the target. On failure the previous target is left as it was.
+SaveResult writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes `bytes` to `path` (created or truncated) and flushes them to disk.
+SaveResult writeFileSynced(const std::filesystem::path& path, std::string_view bytes);
+
+// Flushes a folder's entries (names created, renamed or removed in it) to disk.
+SaveResult syncFolder(const std::filesystem::path& folder);
+
+enum class ReadStatus { Read, Missing, Unreadable };
+
+struct FileBytes
+{
+    ReadStatus status = ReadStatus::Missing;
+    std::string bytes;
+    // Why the file could not be read: the system's error text, or what stands in its place.
+    std::string reason;
+
+    explicit operator bool() const { return status == ReadStatus::Read; }
+};
+
+// Reads at most `maxBytes` of a regular file, following symbolic links, without ever blocking.
+// Missing when nothing stands at the path (a dangling link included); Unreadable when the
+// file cannot be opened or read, when a symbolic link loops, or when a folder, FIFO, device or
+// socket stands in its place; such a file is never opened.
+FileBytes readRegularFile(const std::filesystem::path& path,
+                          std::size_t maxBytes = static_cast<std::size_t>(-1));
+
+// The system's text for an error number.
+std::string systemErrorText(int errorNumber);
 
 } // namespace telvan

@@ -67,7 +67,7 @@ Settings readSettingsFile(const std::filesystem::path& path)
     return settings;
 }
 
-bool writeSettingsFile(const std::filesystem::path& path, const Settings& settings)
+SaveResult writeSettingsFile(const std::filesystem::path& path, const Settings& settings)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(name::root);

@@ -1,5 +1,7 @@
 #pragma once
 // The settings file Telvan.xml beside the executable.
+#include "app/FileIo.h"
+
 #include <filesystem>
 #include <string>
 
@@ -26,7 +28,7 @@ struct Settings
 // that is not well-formed XML, gives all defaults.
 Settings readSettingsFile(const std::filesystem::path& path);
 
-// Writes the whole element tree; false when the file could not be written (the old one is kept).
-bool writeSettingsFile(const std::filesystem::path& path, const Settings& settings);
+// Writes the whole element tree; a failed save keeps the old file.
+SaveResult writeSettingsFile(const std::filesystem::path& path, const Settings& settings);
 
 } // namespace telvan

@@ -72,6 +72,16 @@ std::optional<std::int32_t> parseInteger(std::string_view text)
                     : static_cast<std::int32_t>(magnitude);
 }
 
+bool isOutOfRangeInteger(std::string_view text)
+{
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-'))
+        digits.remove_prefix(1);
+    return !digits.empty() &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+           !parseInteger(text).has_value();
+}
+
 std::int32_t parseIntegerOr(std::string_view text, std::int32_t fallback)
 {
     return parseInteger(text).value_or(fallback);

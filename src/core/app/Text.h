@@ -20,6 +20,10 @@ bool startsWithIgnoreCaseAscii(std::string_view text, std::string_view prefix);
 // else, within the 32-bit signed range. Anything else is not an integer.
 std::optional<std::int32_t> parseInteger(std::string_view text);
 
+// True when `text` has the form of an integer (an optional sign, then ASCII digits) but lies
+// outside the 32-bit signed range, so that a message can say "out of range", not "no integer".
+bool isOutOfRangeInteger(std::string_view text);
+
 // parseInteger, with `fallback` for a text that is not an integer.
 std::int32_t parseIntegerOr(std::string_view text, std::int32_t fallback);
 

@@ -1,26 +1,52 @@
 #include "app/XmlFile.h"
 
-#include "app/FileIo.h"
+#include "app/EncodingConversion.h"
+#include "app/XmlWellFormedness.h"
 
 #include <sstream>
 
 namespace telvan {
 
-bool loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document)
+XmlLoad loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document)
 {
     document.reset();
-    return static_cast<bool>(document.load_file(path.c_str(), kXmlParseOptions));
+    if (path.empty())
+        return {FileRead::Missing, {}};
+    const FileBytes file = readRegularFile(path);
+    switch (file.status) {
+    case ReadStatus::Missing:
+        return {FileRead::Missing, {}};
+    case ReadStatus::Unreadable:
+        return {FileRead::Unreadable, file.reason};
+    case ReadStatus::Read:
+        break;
+    }
+    return parseXml(file.bytes, document);
 }
 
-FileRead loadProjectFile(const std::filesystem::path& path, pugi::xml_document& document)
+XmlLoad parseXml(std::string_view bytes, pugi::xml_document& document)
 {
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error))
-        return FileRead::Missing;
-    return loadXmlFile(path, document) ? FileRead::Read : FileRead::Malformed;
+    document.reset();
+    const WellFormedness gate = checkWellFormed(bytes);
+    if (!gate.wellFormed)
+        return {FileRead::Malformed, gate.problem};
+    std::string converted;
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (!gate.foreignEncoding.empty()) {
+        converted = convertToUtf8(bytes, gate.foreignEncoding.c_str());
+        bytes = converted;
+        encoding = pugi::encoding_utf8;
+    }
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), kXmlParseOptions, encoding);
+    if (!parsed) {
+        document.reset();
+        return {FileRead::Malformed, parsed.description()};
+    }
+    return {FileRead::Read, {}};
 }
 
-bool saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& path)
+SaveResult saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& path)
 {
     std::ostringstream text;
     document.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);

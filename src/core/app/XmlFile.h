@@ -1,29 +1,45 @@
 #pragma once
 // Loading and saving the program's XML documents.
+#include "app/FileIo.h"
+
 #include <filesystem>
 #include <pugixml.hpp>
+#include <string>
+#include <string_view>
 
 namespace telvan {
 
-// Comments and declarations are kept, so the document's first node is what the file begins with.
+// Comments and declarations are kept as nodes of the document.
 inline constexpr unsigned kXmlParseOptions = pugi::parse_full | pugi::parse_ws_pcdata_single;
 
-// Parses the file into `document`; false when it cannot be read or is not well-formed XML.
-bool loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document);
+enum class FileRead { Missing, Read, Unreadable, Malformed };
 
-enum class FileRead { Missing, Read, Malformed };
+struct XmlLoad
+{
+    FileRead status = FileRead::Missing;
+    // Unreadable: the system's error text, or what stands in the file's place. Malformed: what
+    // the parser found wrong and where.
+    std::string reason;
 
-// Loads a project file that may not exist yet: Missing (no file, or an empty path), Read, or
-// Malformed when it exists but is not well-formed XML.
-FileRead loadProjectFile(const std::filesystem::path& path, pugi::xml_document& document);
+    explicit operator bool() const { return status == FileRead::Read; }
+};
 
-// UTF-8, no declaration, no indentation, written atomically; false when the save failed.
-bool saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
+// Loads a file that may not exist yet (an empty path counts as missing). Only a regular file is
+// read; it must pass the well-formedness gate before the document is built.
+XmlLoad loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document);
 
-// The document's first node, which every reader takes as the root.
+// Builds `document` from the bytes of a whole file, after the well-formedness gate. UTF-8,
+// UTF-16 with a byte-order mark and any single-byte encoding named by the declaration are read.
+XmlLoad parseXml(std::string_view bytes, pugi::xml_document& document);
+
+// UTF-8, no declaration, no indentation, written atomically.
+SaveResult saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& path);
+
+// The document element, wherever it stands after declarations, comments and processing
+// instructions.
 inline pugi::xml_node documentRoot(const pugi::xml_document& document)
 {
-    return document.first_child();
+    return document.document_element();
 }
 
 } // namespace telvan

@@ -11,9 +11,8 @@ DmxChannelCount readDmxChannelCount(const fs::path& parGenFile)
 {
     DmxChannelCount count;
     pugi::xml_document document;
-    const FileRead status = loadProjectFile(parGenFile, document);
-    count.parGenMalformed = status == FileRead::Malformed;
-    if (status != FileRead::Read)
+    count.parGen = loadXmlFile(parGenFile, document);
+    if (!count.parGen)
         return count;
     const pugi::xml_node node = documentRoot(document).child(pargen::kDmxChannels);
     if (!node)
@@ -29,7 +28,9 @@ DmxDefaultsRead readDmxDefaultsFile(const fs::path& path, int channels)
     DmxDefaultsRead result;
     result.rows.resize(static_cast<std::size_t>(channels));
     pugi::xml_document document;
-    result.status = loadProjectFile(path, document);
+    XmlLoad load = loadXmlFile(path, document);
+    result.status = load.status;
+    result.reason = std::move(load.reason);
     if (result.status != FileRead::Read)
         return result;
     auto row = result.rows.begin();
@@ -43,7 +44,7 @@ DmxDefaultsRead readDmxDefaultsFile(const fs::path& path, int channels)
     return result;
 }
 
-bool writeDmxDefaultsFile(const fs::path& path, const std::vector<DmxChannelRow>& rows)
+SaveResult writeDmxDefaultsFile(const fs::path& path, const std::vector<DmxChannelRow>& rows)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(dmxdefaults::kRoot);

@@ -9,6 +9,8 @@
 
 namespace telvan {
 
+inline constexpr const char* kDmxDefaultsFileName = "DMX_Default_Values.xml";
+
 namespace dmxdefaults {
 inline constexpr const char* kRoot = "DMX_Default_Values";
 inline constexpr const char* kVersionComment = "SW_VERSION = 1.000";
@@ -30,8 +32,8 @@ struct DmxChannelRow
 struct DmxChannelCount
 {
     int channels = kMaxDmxChannels;
-    // True when ParGen.xml exists but is not well-formed XML.
-    bool parGenMalformed = false;
+    // How ParGen.xml loaded; Unreadable or Malformed are worth telling the user.
+    XmlLoad parGen;
 };
 
 // The number of channels the editor lists: DMX_Num_Channels of ParGen.xml, or 512 when the file
@@ -42,14 +44,16 @@ struct DmxDefaultsRead
 {
     std::vector<DmxChannelRow> rows;
     FileRead status = FileRead::Missing;
+    // Why the file could not be loaded, when it could not.
+    std::string reason;
 };
 
 // Exactly `channels` rows: the file's first rows by position, the rest "0" and empty.
 DmxDefaultsRead readDmxDefaultsFile(const std::filesystem::path& path, int channels);
 
-// Writes one Row per channel; false when the save failed (the old file is kept).
-bool writeDmxDefaultsFile(const std::filesystem::path& path,
-                          const std::vector<DmxChannelRow>& rows);
+// Writes one Row per channel; a failed save keeps the old file.
+SaveResult writeDmxDefaultsFile(const std::filesystem::path& path,
+                                const std::vector<DmxChannelRow>& rows);
 
 // The first row (1-based) whose default value is not an integer from 0 to 255, if any.
 std::optional<int> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows);

@@ -214,10 +214,12 @@ AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)
 {
     AccessFileRead report;
     pugi::xml_document document;
-    report.status = loadProjectFile(path, document);
+    XmlLoad load = loadXmlFile(path, document);
+    report.status = load.status;
     const std::string file = pathToUtf8(path.filename());
-    if (report.status == FileRead::Malformed)
-        report.errors.push_back(file + " " + std::string(kBuildFileUnreadable));
+    if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
+        report.errors.push_back(file + " " + loadProblem(load));
+    report.reason = std::move(load.reason);
     if (report.status != FileRead::Read)
         return report;
     const pugi::xml_node root = documentRoot(document);
@@ -226,7 +228,7 @@ AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)
     return report;
 }
 
-bool writeModbusAccessFile(const fs::path& path, const AccessTables& tables)
+SaveResult writeModbusAccessFile(const fs::path& path, const AccessTables& tables)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(access::kRoot);
@@ -243,13 +245,16 @@ std::optional<std::string> checkAccessTables(const AccessTables& tables, const L
     return checkTable(tables.write, kWriteChecks, writecol::kEnable, strings);
 }
 
-bool dmxDirectionIsInput(const fs::path& parGenFile)
+DmxDirectionRead readDmxDirection(const fs::path& parGenFile)
 {
+    DmxDirectionRead result;
     pugi::xml_document document;
-    if (loadProjectFile(parGenFile, document) != FileRead::Read)
-        return false;
+    result.parGen = loadXmlFile(parGenFile, document);
+    if (!result.parGen)
+        return result;
     const pugi::xml_node direction = documentRoot(document).child(pargen::kDmxDirection);
-    return direction && std::string_view(direction.text().get()) != "1";
+    result.input = direction && std::string_view(direction.text().get()) != "1";
+    return result;
 }
 
 } // namespace telvan

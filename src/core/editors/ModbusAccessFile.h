@@ -30,6 +30,8 @@ AccessTables blankAccessTables();
 struct AccessFileRead
 {
     FileRead status = FileRead::Missing;
+    // Why the file could not be loaded, when it could not.
+    std::string reason;
     // What could not be read, each naming the file, the section, the row and the attribute.
     std::vector<std::string> errors;
     // Sections holding more rules than the tables do.
@@ -41,13 +43,25 @@ struct AccessFileRead
 AccessFileRead readModbusAccessFile(const std::filesystem::path& path, AccessTables& tables);
 
 // The rows of each table up to the first blank Slave ID, with their cells as they stand.
-bool writeModbusAccessFile(const std::filesystem::path& path, const AccessTables& tables);
+SaveResult writeModbusAccessFile(const std::filesystem::path& path, const AccessTables& tables);
 
 // The first failing check of the Read table, then of the Write table, as the text to show.
 std::optional<std::string> checkAccessTables(const AccessTables& tables,
                                              const LangStrings& strings);
 
-// True when ParGen.xml says the DMX line is an input: the editor then shows the Write table.
-bool dmxDirectionIsInput(const std::filesystem::path& parGenFile);
+struct DmxDirectionRead
+{
+    // True when ParGen.xml says the DMX line is an input: the editor then shows the Write table.
+    bool input = false;
+    // How ParGen.xml loaded; Unreadable or Malformed are worth telling the user.
+    XmlLoad parGen;
+};
+
+DmxDirectionRead readDmxDirection(const std::filesystem::path& parGenFile);
+
+inline bool dmxDirectionIsInput(const std::filesystem::path& parGenFile)
+{
+    return readDmxDirection(parGenFile).input;
+}
 
 } // namespace telvan

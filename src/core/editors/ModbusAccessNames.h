@@ -1,6 +1,10 @@
 #pragma once
 // Element and attribute names of ModbusM_SetAccess.xml.
 
+namespace telvan {
+inline constexpr const char* kModbusAccessFileName = "ModbusM_SetAccess.xml";
+} // namespace telvan
+
 namespace telvan::access {
 
 inline constexpr const char* kRoot = "EtherNetIP_to_Modbus";

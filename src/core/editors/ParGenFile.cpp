@@ -61,7 +61,9 @@ CommParametersRead readParGenFile(const std::filesystem::path& path)
 {
     CommParametersRead result;
     pugi::xml_document document;
-    result.status = loadProjectFile(path, document);
+    XmlLoad load = loadXmlFile(path, document);
+    result.status = load.status;
+    result.reason = std::move(load.reason);
     if (result.status != FileRead::Read)
         return result;
     CommParameters& values = result.values;
@@ -84,7 +86,7 @@ CommParametersRead readParGenFile(const std::filesystem::path& path)
     return result;
 }
 
-bool writeParGenFile(const std::filesystem::path& path, const CommParameters& values)
+SaveResult writeParGenFile(const std::filesystem::path& path, const CommParameters& values)
 {
     pugi::xml_document document;
     pugi::xml_node root = document.append_child(pargen::kRoot);

@@ -9,6 +9,8 @@
 
 namespace telvan {
 
+inline constexpr const char* kParGenFileName = "ParGen.xml";
+
 namespace pargen {
 inline constexpr const char* kRoot = "Par_Gen";
 inline constexpr const char* kVersionComment = "SW_VERSION = 1.101";
@@ -62,14 +64,16 @@ struct CommParametersRead
 {
     CommParameters values;
     FileRead status = FileRead::Missing;
+    // Why the file could not be loaded, when it could not.
+    std::string reason;
 };
 
 // Reads leniently: a missing element, a list index that is not an integer or lies outside its
 // list, gives that control its default. A missing or malformed file gives all defaults.
 CommParametersRead readParGenFile(const std::filesystem::path& path);
 
-// Writes the 22 elements in order; false when the save failed (the old file is kept).
-bool writeParGenFile(const std::filesystem::path& path, const CommParameters& values);
+// Writes the 22 elements in order; a failed save keeps the old file.
+SaveResult writeParGenFile(const std::filesystem::path& path, const CommParameters& values);
 
 // The editor's checks in order; the number of the first failed check's message, if any.
 std::optional<int> checkCommParameters(const CommParameters& values);

@@ -91,9 +91,11 @@ public:
 
     std::int32_t required(Attr id, const char* name) const
     {
-        const std::optional<std::int32_t> value = parseInteger(requiredText(id, name));
+        const std::string_view text = requiredText(id, name);
+        const std::optional<std::int32_t> value = parseInteger(text);
         if (!value)
-            fail(kBuildAttributeNotInteger, name);
+            fail(isOutOfRangeInteger(text) ? kBuildAttributeOutOfRange : kBuildAttributeNotInteger,
+                 name);
         return *value;
     }
     std::string_view requiredText(Attr id, const char* name) const

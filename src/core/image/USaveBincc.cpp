@@ -1,17 +1,16 @@
 #include "image/USaveBincc.h"
 
-#include "app/AppState.h"
 #include "app/FileIo.h"
 #include "app/Paths.h"
 #include "app/Text.h"
 #include "app/XmlFile.h"
+#include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
 #include "image/BuildError.h"
 #include "image/ByteWriter.h"
 #include "image/RuleCompiler.h"
 #include "lang/AddedTexts.h"
-#include "project/ProjectFolders.h"
 
 #include <algorithm>
 #include <string_view>
@@ -31,13 +30,13 @@ std::string fileLabel(const fs::path& file)
     return pathToUtf8(file.filename());
 }
 
-// Loads a file when it exists; one that is not well-formed XML ends the build.
+// Loads a file when it exists; one that cannot be read or is not well-formed XML ends the build.
 bool loadIfPresent(const fs::path& file, pugi::xml_document& document)
 {
-    const FileRead status = loadProjectFile(file, document);
-    if (status == FileRead::Malformed)
-        throw BuildError(fileLabel(file) + " " + std::string(kBuildFileUnreadable));
-    return status == FileRead::Read;
+    const XmlLoad load = loadXmlFile(file, document);
+    if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
+        throw BuildError(fileLabel(file) + " " + loadProblem(load));
+    return static_cast<bool>(load);
 }
 
 class ElementReader
@@ -211,19 +210,13 @@ void DeviceImageBuilder::AppendRuleTable()
                                                                      kRuleRecordSize));
 }
 
-std::optional<std::string> DeviceImageBuilder::WriteDeviceImages(const fs::path& projectDir) const
+std::optional<std::string>
+DeviceImageBuilder::WriteDeviceImages(const fs::path& projectDir,
+                                      const PairWriteOptions& options) const
 {
-    const fs::path bin = projectDir / kBinFolder;
-    std::error_code ignored;
-    fs::create_directories(bin, ignored);
-    const auto write = [&](const char* name, const std::vector<std::uint8_t>& image) {
-        const std::string_view bytes(reinterpret_cast<const char*>(image.data()), image.size());
-        return writeFileAtomically(bin / name, bytes);
-    };
-    if (!write(kBank1FileName, bank1Image_))
-        return std::string(kImageNotWritten) + pathToUtf8(bin / kBank1FileName);
-    if (!write(kBank2FileName, bank2Image_))
-        return std::string(kImageNotWritten) + pathToUtf8(bin / kBank2FileName);
+    if (std::optional<std::string> failure =
+            writeImagePair(projectDir, bank1Image_, bank2Image_, options))
+        return std::string(kImagesNotWritten) + *failure;
     return std::nullopt;
 }
 

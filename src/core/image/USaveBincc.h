@@ -1,6 +1,7 @@
 #pragma once
 // The device image builder: ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml become
 // bank1.bin (the parameter block) and bank2.bin (DMX defaults and compiled Modbus rules).
+#include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleRecord.h"
 
@@ -11,9 +12,6 @@
 #include <vector>
 
 namespace telvan {
-
-inline constexpr const char* kBank1FileName = "bank1.bin";
-inline constexpr const char* kBank2FileName = "bank2.bin";
 
 struct ProjectFiles
 {
@@ -34,9 +32,10 @@ public:
     // error's text and the images must not be written.
     std::optional<std::string> BuildDeviceImages(const ProjectFiles& files);
 
-    // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` (creating bin when missing), each
-    // atomically; returns the error's text when a file could not be written.
-    std::optional<std::string> WriteDeviceImages(const std::filesystem::path& projectDir) const;
+    // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` as one pair (creating bin when
+    // missing); returns the error's text when they could not be written, and bin is unchanged.
+    std::optional<std::string> WriteDeviceImages(const std::filesystem::path& projectDir,
+                                                 const PairWriteOptions& options = {}) const;
 
     std::span<const std::uint8_t> bank1() const { return bank1Image_; }
     std::span<const std::uint8_t> bank2() const { return bank2Image_; }

@@ -1,5 +1,7 @@
 #pragma once
 // Turns the bytes of a text file into UTF-8.
+#include "app/EncodingConversion.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,9 +11,6 @@ namespace telvan {
 // A byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE; without one the bytes are read as
 // Windows-1252. Byte sequences that cannot be decoded become U+FFFD.
 std::string decodeTextFile(std::string_view bytes);
-
-// Converts `bytes` from the iconv encoding `encoding` to UTF-8, replacing what cannot be decoded.
-std::string convertToUtf8(std::string_view bytes, const char* encoding);
 
 // Splits at CR, LF and CR LF; a final line end does not start another line.
 std::vector<std::string_view> splitLines(std::string_view text);

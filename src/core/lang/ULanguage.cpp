@@ -53,6 +53,9 @@ std::optional<std::string> textLineText(std::string_view line, std::size_t equal
         text.remove_prefix(kPilcrow.size());
     if (const std::size_t quote = text.find(kPilcrow); quote != std::string_view::npos)
         text = text.substr(0, quote);
+    // A window lays out every text it shows; a text far beyond any label or message is cut.
+    if (text.size() > kMaxTextBytes)
+        text = text.substr(0, previousCharacterStart(text, kMaxTextBytes + 1));
     return std::string(text);
 }
 
@@ -107,10 +110,10 @@ void ApplyLanguageText(std::string_view text, LangStrings& strings, std::string&
 void ReadLanguageFile(const std::filesystem::path& path, LangStrings& strings,
                       std::string& languageVersion)
 {
-    const std::optional<std::string> bytes = readFileBytes(path, kMaxLanguageFileBytes);
-    if (!bytes)
+    const FileBytes file = readRegularFile(path, kMaxLanguageFileBytes);
+    if (!file)
         return;
-    ApplyLanguageText(decodeTextFile(*bytes), strings, languageVersion);
+    ApplyLanguageText(decodeTextFile(file.bytes), strings, languageVersion);
 }
 
 void LoadLanguage(LangStrings& strings, const std::filesystem::path& languageDir,
@@ -120,7 +123,8 @@ void LoadLanguage(LangStrings& strings, const std::filesystem::path& languageDir
     languageVersion = kNoLanguageVersion;
     const std::filesystem::path chosen =
         languageDir / pathFromUtf8(languageName + kLanguageFileExtension);
-    if (!languageName.empty() && isRegularFile(chosen)) {
+    // The name comes from the settings file: one that would leave LANGUAGE is never followed.
+    if (isSafeEntryName(languageName) && isRegularFile(chosen)) {
         ReadLanguageFile(chosen, strings, languageVersion);
         return;
     }

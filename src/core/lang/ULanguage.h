@@ -13,6 +13,8 @@ inline constexpr const char* kNoLanguageVersion = "NO VER.";
 inline constexpr const char* kLanguageFileExtension = ".lng";
 // Language files are small; anything beyond this is not read.
 inline constexpr std::size_t kMaxLanguageFileBytes = 64u * 1024u * 1024u;
+// The longest text a language file can set, in bytes; the longest built-in text has 129.
+inline constexpr std::size_t kMaxTextBytes = 2000;
 
 class LangStrings
 {

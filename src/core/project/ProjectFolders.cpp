@@ -11,12 +11,7 @@ namespace fs = std::filesystem;
 
 bool isSafeConfigurationName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == "..")
-        return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
-    });
+    return isSafeEntryName(name);
 }
 
 int createConfiguration(AppState& state, const std::string& name)

@@ -1,13 +1,12 @@
 #pragma once
 // Configuration folders under PROJECTS: creating one and listing those that exist.
 #include "app/AppState.h"
+#include "image/ImagePairWriter.h"
 
 #include <string>
 #include <vector>
 
 namespace telvan {
-
-inline constexpr const char* kBinFolder = "bin";
 
 // Message numbers of the create step; 0 means the configuration was created.
 inline constexpr int kNameEmpty = 107;

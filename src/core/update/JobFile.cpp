@@ -54,7 +54,8 @@ void appendOperation(pugi::xml_node operations, const Operation& operation, bool
 
 } // namespace
 
-bool Compile_XML_Parameter_New_Boot(const std::filesystem::path& jobFile, const UpdateJob& job)
+SaveResult Compile_XML_Parameter_New_Boot(const std::filesystem::path& jobFile,
+                                          const UpdateJob& job)
 {
     const Operation firmware{job.masterDir / kFirmwareFileName, "0x8000", "1", "1"};
     const Operation parameters{job.projectDir / kBinFolder / kBank1FileName, "0x07000", "2", "0"};

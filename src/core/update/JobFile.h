@@ -1,5 +1,7 @@
 #pragma once
 // Ethernet_Update.xml: the job that tells the external updater what to send where.
+#include "app/FileIo.h"
+
 #include <filesystem>
 #include <string>
 
@@ -25,7 +27,8 @@ struct UpdateJob
     std::filesystem::path projectDir;
 };
 
-// Writes the whole job file, replacing an earlier one; false when it could not be saved.
-bool Compile_XML_Parameter_New_Boot(const std::filesystem::path& jobFile, const UpdateJob& job);
+// Writes the whole job file, replacing an earlier one; a failed save keeps the old file.
+SaveResult Compile_XML_Parameter_New_Boot(const std::filesystem::path& jobFile,
+                                          const UpdateJob& job);
 
 } // namespace telvan

@@ -16,17 +16,21 @@ struct DialogContext
 
     const std::string& text(int index) const { return strings[index]; }
 
-    // Tells the user that `file` could not be saved unless `saved`; returns `saved`.
-    bool reportUnlessSaved(bool saved, const std::filesystem::path& file) const
+    // Tells the user why `file` could not be saved unless `saved`; returns whether it was.
+    bool reportUnlessSaved(const SaveResult& saved, const std::filesystem::path& file) const
     {
         if (!saved)
-            services.boxes.error(withFileName(kFileNotSavedText, pathToUtf8(file)));
+            services.boxes.error(withFileName(saveProblemText(saved), pathToUtf8(file)));
         return saved;
     }
-    // Tells the user that `file` is no well-formed XML and the defaults are shown.
-    void reportUnreadable(const std::filesystem::path& file) const
+    // Tells the user why `file` could not be loaded, when it exists but could not; the editor
+    // then shows its defaults.
+    void reportLoadProblem(FileRead status, const std::string& reason,
+                           const std::filesystem::path& file) const
     {
-        services.boxes.error(withFileName(kFileUnreadableText, pathToUtf8(file)));
+        if (status == FileRead::Unreadable || status == FileRead::Malformed)
+            services.boxes.error(
+                withFileName(editorLoadProblemText({status, reason}), pathToUtf8(file)));
     }
 };
 

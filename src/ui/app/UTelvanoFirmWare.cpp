@@ -295,7 +295,7 @@ void TFTelvanoFirmWare::Create_New_Project()
         showConfigurationLabels();
 }
 
-bool TFTelvanoFirmWare::Save_Setting()
+SaveResult TFTelvanoFirmWare::Save_Setting()
 {
     return writeSettingsFile(state_.settingsFile(), state_.settings);
 }

@@ -69,7 +69,7 @@ public:
     void Set_Lang() override;
     void Change_Language();
     // Writes the settings file; false when it could not be written.
-    bool Save_Setting();
+    SaveResult Save_Setting();
     // Enables the update timer exactly when both internet flags are set; a running timer keeps
     // its count.
     void updateTimerEnabling();

@@ -90,10 +90,8 @@ void TFDMXDefVal::FormShow()
     const DmxDefaultsRead read =
         readDmxDefaultsFile(context_.state.DmxDefaultsFile, count.channels);
     setRows(read.rows);
-    if (count.parGenMalformed)
-        context_.reportUnreadable(context_.state.ParGenFile);
-    if (read.status == FileRead::Malformed)
-        context_.reportUnreadable(context_.state.DmxDefaultsFile);
+    context_.reportLoadProblem(count.parGen.status, count.parGen.reason, context_.state.ParGenFile);
+    context_.reportLoadProblem(read.status, read.reason, context_.state.DmxDefaultsFile);
 }
 
 void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)

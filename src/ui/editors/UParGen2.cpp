@@ -235,8 +235,7 @@ void TFParGen2::FormShow()
 {
     const CommParametersRead read = readParGenFile(context_.state.ParGenFile);
     setValues(read.values);
-    if (read.status == FileRead::Malformed)
-        context_.reportUnreadable(context_.state.ParGenFile);
+    context_.reportLoadProblem(read.status, read.reason, context_.state.ParGenFile);
 }
 
 CommParameters TFParGen2::values() const

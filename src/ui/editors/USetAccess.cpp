@@ -135,7 +135,8 @@ void TFSetAccess::FormShow()
     };
     readModel_->reload([&] { writeModel_->reload(load); });
 
-    const bool showWrite = dmxDirectionIsInput(context_.state.ParGenFile);
+    const DmxDirectionRead direction = readDmxDirection(context_.state.ParGenFile);
+    const bool showWrite = direction.input;
     pages_->setTabVisible(pages_->indexOf(readPage_), !showWrite);
     pages_->setTabVisible(pages_->indexOf(writePage_), showWrite);
     pages_->setCurrentWidget(showWrite ? writePage_ : readPage_);
@@ -144,6 +145,8 @@ void TFSetAccess::FormShow()
     copyInRead_ = false;
     copyInWrite_ = false;
 
+    context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,
+                               context_.state.ParGenFile);
     if (!report.errors.empty())
         context_.services.boxes.error(joinLines(report.errors) + "\n\n" +
                                       std::string(kAccessReadNote));

@@ -162,7 +162,7 @@ bool TFBoot::Send_Ping()
     return check.reachable;
 }
 
-bool TFBoot::Compile_XML_Parameter_New_Boot()
+SaveResult TFBoot::Compile_XML_Parameter_New_Boot()
 {
     const UpdateJob job{addressText(), options_->currentIndex(), readBack_->isChecked(),
                         context_.state.MasterDir, context_.state.ProjectDir};

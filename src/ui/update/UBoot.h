@@ -31,7 +31,7 @@ public:
     void FormShow();
     void Btn_UpdateClick();
     bool Send_Ping();
-    bool Compile_XML_Parameter_New_Boot();
+    SaveResult Compile_XML_Parameter_New_Boot();
 
 protected:
     void showEvent(QShowEvent* event) override;

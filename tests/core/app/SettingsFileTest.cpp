@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace telvan {
 namespace {
 
@@ -88,13 +90,23 @@ TEST(SettingsFileTest, ReadsEachValueOnItsOwnWhateverTheOrderOrRootName)
     EXPECT_FALSE(read.DoubleClickAutoSize);
 }
 
-TEST(SettingsFileTest, TheDocumentsFirstNodeIsTheRoot)
+TEST(SettingsFileTest, TheRootIsTheDocumentElementAfterADeclaration)
 {
     TempDir dir;
     writeFile(dir / "Telvan.xml",
-              "<?xml version=\"1.0\"?><Conf_Settings><lastproj><projectname>P1</projectname>"
-              "</lastproj></Conf_Settings>");
-    EXPECT_EQ(readSettingsFile(dir / "Telvan.xml").ProjectName, "");
+              "<?xml version=\"1.0\"?><!--kept by hand--><Conf_Settings><lastproj>"
+              "<projectname>P1</projectname></lastproj></Conf_Settings>");
+    EXPECT_EQ(readSettingsFile(dir / "Telvan.xml").ProjectName, "P1");
+}
+
+TEST(SettingsFileTest, AFifoOrAFolderGivesTheDefaultsAtOnce)
+{
+    TempDir dir;
+    mkfifo((dir / "Telvan.xml").c_str(), 0600);
+    EXPECT_EQ(readSettingsFile(dir / "Telvan.xml"), Settings{});
+    std::filesystem::remove(dir / "Telvan.xml");
+    std::filesystem::create_directory(dir / "Telvan.xml");
+    EXPECT_EQ(readSettingsFile(dir / "Telvan.xml"), Settings{});
 }
 
 } // namespace

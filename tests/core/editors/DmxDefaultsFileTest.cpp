@@ -35,7 +35,7 @@ TEST(DmxDefaultsFileTest, ChannelCountComesFromParGenWithinOneTo512)
     writeFile(dir / "ParGen.xml", "<Par_Gen><DMX_DMX>1</DMX_DMX></Par_Gen>");
     EXPECT_EQ(readDmxChannelCount(dir / "ParGen.xml").channels, 512);
     writeFile(dir / "ParGen.xml", "<Par_Gen>");
-    EXPECT_TRUE(readDmxChannelCount(dir / "ParGen.xml").parGenMalformed);
+    EXPECT_EQ(readDmxChannelCount(dir / "ParGen.xml").parGen.status, FileRead::Malformed);
 }
 
 TEST(DmxDefaultsFileTest, ReadsByPositionWithPerAttributeFallbacks)

@@ -145,10 +145,11 @@ TEST_F(AccessFileTest, UnreadableFilesAreReportedKeepingTheRowsBeforeTheFault)
     const AccessFileRead broken = readModbusAccessFile(dir / "a.xml", fresh);
     EXPECT_EQ(broken.status, FileRead::Malformed);
     EXPECT_EQ(broken.errors.size(), 1u);
+    // A comment before the root once hid both sections.
     writeFile(
         dir / "a.xml",
         "<!--before--><EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/></EtherNetIP_to_Modbus>");
-    EXPECT_EQ(readModbusAccessFile(dir / "a.xml", fresh).errors.size(), 2u);
+    EXPECT_EQ(readModbusAccessFile(dir / "a.xml", fresh).errors.size(), 0u);
 }
 
 TEST_F(AccessFileTest, SectionsBeyond512RowsAreCutWithAWarning)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace telvan {
 namespace {
 
@@ -86,9 +88,13 @@ TEST(ParGenFileTest, MissingAndMalformedFilesGiveDefaults)
     const CommParametersRead broken = readParGenFile(dir / "ParGen.xml");
     EXPECT_EQ(broken.status, FileRead::Malformed);
     EXPECT_EQ(broken.values, CommParameters{});
-    // A comment before the root makes the comment the root: every element takes its default.
+    // A comment before the root once made every element take its default.
     writeFile(dir / "ParGen.xml", "<!--x--><Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");
-    EXPECT_EQ(readParGenFile(dir / "ParGen.xml").values.dmxDirection, 1);
+    EXPECT_EQ(readParGenFile(dir / "ParGen.xml").values.dmxDirection, 0);
+    mkfifo((dir / "FIFO.xml").c_str(), 0600);
+    const CommParametersRead fifo = readParGenFile(dir / "FIFO.xml");
+    EXPECT_EQ(fifo.status, FileRead::Unreadable);
+    EXPECT_EQ(fifo.reason, "it is a FIFO (named pipe), not a regular file");
 }
 
 TEST(ParGenFileTest, FailedSaveLeavesTheFolderStandingThere)

@@ -12,6 +12,7 @@ namespace telvan {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
@@ -328,7 +329,13 @@ TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
          "missing: Type"},
         {"Slave_ID=\"1\" Type=\"A\" NPoint=\"1\" Address=\"1\" PollTime=\"99999999999\" "
          "MaxError=\"0\"",
-         "not an integer: PollTime"},
+         "the attribute's number lies outside the 32-bit range: PollTime"},
+        {"Slave_ID=\"1\" Type=\"A\" NPoint=\"1\" Address=\"-2147483649\" PollTime=\"1\" "
+         "MaxError=\"0\"",
+         "outside the 32-bit range: Address"},
+        {"Slave_ID=\"1\" Type=\"A\" NPoint=\"1\" Address=\"0x10\" PollTime=\"1\" "
+         "MaxError=\"0\"",
+         "the attribute is not an integer: Address"},
     };
     for (const auto& [attributes, ending] : bad) {
         writeAccess(std::string("<row Enable=\"Y\" ") + attributes + "/>", "");
@@ -347,19 +354,42 @@ TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
 TEST_F(ImageBuilderTest, BrokenFilesAndMissingSectionsEndTheBuild)
 {
     writeFile(dir / "ParGen.xml", "<Par_Gen><DMX_DMX>1");
-    EXPECT_EQ(build(), "ParGen.xml is not well-formed XML and cannot be read.");
+    EXPECT_EQ(build(), "ParGen.xml is not well-formed XML: line 1, column 20: no element found");
     fs::remove(dir / "ParGen.xml");
     writeFile(dir / "DMX_Default_Values.xml", "");
-    EXPECT_EQ(build(), "DMX_Default_Values.xml is not well-formed XML and cannot be read.");
+    EXPECT_EQ(build(),
+              "DMX_Default_Values.xml is not well-formed XML: line 1, column 1: no element found");
     fs::remove(dir / "DMX_Default_Values.xml");
     writeFile(dir / "ModbusM_SetAccess.xml",
               "<EtherNetIP_to_Modbus><Modbus_Write/></EtherNetIP_to_Modbus>");
     EXPECT_EQ(build(), "ModbusM_SetAccess.xml has no section Modbus_Read");
     writeFile(dir / "ModbusM_SetAccess.xml", "<!--only a comment-->");
-    EXPECT_EQ(build(), "ModbusM_SetAccess.xml is not well-formed XML and cannot be read.");
+    EXPECT_EQ(build(),
+              "ModbusM_SetAccess.xml is not well-formed XML: line 1, column 22: no element found");
+    fs::create_directory(dir / "DMX_Default_Values.xml");
+    EXPECT_EQ(build(), "DMX_Default_Values.xml cannot be read: a folder stands in its place");
+    fs::remove(dir / "DMX_Default_Values.xml");
+    // A duplicate attribute once dropped the rule silently (the first Enable won).
     writeFile(dir / "ModbusM_SetAccess.xml",
-              "<!--first--><EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>");
+              "<EtherNetIP_to_Modbus><Modbus_Read><row Enable=\"N\" Enable=\"Y\"/>"
+              "</Modbus_Read></EtherNetIP_to_Modbus>");
+    EXPECT_EQ(build(), "ModbusM_SetAccess.xml is not well-formed XML: line 1, column 52: "
+                       "duplicate attribute");
+}
+
+// A declaration or a comment before the root once made the whole file read as empty: the build
+// wrote the default address and rules with exit 0.
+TEST_F(ImageBuilderTest, DeclarationsAndCommentsBeforeTheRootKeepTheFile)
+{
+    writeFile(dir / "ParGen.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--by hand-->"
+                                  "<Par_Gen><Ethernet_IP1>10</Ethernet_IP1></Par_Gen>");
+    writeFile(dir / "ModbusM_SetAccess.xml",
+              "<!--first--><EtherNetIP_to_Modbus><Modbus_Write/></EtherNetIP_to_Modbus>");
     EXPECT_EQ(build(), "ModbusM_SetAccess.xml has no section Modbus_Read");
+    writeFile(dir / "ModbusM_SetAccess.xml",
+              "<?xml version=\"1.0\"?><EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>");
+    ASSERT_EQ(build(), std::nullopt);
+    EXPECT_EQ(builder.bank1()[block::kIpAddress], 10);
 }
 
 TEST_F(ImageBuilderTest, MoreEnabledRulesThanSlotsIsAnError)
@@ -419,16 +449,15 @@ TEST_F(ImageBuilderTest, WritesBothFilesCreatingBin)
     EXPECT_EQ(fs::file_size(dir / "bin" / "bank2.bin"), kBank2Size);
 }
 
-TEST_F(ImageBuilderTest, FailedWriteIsReportedNamingTheFile)
+TEST_F(ImageBuilderTest, AFileStandingAsBinIsReportedAndKept)
 {
     buildOk();
-    fs::create_directories(dir / "bin" / "bank2.bin");
-    writeFile(dir / "bin" / "bank1.bin", "old");
+    writeFile(dir / "bin", "not a folder");
     const std::optional<std::string> error = builder.WriteDeviceImages(dir.path());
     ASSERT_TRUE(error);
-    EXPECT_TRUE(error->starts_with("The device image could not be written: "));
-    EXPECT_TRUE(error->ends_with("bank2.bin"));
-    EXPECT_TRUE(fs::is_directory(dir / "bin" / "bank2.bin"));
+    EXPECT_EQ(*error, "The device images could not be written; the images in bin are unchanged. " +
+                          (dir / "bin").string() + ": a file stands where the folder should be");
+    EXPECT_EQ(readFile(dir / "bin"), "not a folder");
 }
 
 } // namespace
