@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <sstream>
 
 namespace telvan {
@@ -118,6 +125,86 @@ TEST_F(CliTest, InspectJsonAndBadFiles)
     EXPECT_EQ(wrongSize.code, 1);
     EXPECT_NE(wrongSize.err.find("short.bin is 100 bytes"), std::string::npos);
     EXPECT_NE(wrongSize.err.find("cannot read"), std::string::npos);
+}
+
+// The real program, its standard output on `outFd`; the exit code and what it wrote on stderr.
+std::pair<int, std::string> runProgram(const std::vector<std::string>& arguments, int outFd)
+{
+    int errPipe[2];
+    if (pipe(errPipe) != 0)
+        return {-1, ""};
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(outFd, 1);
+        dup2(errPipe[1], 2);
+        close(errPipe[0]);
+        std::vector<char*> argv{const_cast<char*>(TELVAN_CLI)};
+        for (const std::string& argument : arguments)
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(TELVAN_CLI, argv.data());
+        _exit(127);
+    }
+    close(errPipe[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t n; (n = read(errPipe[0], buffer, sizeof buffer)) > 0;)
+        err.append(buffer, static_cast<std::size_t>(n));
+    close(errPipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), err};
+}
+
+// A full disk or a reader that went away once still gave exit 0.
+TEST_F(CliTest, AFailedWriteToStandardOutputIsAnError)
+{
+    const std::vector<std::string> inspect{"inspect", (kGolden / "bank2.bin").string()};
+    const int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    const auto [fullCode, fullErr] = runProgram(inspect, full);
+    close(full);
+    EXPECT_EQ(fullCode, 1);
+    EXPECT_EQ(fullErr, "telvan-cli: cannot write to standard output: No space left on device\n");
+
+    int closed[2];
+    ASSERT_EQ(pipe(closed), 0);
+    close(closed[0]);
+    const auto [pipeCode, pipeErr] = runProgram(inspect, closed[1]);
+    close(closed[1]);
+    EXPECT_EQ(pipeCode, 1);
+    EXPECT_EQ(pipeErr, "telvan-cli: cannot write to standard output: Broken pipe\n");
+}
+
+TEST_F(CliTest, JsonStaysValidUtf8ForAnyFileName)
+{
+    const fs::path odd = dir / "bank2-\xFF\xFE.bin";
+    fs::copy_file(kGolden / "bank2.bin", odd);
+    const CliRun result = run({"inspect", "--json", odd.string()});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const nlohmann::json parsed = nlohmann::json::parse(result.out); // strict: throws on bad UTF-8
+    EXPECT_EQ(parsed[0]["file"], (dir / "bank2-\uFFFD\uFFFD.bin").string());
+}
+
+TEST_F(CliTest, SpecialFilesAndLongPathsAreNamedNotWaitedOn)
+{
+    mkfifo((dir / "fifo.bin").c_str(), 0600);
+    const CliRun fifo = run({"inspect", (dir / "fifo.bin").string()});
+    EXPECT_EQ(fifo.code, 1);
+    EXPECT_EQ(fifo.err, "telvan-cli: cannot read " + (dir / "fifo.bin").string() +
+                            ": it is a FIFO (named pipe), not a regular file\n");
+
+    mkfifo((dir / "ParGen.xml").c_str(), 0600);
+    const CliRun build = run({"build", dir.path().string()});
+    EXPECT_EQ(build.code, 1);
+    EXPECT_EQ(
+        build.err,
+        "telvan-cli: ParGen.xml cannot be read: it is a FIFO (named pipe), not a regular file\n");
+
+    const std::string tooLong = (dir / std::string(300, 'x')).string();
+    const CliRun longPath = run({"build", tooLong});
+    EXPECT_EQ(longPath.code, 1);
+    EXPECT_EQ(longPath.err, "telvan-cli: cannot open " + tooLong + ": File name too long\n");
 }
 
 TEST_F(CliTest, HelpAndUnknownCommands)

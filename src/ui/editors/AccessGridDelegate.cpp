@@ -4,6 +4,7 @@
 #include "editors/AccessGridModel.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 
 namespace telvan {
 
@@ -41,6 +42,20 @@ void AccessGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
         item = 0;
     }
     list->setCurrentIndex(item);
+}
+
+bool AccessGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    auto* editor = qobject_cast<QWidget*>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            emit commitData(editor);
+            emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
 }
 
 void AccessGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,

@@ -14,6 +14,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // Enter in an open editor commits it and closes it once, asking the view for its Enter
+    // move; the key goes no further, so the view never sees it a second time.
+    bool eventFilter(QObject* object, QEvent* event) override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 

@@ -145,7 +145,8 @@ void AccessGridView::keyPressEvent(QKeyEvent* event)
 
 void AccessGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // Enter in an open cell editor commits it and then counts as the Enter key of the grid.
+    // The delegate closes an editor with SubmitModelCache only for Enter: it then counts as the
+    // Enter key of the grid, once.
     if (hint != QAbstractItemDelegate::SubmitModelCache || !onKeyPress) {
         QTableView::closeEditor(editor, hint);
         return;

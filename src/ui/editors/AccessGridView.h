@@ -26,6 +26,8 @@ public:
     int currentRow() const override;
     void setCurrentCell(int displayedColumn, int row) override;
     EditorKind editorKind(int column) const override;
+    // The logical column of the `displayed`-th shown column; -1 when there is none.
+    int logicalColumn(int displayed) const;
     void autoSizeColumn(int column) override;
 
     // Called with the Enter key before the grid handles it; setting the key to 0 swallows it.
@@ -38,8 +40,6 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    int logicalColumn(int displayed) const;
-
     AccessGridModel& model_;
 };
 

@@ -5,6 +5,7 @@
 #include "app/ShownText.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "editors/FrozenColumnTable.h"
 #include "lang/AddedTexts.h"
 
 #include <QHeaderView>
@@ -35,7 +36,7 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint),
       context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
-      grid_(new QTableWidget(this))
+      grid_(new FrozenColumnTable(this))
 {
     setObjectName("TFDMXDefVal");
     grid_->setObjectName("ACG_DMX_Def_Val");
@@ -48,6 +49,7 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     grid_->setColumnWidth(kChannelColumn, 100);
     grid_->setColumnWidth(kValueColumn, 100);
     grid_->setColumnWidth(kMnemonicColumn, 250);
+    grid_->frozenView()->setItemDelegate(new ShownTextDelegate(grid_->frozenView()));
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                            QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);

@@ -12,6 +12,7 @@ class QTableWidget;
 
 namespace telvan {
 
+class FrozenColumnTable;
 class TitlePanel;
 
 class TFDMXDefVal : public QDialog, public LanguageAware
@@ -26,7 +27,7 @@ public:
     bool Controllo_dati();
 
     std::vector<DmxChannelRow> rows() const;
-    QTableWidget* grid() const { return grid_; }
+    FrozenColumnTable* grid() const { return grid_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -36,7 +37,7 @@ private:
 
     DialogContext context_;
     TitlePanel* title_;
-    QTableWidget* grid_;
+    FrozenColumnTable* grid_;
     QPushButton* ok_;
     QPushButton* cancel_;
     QStringList hintGrid_;

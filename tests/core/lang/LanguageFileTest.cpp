@@ -186,6 +186,39 @@ TEST(LanguageFileTest, AFolderNamedLikeALanguageFileIsNotRead)
     EXPECT_EQ(strings.size(), 1500);
 }
 
+// A settings file once led the program to read any file on the machine as a language.
+TEST(LanguageFileTest, ANameThatLeavesTheLanguageFolderIsRefused)
+{
+    TempDir dir;
+    std::filesystem::create_directories(dir / "LANGUAGE");
+    std::filesystem::create_directories(dir / "outside");
+    writeFile(dir / "outside" / "evil.lng", "STR0 = Evil\n");
+    writeFile(dir / "evil.lng", "STR0 = Evil\n");
+    for (std::string name : std::vector<std::string>{"../outside/evil", "../evil",
+                                                     (dir / "evil").string(), "..", "Eng\nlish"}) {
+        LangStrings strings;
+        std::string version;
+        const std::string typed = name;
+        LoadLanguage(strings, dir / "LANGUAGE", name, version);
+        EXPECT_EQ(name, "English") << typed;
+        EXPECT_EQ(strings[0], "Begin") << typed;
+    }
+}
+
+// A 9 MB text once took seconds and hundreds of megabytes to lay out at start-up.
+TEST(LanguageFileTest, AHugeTextIsCutAtACharacterBoundary)
+{
+    const std::string huge = "\xC3\xA9" + std::string(10'000'000, 'x');
+    const Loaded loaded = loadBytes("\xEF\xBB\xBFSTR11 = " + huge + "\nSTR12 = " + "a\xC3\xA9" +
+                                    std::string(kMaxTextBytes, 'y') + "\n");
+    EXPECT_EQ(loaded.strings[11], huge.substr(0, kMaxTextBytes));
+    EXPECT_EQ(loaded.strings[12].size(), kMaxTextBytes);
+    // Cutting inside the two bytes of an "é" would leave a broken character: it goes whole.
+    const Loaded boundary =
+        loadBytes("\xEF\xBB\xBFSTR1 = " + std::string(kMaxTextBytes - 1, 'z') + "\xC3\xA9\n");
+    EXPECT_EQ(boundary.strings[1], std::string(kMaxTextBytes - 1, 'z'));
+}
+
 } // namespace
 } // namespace telvan
 

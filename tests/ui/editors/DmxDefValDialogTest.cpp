@@ -1,10 +1,13 @@
+#include "editors/FrozenColumnTable.h"
 #include "editors/UDMXDefVal.h"
 
 #include "ProgramFixture.h"
 
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QTest>
 
 namespace telvan {
 namespace {
@@ -23,7 +26,7 @@ protected:
         openProject("P");
     }
     TFDMXDefVal& dialog() { return windows->dmxDefVal(); }
-    QTableWidget* grid() { return dialog().grid(); }
+    FrozenColumnTable* grid() { return dialog().grid(); }
     QString cell(int row, int column) { return grid()->item(row, column)->text(); }
     void setCell(int row, int column, const QString& text)
     {
@@ -144,6 +147,41 @@ TEST_F(DmxDefValDialogTest, AHugeMnemonicIsSavedWhole)
     EXPECT_FALSE(dialog().grab().isNull());
     dialog().Btn_OKClick();
     EXPECT_EQ(readDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), 1).rows[0].mnemonic, huge);
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// The channel column once scrolled away with the others.
+TEST_F(DmxDefValDialogTest, TheChannelColumnStaysWhileTheGridScrollsSideways)
+{
+    dialog().resize(300, 337);
+    dialog().show();
+    grid()->setColumnWidth(2, 900);
+    QCoreApplication::processEvents(); // the views lay themselves out
+    QScrollBar* sideways = grid()->horizontalScrollBar();
+    ASSERT_GT(sideways->maximum(), 0);
+    sideways->setValue(sideways->maximum());
+    QTableView* frozen = grid()->frozenView();
+    EXPECT_TRUE(frozen->isVisible());
+    EXPECT_EQ(frozen->geometry().left(), grid()->frameWidth());
+    EXPECT_EQ(frozen->width(), grid()->columnWidth(0));
+    EXPECT_EQ(frozen->model()->headerData(0, Qt::Horizontal).toString(), "Channel");
+    for (int column = 1; column < 3; ++column)
+        EXPECT_TRUE(frozen->isColumnHidden(column));
+    // Scrolling down moves both views together, so each channel stays beside its row.
+    grid()->verticalScrollBar()->setValue(22 * 100);
+    EXPECT_EQ(frozen->verticalScrollBar()->value(), 22 * 100);
+    EXPECT_EQ(frozen->rowAt(0), grid()->rowAt(0));
+    // A cell reached from the right is never left under the frozen column.
+    grid()->setCurrentCell(100, 2);
+    QTest::keyClick(grid(), Qt::Key_Left);
+    EXPECT_EQ(grid()->currentColumn(), 1);
+    EXPECT_GE(grid()->visualRect(grid()->currentIndex()).left(), grid()->columnWidth(0));
+    dialog().reject();
 }
 
 } // namespace

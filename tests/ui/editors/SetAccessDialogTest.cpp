@@ -298,3 +298,89 @@ TEST_F(SetAccessDialogTest, AFailedSaveIsReportedAndKeepsTheDialogOpen)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Qt's warnings while a test runs.
+class WarningCatcher
+{
+public:
+    WarningCatcher() { previous_ = qInstallMessageHandler(&WarningCatcher::handle); }
+    ~WarningCatcher() { qInstallMessageHandler(previous_); }
+    static QStringList& caught()
+    {
+        static QStringList warnings;
+        return warnings;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            caught() << text;
+    }
+    QtMessageHandler previous_;
+};
+
+struct EnterCase
+{
+    const char* name;
+    int column, row;         // where the cell editor opens (displayed column)
+    int nextColumn, nextRow; // where Enter must move, exactly once
+};
+
+class EnterInAnOpenEditorTest : public SetAccessDialogTest,
+                                public ::testing::WithParamInterface<EnterCase>
+{};
+
+// Enter with an open editor once moved two or three cells and made Qt warn.
+TEST_P(EnterInAnOpenEditorTest, CommitsTheCellAndMovesOnce)
+{
+    windows->mainWindow().state().settings.JumpFieldTables = true;
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    grid.setFocus();
+    grid.setCurrentCell(GetParam().column, GetParam().row);
+    WarningCatcher::caught().clear();
+    const WarningCatcher catcher;
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget* editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "7");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents(); // a queued second commit would run here
+    EXPECT_EQ(grid.currentColumn(), GetParam().nextColumn);
+    EXPECT_EQ(grid.currentRow(), GetParam().nextRow);
+    EXPECT_EQ(grid.indexWidget(grid.currentIndex()), nullptr);
+    EXPECT_NE(grid.cell(grid.logicalColumn(GetParam().column), GetParam().row).find('7'),
+              std::string::npos);
+    EXPECT_TRUE(WarningCatcher::caught().isEmpty())
+        << WarningCatcher::caught().join('\n').toStdString();
+    // The editor closed, Enter moves exactly once as well.
+    QTest::keyClick(&grid, Qt::Key_Return);
+    EXPECT_EQ(grid.currentRow() * 100 + grid.currentColumn(),
+              GetParam().nextRow * 100 + GetParam().nextColumn + 1);
+    dialog().reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, EnterInAnOpenEditorTest,
+                         ::testing::Values(EnterCase{"SlaveId", 2, 5, 3, 5},
+                                           EnterCase{"LastColumn", 12, 5, 1, 6},
+                                           EnterCase{"LastColumnOfLastRow", 12, 512, 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SetAccessDialogTest, ABrokenParGenIsReportedAndTheReadTableShown)
+{
+    writeFile(projectFile("ParGen.xml"), "<Par_Gen><DMX_DMX>0</DMX_DMX>");
+    dialog().show();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("This file is not well-formed XML: line 1, "))
+        << boxes.shown[0].text;
+    EXPECT_TRUE(boxes.shown[0].text.ends_with(projectFile("ParGen.xml").string()));
+    EXPECT_TRUE(pages()->isTabVisible(0));
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan

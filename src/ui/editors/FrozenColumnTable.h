@@ -1,0 +1,32 @@
+#pragma once
+// A table whose first column stays in place while the others scroll sideways, as Qt's frozen
+// column example does it: a second view over the left edge shows column 0 of the same model.
+#include <QTableView>
+#include <QTableWidget>
+
+namespace telvan {
+
+class FrozenColumnTable : public QTableWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FrozenColumnTable(QWidget* parent);
+    ~FrozenColumnTable() override;
+
+    // The view that shows column 0 over the left edge.
+    QTableView* frozenView() const { return frozen_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+
+private:
+    void placeFrozenView();
+    void hideScrollingColumns();
+
+    QTableView* frozen_;
+};
+
+} // namespace telvan
