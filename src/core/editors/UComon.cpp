@@ -108,4 +108,16 @@ bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts
     return true;
 }
 
+std::string composeIpAddress(const std::array<std::string, 4>& fields)
+{
+    std::string address;
+    for (const std::string& field : fields) {
+        if (!address.empty())
+            address += '.';
+        const std::optional<std::int32_t> value = parseInteger(trimView(field));
+        address += value && *value >= 0 && *value <= 255 ? std::to_string(*value) : field;
+    }
+    return address;
+}
+
 } // namespace telvan

@@ -22,7 +22,9 @@ int createConfiguration(AppState& state, const std::string& name)
         return kNameInvalid;
     const fs::path folder = configurationFolder(state, name);
     std::error_code error;
-    if (fs::exists(folder, error))
+    // Only a folder of that name exists as a configuration; a file in the way makes the
+    // creation below fail.
+    if (fs::is_directory(folder, error))
         return kNameExists;
     // Configurations move between machines: a name that differs only in letter case from an
     // existing one would collide on a case-insensitive file system.

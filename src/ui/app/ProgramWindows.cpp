@@ -1,5 +1,6 @@
 #include "app/ProgramWindows.h"
 
+#include "app/CentreOnShow.h"
 #include "app/UTelvanoFirmWare.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
@@ -33,6 +34,10 @@ ProgramWindows::ProgramWindows(const std::filesystem::path& appDir, Services ser
         main.registerLanguageWindow(window);
     main.setDialogs(
         {newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_, softOptions_});
+    auto* centre = new CentreOnShow(&main);
+    for (QWidget* window : std::initializer_list<QWidget*>{
+             newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_, softOptions_})
+        centre->watch(window);
 }
 
 ProgramWindows::~ProgramWindows() = default;

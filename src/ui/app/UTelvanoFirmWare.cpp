@@ -89,9 +89,9 @@ void TFTelvanoFirmWare::createControls()
     frame->setObjectName("Shape2");
     frame->setFrameShape(QFrame::Box);
     frame->setGeometry(80, 70, 604, 36);
-    nameConf_ = makeLabel(this, "L_Name_Conf", {87, 73});
+    nameConf_ = makeLabel(this, "L_Name_Conf", {87, 75});
     nameConf_->resize(590, 16);
-    nameConfL2_ = makeLabel(this, "L_Name_Conf_L2", {87, 88}, true);
+    nameConfL2_ = makeLabel(this, "L_Name_Conf_L2", {87, 88});
     nameConfL2_->resize(590, 16);
 
     btnInfo_ = makeButton(this, "Btn_Info", {516, 8, 50, 50}, QStyle::SP_MessageBoxInformation);
@@ -325,8 +325,8 @@ void TFTelvanoFirmWare::Timer_UpdateTimer()
 {
     timerUpdate_->stop();
     if (Check_Version(services_.http)) {
-        linkUpdate_->setText(
-            QString("<a href=\"%1\">%2</a>").arg(qs(downloadPageUrl()), qs(strings_[19])));
+        linkUpdate_->setTextFormat(Qt::RichText);
+        linkUpdate_->setText(linkHtml(qs(downloadPageUrl()), qs(strings_[19])));
         linkUpdate_->adjustSize();
         linkUpdate_->show();
     } else {

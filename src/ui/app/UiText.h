@@ -17,6 +17,13 @@ inline std::string toStd(const QString& text)
     return text.toStdString();
 }
 
+// A rich-text link whose address and shown text are escaped, so that a translated text holding
+// "<" or "&" shows as typed and never breaks the link.
+inline QString linkHtml(const QString& url, const QString& text)
+{
+    return QString("<a href=\"%1\">%2</a>").arg(url.toHtmlEscaped(), text.toHtmlEscaped());
+}
+
 inline QString qpath(const std::filesystem::path& path)
 {
 #ifdef _WIN32

@@ -254,11 +254,12 @@ void TFSoftOptions::Btn_OKClick()
 void TFSoftOptions::Btn_Check_UpdateClick()
 {
     if (Check_Version(context_.services.http)) {
-        checkResult_->setText(
-            QString("<a href=\"%1\">%2</a>").arg(qs(downloadPageUrl()), qs(context_.text(314))));
+        checkResult_->setTextFormat(Qt::RichText);
+        checkResult_->setText(linkHtml(qs(downloadPageUrl()), qs(context_.text(314))));
         checkResult_->setCursor(Qt::PointingHandCursor);
     } else {
-        checkResult_->setText(qs(context_.text(315)).toHtmlEscaped());
+        checkResult_->setTextFormat(Qt::PlainText);
+        checkResult_->setText(qs(context_.text(315)));
         checkResult_->unsetCursor();
     }
     checkResult_->show();

@@ -149,8 +149,8 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event)
 
 std::string TFBoot::addressText() const
 {
-    return toStd(ip_[0]->text() + "." + ip_[1]->text() + "." + ip_[2]->text() + "." +
-                 ip_[3]->text());
+    return composeIpAddress({toStd(ip_[0]->text()), toStd(ip_[1]->text()), toStd(ip_[2]->text()),
+                             toStd(ip_[3]->text())});
 }
 
 bool TFBoot::Send_Ping()

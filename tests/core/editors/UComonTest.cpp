@@ -190,3 +190,21 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST(ComposeIpAddressTest, EachFieldIsItsDecimalValue)
+{
+    const std::pair<std::array<std::string, 4>, std::string> cases[] = {
+        {{"192", "168", "002", "010"}, "192.168.2.10"}, // never octal
+        {{" 5", "0", "00", "255 "}, "5.0.0.255"},
+        {{"192", "168", "", "205"}, "192.168..205"}, // left as typed for the check to refuse
+        {{"256", "1", "x", "-1"}, "256.1.x.-1"},
+    };
+    for (const auto& [fields, expected] : cases)
+        EXPECT_EQ(composeIpAddress(fields), expected);
+}
+
+} // namespace
+} // namespace telvan

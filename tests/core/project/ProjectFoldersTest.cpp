@@ -49,6 +49,15 @@ TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
     EXPECT_EQ(entriesIn(appDir / "PROJECTS"), 1u);
 }
 
+// A file where the folder would go once gave "directory already exists".
+TEST_F(ProjectFoldersTest, AFileInTheWayIsAFailedCreationNotAnExistingFolder)
+{
+    writeFile(appDir / "PROJECTS" / "Site", "a file");
+    EXPECT_EQ(createConfiguration(state, "Site"), 105);
+    EXPECT_FALSE(state.projectOpen());
+    EXPECT_TRUE(fs::is_regular_file(appDir / "PROJECTS" / "Site"));
+}
+
 TEST_F(ProjectFoldersTest, HostileNamesCreateNothingOutsideProjects)
 {
     const std::string hostile[] = {".",        "..",      "../escape",          "a/b",

@@ -1,11 +1,22 @@
 #include "app/UTelvanoFirmWare.h"
 
+#include "editors/UDMXDefVal.h"
+#include "editors/UParGen2.h"
+#include "editors/USetAccess.h"
+#include "options/UAbout.h"
+#include "options/USoftOptions.h"
+#include "project/UNew_Project.h"
+#include "project/UOpenConf.h"
+#include "update/UBoot.h"
+
+#include "ProgramFixture.h"
 #include "ScriptedMessageBoxes.h"
 #include "TempDir.h"
 #include "TestServices.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -180,6 +191,12 @@ TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
     EXPECT_EQ(window->findChild<QLabel*>("L_Kolvar")->pos(), QPoint(565, 304));
     EXPECT_FALSE(window->findChild<QLabel*>("LL_Update")->isVisibleTo(window.get()));
     EXPECT_EQ(window->findChild<QWidget*>("Shape1")->geometry(), QRect(10, 339, 674, 1));
+    QLabel* nameConf = window->findChild<QLabel*>("L_Name_Conf");
+    QLabel* nameConfL2 = window->findChild<QLabel*>("L_Name_Conf_L2");
+    EXPECT_EQ(nameConf->pos(), QPoint(87, 75));
+    EXPECT_EQ(nameConfL2->pos(), QPoint(87, 88));
+    EXPECT_FALSE(nameConf->font().bold());
+    EXPECT_FALSE(nameConfL2->font().bold());
 }
 
 TEST_F(MainWindowTest, TheMakersLinkOpensItsHomePage)
@@ -239,6 +256,40 @@ TEST_F(MainWindowTest, UpdateDeviceShowsABuildErrorAndWritesNothing)
                                       "ModbusM_SetAccess.xml, Modbus_Read row 1: the attribute is "
                                       "missing: Type"}}));
     EXPECT_FALSE(fs::exists(appDir / "PROJECTS" / "P" / "bin" / "bank1.bin"));
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+class CentredWindowsTest : public test::ProgramFixture
+{};
+
+// Without a window manager the main window once opened at the screen's corner.
+TEST_F(CentredWindowsTest, EveryWindowOpensInTheMiddleOfTheMainWindowsScreen)
+{
+    start();
+    openProject("P");
+    const QRect screen = main().screen()->availableGeometry();
+    const auto centred = [&](QWidget& window) {
+        window.show();
+        // Each way, centred, or kept at the screen's edge when the window is larger.
+        const QRect frame = window.frameGeometry();
+        const QPoint offset = frame.center() - screen.center();
+        const bool result = (std::abs(offset.x()) <= 1 || frame.left() == screen.left()) &&
+                            (std::abs(offset.y()) <= 1 || frame.top() == screen.top());
+        window.hide();
+        return result;
+    };
+    EXPECT_TRUE(centred(main()));
+    main().move(0, 0); // a window the user moved keeps its place; the dialogs follow the screen
+    QWidget* dialogs[] = {&windows->newProject(), &windows->openConf(),   &windows->dmxDefVal(),
+                          &windows->parGen(),     &windows->setAccess(),  &windows->boot(),
+                          &windows->about(),      &windows->softOptions()};
+    for (QWidget* dialog : dialogs)
+        EXPECT_TRUE(centred(*dialog)) << dialog->objectName().toStdString();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextDocument>
 
 namespace telvan {
 namespace {
@@ -247,6 +248,46 @@ TEST_F(OptionsDialogTest, SettingsThatCannotBeSavedAfterOkAreReported)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("Telvan.xml"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(appDir / "Telvan.xml"));
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Translations once showed "&amp;" literally, or broke their link at a "<".
+TEST_F(OptionsDialogTest, TranslatedNoticesShowMarkupCharactersAsTyped)
+{
+    const std::string odd = "<b>Neu</b> & \"mehr\" > 'x'";
+    writeFile(appDir / "LANGUAGE" / "English.lng",
+              "STR19 = " + odd + "\nSTR314 = " + odd + "\nSTR315 = " + odd + "\n");
+    start();
+    const auto shownText = [](QLabel* label) {
+        if (label->textFormat() == Qt::PlainText)
+            return label->text();
+        QTextDocument document;
+        document.setHtml(label->text());
+        return document.toPlainText();
+    };
+    dialog().show();
+    box("CB_En_Con")->setChecked(true);
+    box("CB_Update")->setChecked(true);
+    QLabel* notice = label("LL_Check_Update");
+    env.http.reply = "VER. 9.000";
+    button("Btn_Check_Update")->click();
+    EXPECT_EQ(shownText(notice), QString::fromStdString(odd));
+    EXPECT_TRUE(notice->text().startsWith("<a href=\"http://"));
+    env.http.reply = "VER. 1.000";
+    button("Btn_Check_Update")->click();
+    EXPECT_EQ(notice->textFormat(), Qt::PlainText);
+    EXPECT_EQ(notice->text(), QString::fromStdString(odd));
+    dialog().reject();
+
+    QLabel* mainNotice = main().findChild<QLabel*>("LL_Update");
+    env.http.reply = "VER. 9.000";
+    main().Timer_UpdateTimer();
+    EXPECT_EQ(shownText(mainNotice), QString::fromStdString(odd));
 }
 
 } // namespace

@@ -145,6 +145,23 @@ TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
     dialog().reject();
 }
 
+// "192.168.002.010" was once refused by the strict address check with "Check the IP Address".
+TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
+{
+    installUpdater();
+    env.echo.script = {true};
+    dialog().show();
+    setAddress({"192", " 168", "002", "010"});
+    dialog().Btn_UpdateClick();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(env.echo.addresses.back(), "192.168.2.10");
+    EXPECT_EQ(state().settings.LastIpAddress, "192.168.2.10");
+    EXPECT_NE(
+        readFile(appDir / "job-seen.xml").find("<IP_Address_Dev>192.168.2.10</IP_Address_Dev>"),
+        std::string::npos);
+    dialog().reject();
+}
+
 TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
 {
     env.clock.fake = true;
