@@ -1,4 +1,5 @@
-// The device image build of a full project, beside pugixml alone parsing the same three files.
+// The device image build of a full project, with its well-formedness gate, beside expat alone
+// and pugixml alone parsing the same three files.
 #include "app/XmlFile.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ParGenFile.h"
@@ -7,6 +8,7 @@
 #include "TempDir.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
 namespace {
 
@@ -77,6 +79,27 @@ void BM_PugixmlParseOnlyFullProject(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PugixmlParseOnlyFullProject)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly();
+
+// The floor of the build: expat reading the three files' bytes, with no handler set.
+void BM_ExpatParseOnlyFullProject(benchmark::State& state)
+{
+    const telvan::ProjectFiles files = telvan::projectFilesIn(project().dir.path());
+    for (auto _ : state) {
+        for (const auto& file : {files.parGen, files.dmxDefaults, files.modbusAccess}) {
+            const telvan::FileBytes bytes = telvan::readRegularFile(file);
+            XML_Parser parser = XML_ParserCreate(nullptr);
+            const XML_Status status = XML_Parse(parser, bytes.bytes.data(),
+                                                static_cast<int>(bytes.bytes.size()), 1);
+            XML_ParserFree(parser);
+            if (status != XML_STATUS_OK)
+                state.SkipWithError("expat refused a file");
+        }
+    }
+}
+BENCHMARK(BM_ExpatParseOnlyFullProject)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly();

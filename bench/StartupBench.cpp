@@ -13,14 +13,20 @@
 
 namespace {
 
-long residentKilobytes()
+// A field of /proc/self/status in kilobytes: VmRSS (resident now) or VmHWM (the peak).
+long statusKilobytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stol(line.substr(6));
+        if (line.rfind(field, 0) == 0)
+            return std::stol(line.substr(std::string(field).size()));
     return 0;
+}
+
+long residentKilobytes()
+{
+    return statusKilobytes("VmRSS:");
 }
 
 void BM_StartupToMainWindowShown(benchmark::State& state)
@@ -36,6 +42,27 @@ void BM_StartupToMainWindowShown(benchmark::State& state)
     state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond);
+
+// A 10 MB language file whose entry 11 is one 9 MB line: the texts are cut, so start-up stays
+// quick. Run it on its own to read the peak memory of this case alone.
+void BM_StartupWithA10MbLanguageFile(benchmark::State& state)
+{
+    telvan::test::TempDir appDir;
+    std::filesystem::create_directories(appDir / "LANGUAGE");
+    std::string file = "STR11 = " + std::string(9'000'000, 'w') + "\n";
+    for (int line = 0; file.size() < 10'000'000; ++line)
+        file += "STR" + std::to_string(line % 1500) + " = Text number " + std::to_string(line) + "\n";
+    telvan::test::writeFile(appDir / "LANGUAGE" / "English.lng", file);
+    telvan::test::TestServices env;
+    for (auto _ : state) {
+        telvan::ProgramWindows windows(appDir.path(), env.services());
+        windows.mainWindow().show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(windows.mainWindow().isVisible());
+    }
+    state.counters["peak_MB"] = static_cast<double>(statusKilobytes("VmHWM:")) / 1024.0;
+}
+BENCHMARK(BM_StartupWithA10MbLanguageFile)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "editors/FrozenColumnTable.h"
+#include "lang/AddedTexts.h"
 #include "update/UBoot.h"
 
 #include "TempDir.h"
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QScrollBar>
 #include <QPainter>
 #include <QPixmap>
 #include <QTabWidget>
@@ -145,6 +149,12 @@ int main(int argc, char* argv[])
     save(windows.parGen(), folder, "communication-folded");
     windows.parGen().hide();
     save(windows.dmxDefVal(), folder, "dmx-default-values");
+    windows.dmxDefVal().grid()->setColumnWidth(2, 700);
+    QApplication::processEvents();
+    windows.dmxDefVal().grid()->horizontalScrollBar()->setValue(
+        windows.dmxDefVal().grid()->horizontalScrollBar()->maximum());
+    windows.dmxDefVal().grid()->verticalScrollBar()->setValue(22 * 200);
+    save(windows.dmxDefVal(), folder, "dmx-default-values-scrolled");
     windows.dmxDefVal().hide();
     save(windows.setAccess(), folder, "access-read");
     windows.setAccess().hide();
@@ -163,5 +173,25 @@ int main(int argc, char* argv[])
     windows.softOptions().hide();
     save(windows.about(), folder, "about");
     windows.about().hide();
+    // What an editor says of a file it cannot load.
+    const std::filesystem::path fifo = appDir / "PROJECTS" / project / "ParGen.xml";
+    QMessageBox box(QMessageBox::Critical, "Telvan_DMX",
+                    QString::fromStdString(telvan::withFileName(
+                        telvan::editorLoadProblemText(
+                            {telvan::FileRead::Unreadable,
+                             "it is a FIFO (named pipe), not a regular file"}),
+                        fifo.string())),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    save(box, folder, "message-unreadable-file");
+    QMessageBox malformed(
+        QMessageBox::Critical, "Telvan_DMX",
+        QString::fromStdString(telvan::withFileName(
+            telvan::editorLoadProblemText(
+                {telvan::FileRead::Malformed, "line 1, column 52: duplicate attribute"}),
+            fifo.string())),
+        QMessageBox::Ok);
+    malformed.setTextFormat(Qt::PlainText);
+    save(malformed, folder, "message-malformed-file");
     return 0;
 }

@@ -14,27 +14,34 @@ QWidget* activeParent()
         return modal;
     return QApplication::activeWindow();
 }
-QString boxTitle()
+
+// Messages are plain text: a "<" in a translation or a file name shows as typed.
+QMessageBox::StandardButton ask(QMessageBox::Icon icon, const std::string& text,
+                                QMessageBox::StandardButtons buttons,
+                                QMessageBox::StandardButton defaultButton)
 {
-    return QApplication::applicationDisplayName();
+    QMessageBox box(icon, QApplication::applicationDisplayName(), qs(text), buttons,
+                    activeParent());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(defaultButton);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 } // namespace
 
 void QtMessageBoxes::error(const std::string& text)
 {
-    QMessageBox::critical(activeParent(), boxTitle(), qs(text), QMessageBox::Ok);
+    ask(QMessageBox::Critical, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 void QtMessageBoxes::warning(const std::string& text)
 {
-    QMessageBox::warning(activeParent(), boxTitle(), qs(text), QMessageBox::Ok);
+    ask(QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
 bool QtMessageBoxes::question(const std::string& text)
 {
-    return QMessageBox::question(activeParent(), boxTitle(), qs(text),
-                                 QMessageBox::Yes | QMessageBox::No,
-                                 QMessageBox::No) == QMessageBox::Yes;
+    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No) == QMessageBox::Yes;
 }
 
 } // namespace telvan
