@@ -242,8 +242,11 @@ SaveResult writeFileAtomically(const fs::path& target, std::string_view bytes)
         fs::remove(temporary, ignored);
         return {error.message()};
     }
+    // The new file is in place; flushing the folder's entry only makes the rename durable, and
+    // its failure must not be reported as a save that left the old file.
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    return syncFolder(folder);
+    syncFolder(folder);
+    return {};
 }
 
 } // namespace telvan
