@@ -29,16 +29,21 @@ long residentKilobytes()
     return statusKilobytes("VmRSS:");
 }
 
+// Creates every window and shows the main one, as the program's start does.
+void startAndShow(const telvan::test::TempDir& appDir, telvan::test::TestServices& env)
+{
+    telvan::ProgramWindows windows(appDir.path(), env.services());
+    windows.mainWindow().show();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(windows.mainWindow().isVisible());
+}
+
 void BM_StartupToMainWindowShown(benchmark::State& state)
 {
     telvan::test::TempDir appDir;
     telvan::test::TestServices env;
-    for (auto _ : state) {
-        telvan::ProgramWindows windows(appDir.path(), env.services());
-        windows.mainWindow().show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(windows.mainWindow().isVisible());
-    }
+    for (auto _ : state)
+        startAndShow(appDir, env);
     state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond);
@@ -51,15 +56,12 @@ void BM_StartupWithA10MbLanguageFile(benchmark::State& state)
     std::filesystem::create_directories(appDir / "LANGUAGE");
     std::string file = "STR11 = " + std::string(9'000'000, 'w') + "\n";
     for (int line = 0; file.size() < 10'000'000; ++line)
-        file += "STR" + std::to_string(line % 1500) + " = Text number " + std::to_string(line) + "\n";
+        file +=
+            "STR" + std::to_string(line % 1500) + " = Text number " + std::to_string(line) + "\n";
     telvan::test::writeFile(appDir / "LANGUAGE" / "English.lng", file);
     telvan::test::TestServices env;
-    for (auto _ : state) {
-        telvan::ProgramWindows windows(appDir.path(), env.services());
-        windows.mainWindow().show();
-        QApplication::processEvents();
-        benchmark::DoNotOptimize(windows.mainWindow().isVisible());
-    }
+    for (auto _ : state)
+        startAndShow(appDir, env);
     state.counters["peak_MB"] = static_cast<double>(statusKilobytes("VmHWM:")) / 1024.0;
 }
 BENCHMARK(BM_StartupWithA10MbLanguageFile)->Unit(benchmark::kMillisecond);

@@ -53,13 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "]><a>&x7;</a>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-struct EncodingCase
-{
-    const char* name;
-    std::string bytes;
-};
-
-class XmlEncodingTest : public ::testing::TestWithParam<EncodingCase>
+class XmlEncodingTest : public ::testing::TestWithParam<XmlCase>
 {};
 
 // Every file reads as <a m="€é"/>, whatever its encoding.
@@ -85,14 +79,14 @@ std::string utf16(bool littleEndian, std::u16string_view text)
 INSTANTIATE_TEST_SUITE_P(
     Encodings, XmlEncodingTest,
     ::testing::Values(
-        EncodingCase{"Utf8", "<a m=\"\u20AC\u00E9\"/>"},
-        EncodingCase{"Utf8WithByteOrderMark", "\xEF\xBB\xBF<a m=\"\u20AC\u00E9\"/>"},
-        EncodingCase{"Utf16LittleEndian", utf16(true, u"<a m=\"\u20AC\u00E9\"/>")},
-        EncodingCase{"Utf16BigEndian", utf16(false, u"<a m=\"\u20AC\u00E9\"/>")},
-        EncodingCase{"Windows1252",
-                     "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a m=\"\x80\xE9\"/>"},
-        EncodingCase{"Iso88591CharacterReference",
-                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a m=\"&#8364;\xE9\"/>"}),
+        XmlCase{"Utf8", "<a m=\"\u20AC\u00E9\"/>"},
+        XmlCase{"Utf8WithByteOrderMark", "\xEF\xBB\xBF<a m=\"\u20AC\u00E9\"/>"},
+        XmlCase{"Utf16LittleEndian", utf16(true, u"<a m=\"\u20AC\u00E9\"/>")},
+        XmlCase{"Utf16BigEndian", utf16(false, u"<a m=\"\u20AC\u00E9\"/>")},
+        XmlCase{"Windows1252",
+                "<?xml version=\"1.0\" encoding=\"windows-1252\"?><a m=\"\x80\xE9\"/>"},
+        XmlCase{"Iso88591CharacterReference",
+                "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a m=\"&#8364;\xE9\"/>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XmlFileTest, TheRootIsTheDocumentElementAfterDeclarationsAndComments)

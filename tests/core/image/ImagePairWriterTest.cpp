@@ -101,6 +101,16 @@ protected:
                 },
                 GetParam().exchangeNames};
     }
+    // The next write puts its pair in place and leaves nothing of the interrupted one behind.
+    void expectTheNextWriteTidiesUp()
+    {
+        ASSERT_EQ(write(dir.path(), pairOf('C'),
+                        {.beforeStep = {}, .exchangeNames = GetParam().exchangeNames}),
+                  std::nullopt);
+        EXPECT_EQ(pairIn(dir.path()), "C");
+        EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{"ParGen.xml"});
+        EXPECT_EQ(readFile(dir / "bin" / "notes.txt"), "kept");
+    }
     TempDir dir;
 };
 
@@ -121,12 +131,7 @@ TEST_P(PairStepTest, AFailedStepLeavesTheOldPairOrCompletesTheNewOne)
         EXPECT_EQ(readFile(dir / "bin" / "notes.txt"), "kept");
     }
 
-    ASSERT_EQ(write(dir.path(), pairOf('C'),
-                    {.beforeStep = {}, .exchangeNames = GetParam().exchangeNames}),
-              std::nullopt);
-    EXPECT_EQ(pairIn(dir.path()), "C");
-    EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{"ParGen.xml"});
-    EXPECT_EQ(readFile(dir / "bin" / "notes.txt"), "kept");
+    expectTheNextWriteTidiesUp();
 }
 
 TEST_P(PairStepTest, AKillLeavesOneWholePairAndTheNextWriteTidiesUp)
@@ -152,12 +157,7 @@ TEST_P(PairStepTest, AKillLeavesOneWholePairAndTheNextWriteTidiesUp)
     else // killed between setting the old bin aside and renaming the new one in
         EXPECT_EQ(found, "no bin");
 
-    ASSERT_EQ(write(dir.path(), pairOf('C'),
-                    {.beforeStep = {}, .exchangeNames = GetParam().exchangeNames}),
-              std::nullopt);
-    EXPECT_EQ(pairIn(dir.path()), "C");
-    EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{"ParGen.xml"});
-    EXPECT_EQ(readFile(dir / "bin" / "notes.txt"), "kept");
+    expectTheNextWriteTidiesUp();
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, PairStepTest, ::testing::ValuesIn(everyStep()), caseName);
