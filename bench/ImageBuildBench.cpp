@@ -1,6 +1,6 @@
 // The device image build of a full project, with its well-formedness gate, beside expat alone
 // and pugixml alone parsing the same three files.
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ParGenFile.h"
 #include "image/USaveBincc.h"

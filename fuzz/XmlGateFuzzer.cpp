@@ -1,6 +1,6 @@
 // The well-formedness gate and the document built after it: what expat accepts has exactly one
 // document element, and what it refuses never becomes a document.
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
 #include <cstdlib>
 #include <string_view>

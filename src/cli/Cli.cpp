@@ -1,7 +1,7 @@
 #include "Cli.h"
 
-#include "app/FileIo.h"
-#include "app/Paths.h"
+#include "base/FileIo.h"
+#include "base/Paths.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "image/USaveBincc.h"

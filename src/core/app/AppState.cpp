@@ -1,11 +1,10 @@
 #include "app/AppState.h"
 
-#include "app/Paths.h"
-#include "app/ProductInfo.h"
+#include "base/Paths.h"
+#include "base/ProductInfo.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
-#include "project/ProjectFolders.h"
 
 namespace telvan {
 
@@ -46,17 +45,6 @@ void Set_Files(AppState& state)
 fs::path configurationFolder(const AppState& state, const std::string& name)
 {
     return state.ProjectsDir / pathFromUtf8(name);
-}
-
-bool restoreLastConfiguration(AppState& state)
-{
-    const std::string& name = state.settings.ProjectName;
-    // A hand-edited name that would leave PROJECTS is never opened.
-    if (isSafeConfigurationName(name) && isDirectory(configurationFolder(state, name)))
-        state.ProjectDir = configurationFolder(state, name);
-    else
-        state.ProjectDir.clear();
-    return state.projectOpen();
 }
 
 } // namespace telvan

@@ -57,8 +57,4 @@ void Set_Files(AppState& state);
 // The folder of configuration `name` under ProjectsDir.
 std::filesystem::path configurationFolder(const AppState& state, const std::string& name);
 
-// Opens the remembered configuration when its folder still exists; otherwise clears ProjectDir
-// (the name is kept). True when a configuration is open afterwards.
-bool restoreLastConfiguration(AppState& state);
-
 } // namespace telvan

@@ -1,6 +1,6 @@
 #include "app/SettingsFile.h"
 
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
 #include <string_view>
 

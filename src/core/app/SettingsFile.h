@@ -1,6 +1,7 @@
 #pragma once
 // The settings file Telvan.xml beside the executable.
-#include "app/FileIo.h"
+#include "base/FileIo.h"
+#include "lang/ULanguage.h"
 
 #include <filesystem>
 #include <string>
@@ -9,7 +10,6 @@ namespace telvan {
 
 inline constexpr const char* kSettingsFileName = "Telvan.xml";
 inline constexpr const char* kDefaultIpAddress = "192.168.2.205";
-inline constexpr const char* kDefaultLanguage = "English";
 
 struct Settings
 {

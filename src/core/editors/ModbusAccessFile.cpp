@@ -1,8 +1,8 @@
 #include "editors/ModbusAccessFile.h"
 
-#include "app/Paths.h"
-#include "app/Text.h"
-#include "app/XmlFile.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "base/XmlFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "lang/AddedTexts.h"
 

@@ -1,7 +1,7 @@
 #include "editors/ParGenFile.h"
 
-#include "app/Text.h"
-#include "app/XmlFile.h"
+#include "base/Text.h"
+#include "base/XmlFile.h"
 
 #include <string_view>
 

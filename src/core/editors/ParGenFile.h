@@ -1,6 +1,6 @@
 #pragma once
 // ParGen.xml: the converter's communication parameters, as the editor reads and writes them.
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
 #include <array>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "editors/UComon.h"
 
-#include "app/Text.h"
+#include "base/Text.h"
 
 namespace telvan {
 

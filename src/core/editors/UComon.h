@@ -1,6 +1,6 @@
 #pragma once
 // Row commands, key and header helpers shared by the table editors, and Split_IP_Address.
-#include "app/MessageBoxes.h"
+#include "base/MessageBoxes.h"
 #include "editors/EditorGrid.h"
 #include "lang/ULanguage.h"
 

@@ -1,6 +1,6 @@
 #include "image/ImagePairWriter.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 
 #include <atomic>
 #include <cerrno>

@@ -1,7 +1,7 @@
 #pragma once
 // Replaces the pair bin/bank1.bin and bin/bank2.bin as one step: after a failure, or a kill at
 // any instant, bin holds the complete old pair or the complete new pair, never one of each.
-#include "app/FileIo.h"
+#include "base/FileIo.h"
 
 #include <filesystem>
 #include <functional>

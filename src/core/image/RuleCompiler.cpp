@@ -1,6 +1,6 @@
 #include "image/RuleCompiler.h"
 
-#include "app/Text.h"
+#include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
 #include "image/BuildError.h"
 #include "lang/AddedTexts.h"

@@ -1,9 +1,9 @@
 #include "image/USaveBincc.h"
 
-#include "app/FileIo.h"
-#include "app/Paths.h"
-#include "app/Text.h"
-#include "app/XmlFile.h"
+#include "base/FileIo.h"
+#include "base/Paths.h"
+#include "base/Text.h"
+#include "base/XmlFile.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Messages of this program that the numbered text table has no entry for. They are English only:
 // the table is fixed at 1500 entries, and its free entries stay blank for language files.
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
 #include <string>
 #include <string_view>

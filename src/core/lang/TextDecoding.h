@@ -1,6 +1,6 @@
 #pragma once
 // Turns the bytes of a text file into UTF-8.
-#include "app/EncodingConversion.h"
+#include "base/EncodingConversion.h"
 
 #include <string>
 #include <string_view>

@@ -1,9 +1,8 @@
 #include "lang/ULanguage.h"
 
-#include "app/FileIo.h"
-#include "app/Paths.h"
-#include "app/SettingsFile.h"
-#include "app/Text.h"
+#include "base/FileIo.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "lang/DefaultTexts.h"
 #include "lang/TextDecoding.h"
 

@@ -11,6 +11,8 @@ namespace telvan {
 inline constexpr int kLangStringCount = 1500;
 inline constexpr const char* kNoLanguageVersion = "NO VER.";
 inline constexpr const char* kLanguageFileExtension = ".lng";
+// The language of the built-in texts, and the one used when no other can be.
+inline constexpr const char* kDefaultLanguage = "English";
 // Language files are small; anything beyond this is not read.
 inline constexpr std::size_t kMaxLanguageFileBytes = 64u * 1024u * 1024u;
 // The longest text a language file can set, in bytes; the longest built-in text has 129.

@@ -1,7 +1,7 @@
 #include "options/LanguageList.h"
 
-#include "app/Paths.h"
-#include "app/Text.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 #include "lang/ULanguage.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "options/VersionCheck.h"
 
-#include "app/ProductInfo.h"
-#include "app/Text.h"
+#include "base/ProductInfo.h"
+#include "base/Text.h"
 
 namespace telvan {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Asking the maker's server whether a newer version of this program exists.
-#include "app/ProductInfo.h"
+#include "base/ProductInfo.h"
 #include "options/HttpGet.h"
 
 #include <string>

@@ -1,7 +1,7 @@
 #include "project/ProjectFolders.h"
 
-#include "app/Paths.h"
-#include "app/Text.h"
+#include "base/Paths.h"
+#include "base/Text.h"
 
 #include <algorithm>
 
@@ -65,6 +65,17 @@ std::string activeConfigurationName(const AppState& state)
     if (!state.projectOpen())
         return {};
     return pathToUtf8(state.ProjectDir.lexically_relative(state.ProjectsDir));
+}
+
+bool restoreLastConfiguration(AppState& state)
+{
+    const std::string& name = state.settings.ProjectName;
+    // A hand-edited name that would leave PROJECTS is never opened.
+    if (isSafeConfigurationName(name) && isDirectory(configurationFolder(state, name)))
+        state.ProjectDir = configurationFolder(state, name);
+    else
+        state.ProjectDir.clear();
+    return state.projectOpen();
 }
 
 void openConfiguration(AppState& state, const std::string& name)

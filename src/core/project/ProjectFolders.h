@@ -31,6 +31,10 @@ int Search_Open_Conf(const std::vector<std::string>& names, const std::string& s
 // The active configuration's name as derived from ProjectDir; empty when none is open.
 std::string activeConfigurationName(const AppState& state);
 
+// Opens the remembered configuration when its folder still exists; otherwise clears ProjectDir
+// (the name is kept). True when a configuration is open afterwards.
+bool restoreLastConfiguration(AppState& state);
+
 // Makes `name` the active configuration (an empty name closes it), as opening one does.
 void openConfiguration(AppState& state, const std::string& name);
 

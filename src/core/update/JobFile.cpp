@@ -1,9 +1,8 @@
 #include "update/JobFile.h"
 
-#include "app/Paths.h"
-#include "app/XmlFile.h"
+#include "base/Paths.h"
+#include "base/XmlFile.h"
 #include "image/USaveBincc.h"
-#include "project/ProjectFolders.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Ethernet_Update.xml: the job that tells the external updater what to send where.
-#include "app/FileIo.h"
+#include "base/FileIo.h"
 
 #include <filesystem>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // What every dialog reads from the main window: the process-wide state, the texts and services.
 #include "app/AppState.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/Services.h"
 #include "lang/AddedTexts.h"
 #include "lang/ULanguage.h"

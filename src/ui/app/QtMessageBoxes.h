@@ -1,5 +1,5 @@
 #pragma once
-#include "app/MessageBoxes.h"
+#include "base/MessageBoxes.h"
 
 namespace telvan {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/UrlOpener.h"
+#include "base/UrlOpener.h"
 
 namespace telvan {
 

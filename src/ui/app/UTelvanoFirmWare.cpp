@@ -1,7 +1,7 @@
 #include "app/UTelvanoFirmWare.h"
 
-#include "app/Paths.h"
-#include "app/ProductInfo.h"
+#include "base/Paths.h"
+#include "base/ProductInfo.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "editors/UDMXDefVal.h"

@@ -1,7 +1,7 @@
 #include "editors/UParGen2.h"
 
 #include "app/ButtonPanel.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "editors/CollapsiblePanel.h"

@@ -1,7 +1,7 @@
 #include "editors/USetAccess.h"
 
 #include "app/ButtonPanel.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "editors/AccessGridModel.h"

@@ -1,7 +1,7 @@
 #include "options/UAbout.h"
 
 #include "app/ClickableLabel.h"
-#include "app/ProductInfo.h"
+#include "base/ProductInfo.h"
 #include "app/UiText.h"
 #include "options/VersionCheck.h"
 

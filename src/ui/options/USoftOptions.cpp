@@ -2,7 +2,7 @@
 
 #include "app/ButtonPanel.h"
 #include "app/ClickableLabel.h"
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "options/LanguageList.h"

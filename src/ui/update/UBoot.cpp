@@ -1,6 +1,6 @@
 #include "update/UBoot.h"
 
-#include "app/Paths.h"
+#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "editors/UComon.h"

@@ -1,4 +1,4 @@
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
 #include "TempDir.h"
 

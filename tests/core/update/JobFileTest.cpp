@@ -1,6 +1,6 @@
 #include "update/JobFile.h"
 
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
 #include "TempDir.h"
 

@@ -1,4 +1,4 @@
-#include "app/XmlWellFormedness.h"
+#include "base/XmlWellFormedness.h"
 
 #include <expat.h>
 #include <iconv.h>

@@ -1,7 +1,7 @@
-#include "app/XmlFile.h"
+#include "base/XmlFile.h"
 
-#include "app/EncodingConversion.h"
-#include "app/XmlWellFormedness.h"
+#include "base/EncodingConversion.h"
+#include "base/XmlWellFormedness.h"
 
 #include <sstream>
 

@@ -1,4 +1,4 @@
-#include "app/EncodingConversion.h"
+#include "base/EncodingConversion.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 // Loading and saving the program's XML documents.
-#include "app/FileIo.h"
+#include "base/FileIo.h"
 
 #include <filesystem>
 #include <pugixml.hpp>
