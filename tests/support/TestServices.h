@@ -1,33 +1,37 @@
 #pragma once
-// Platform services for tests: the real ones by default, scripted ones when a test asks.
+// Platform services for tests: pure doubles by default; the real clock and ICMP client only where
+// a test asks for them by name.
 #include "app/Services.h"
 
 #include "ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
 
 #include <deque>
 #include <optional>
 
 namespace telvan::test {
 
-// The system clock, or with `fake` set a clock that moves only when slept or told to.
+// A clock that moves only when slept or told to; with `real` set, the system clock.
 class TestClock : public Clock
 {
 public:
-    std::uint64_t nowMs() override { return fake ? now : system.nowMs(); }
+    std::uint64_t nowMs() override { return real ? system.nowMs() : now; }
     void sleepMs(int milliseconds) override
     {
-        if (fake)
-            now += static_cast<std::uint64_t>(milliseconds);
-        else
+        if (real)
             system.sleepMs(milliseconds);
+        else
+            now += static_cast<std::uint64_t>(milliseconds);
     }
-    bool fake = false;
+    bool real = false;
     std::uint64_t now = 0;
     SystemClock system;
 };
 
-// The real ICMP client, or answers from `script` (true: answered at once; false: a time-out of
-// 400 ms on the test clock). The last scripted answer repeats; `fail` makes every echo fail.
+// Answers from `script` (true: answered at once; false: a time-out of 400 ms on the test clock);
+// the last scripted answer repeats, and an echo asked for with no script fails the test. `fail`
+// makes every echo fail; with `real` set, the system's ICMP client answers.
 class TestEchoClient : public IcmpEchoClient
 {
 public:
@@ -37,8 +41,12 @@ public:
         addresses.push_back(address);
         if (fail)
             return {true, 0};
-        if (script.empty())
-            return real.echo(address, text, timeoutMs);
+        if (real)
+            return system.echo(address, text, timeoutMs);
+        if (script.empty()) {
+            ADD_FAILURE() << "an echo to " << address << " was asked for with no script";
+            return {true, 0};
+        }
         const bool answered = script.front();
         if (script.size() > 1)
             script.pop_front();
@@ -47,8 +55,9 @@ public:
     }
     std::deque<bool> script;
     bool fail = false;
+    bool real = false;
     std::vector<std::string> addresses;
-    SocketIcmpEchoClient real;
+    SocketIcmpEchoClient system;
 
 private:
     TestClock& clock_;

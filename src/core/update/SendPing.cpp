@@ -13,19 +13,16 @@ PingCheck Send_Ping(const std::string& address, IcmpEchoClient& client, Clock& c
     const std::uint64_t t0 = clock.nowMs();
     int answered = 0;
     for (;;) {
-        const std::uint64_t t1 = clock.nowMs();
         const EchoOutcome outcome = client.echo(address, address, kEchoTimeoutMs);
         if (outcome.failed) {
             check.reachable = false;
             return check;
         }
         check.ping_res = outcome.receivedBytes > 0 ? kPingAnswered : kPingUnanswered;
-        // The report came during the call, so this sleeps once per echo.
-        do {
-            clock.sleepMs(kSleepMs);
-            if (processEvents)
-                processEvents();
-        } while (check.ping_res == kPingNone && clock.nowMs() - t1 <= kEchoTimeoutMs);
+        // The windows work between two echoes.
+        clock.sleepMs(kSleepMs);
+        if (processEvents)
+            processEvents();
         if (check.ping_res == kPingAnswered)
             ++answered;
         if (answered == kAnswersNeeded)

@@ -8,6 +8,8 @@ namespace telvan {
 
 class ClickableLabel : public QLabel
 {
+    Q_OBJECT
+
 public:
     explicit ClickableLabel(QWidget* parent) : QLabel(parent) { setCursor(Qt::PointingHandCursor); }
     std::function<void()> onClick;

@@ -31,6 +31,8 @@ inline QString shownText(const QString& text)
 // Draws cells with shownText; editing still sees the whole text.
 class ShownTextDelegate : public QStyledItemDelegate
 {
+    Q_OBJECT
+
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QString displayText(const QVariant& value, const QLocale& locale) const override

@@ -10,6 +10,8 @@ inline constexpr int kTitlePanelHeight = 69;
 
 class TitlePanel : public QFrame
 {
+    Q_OBJECT
+
 public:
     TitlePanel(const QString& softwareCode, QWidget* parent);
 

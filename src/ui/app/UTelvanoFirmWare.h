@@ -43,6 +43,8 @@ struct MainWindowDialogs
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     // Runs the whole start-up (FormCreate) with `appDir` as the executable's folder.
     TFTelvanoFirmWare(const std::filesystem::path& appDir, Services services);

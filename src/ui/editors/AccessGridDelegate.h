@@ -8,6 +8,8 @@ class AccessGridModel;
 
 class AccessGridDelegate : public QStyledItemDelegate
 {
+    Q_OBJECT
+
 public:
     AccessGridDelegate(const AccessGridModel& model, QObject* parent);
 

@@ -11,6 +11,8 @@ namespace telvan {
 // Model row r shows grid row r + 1: the grid's header row is the view's header.
 class AccessGridModel : public QAbstractTableModel
 {
+    Q_OBJECT
+
 public:
     AccessGridModel(CellTable& table, AccessTableKind kind, const LangStrings& strings,
                     QObject* parent);

@@ -12,6 +12,8 @@ class AccessGridModel;
 
 class AccessGridView : public QTableView, public EditorGrid
 {
+    Q_OBJECT
+
 public:
     AccessGridView(AccessGridModel& model, QWidget* parent);
 

@@ -8,6 +8,8 @@ namespace telvan {
 
 class CollapsiblePanel : public QWidget
 {
+    Q_OBJECT
+
 public:
     CollapsiblePanel(const QString& name, QWidget* parent);
 

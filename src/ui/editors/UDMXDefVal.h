@@ -17,6 +17,8 @@ class TitlePanel;
 
 class TFDMXDefVal : public QDialog, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     TFDMXDefVal(DialogContext context, QWidget* parent);
 

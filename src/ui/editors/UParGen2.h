@@ -23,6 +23,8 @@ class TitlePanel;
 
 class TFParGen2 : public QDialog, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     TFParGen2(DialogContext context, QWidget* parent);
 

@@ -17,6 +17,8 @@ class TitlePanel;
 
 class TFSetAccess : public QDialog, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     TFSetAccess(DialogContext context, QWidget* parent);
 

@@ -10,6 +10,8 @@ namespace telvan {
 
 class TFAbout : public QDialog
 {
+    Q_OBJECT
+
 public:
     TFAbout(DialogContext context, QWidget* parent);
     void FormShow();

@@ -22,6 +22,8 @@ class TitlePanel;
 
 class TFSoftOptions : public QDialog, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     // `strings` is the table a chosen language is loaded into; `changeLanguage` re-texts every
     // window afterwards.

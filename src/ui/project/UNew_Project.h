@@ -15,6 +15,8 @@ class TitlePanel;
 
 class TFNew_Project : public QDialog, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     TFNew_Project(DialogContext context, QWidget* parent);
 

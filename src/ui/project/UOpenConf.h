@@ -18,6 +18,8 @@ class TitlePanel;
 
 class TFOpenConf : public QDialog, public LanguageAware
 {
+    Q_OBJECT
+
 public:
     TFOpenConf(DialogContext context, QWidget* parent);
 

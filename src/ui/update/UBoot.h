@@ -19,6 +19,8 @@ class TitlePanel;
 
 class TFBoot : public QDialog
 {
+    Q_OBJECT
+
 public:
     TFBoot(DialogContext context, QWidget* parent);
 

@@ -93,7 +93,6 @@ TEST_F(UpdateDialogTest, AnUnusableRememberedAddressLeavesTheFields)
 
 TEST_F(UpdateDialogTest, FailedChecksShowTheirMessageAndChangeNothing)
 {
-    env.clock.fake = true;
     env.echo.script = {false};
     dialog().show();
     options()->setCurrentIndex(2);
@@ -117,6 +116,8 @@ TEST_F(UpdateDialogTest, FailedChecksShowTheirMessageAndChangeNothing)
 TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
 {
     installUpdater();
+    env.clock.real = true; // the updater really runs, and is waited for
+    env.echo.real = true;
     state().settings.LastIpAddress = "127.0.0.1";
     whenModalShown([this](QWidget* shown) {
         EXPECT_EQ(shown, &dialog());
@@ -149,6 +150,7 @@ TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
 TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
 {
     installUpdater();
+    env.clock.real = true; // the updater really runs, and is waited for
     env.echo.script = {true};
     dialog().show();
     setAddress({"192", " 168", "002", "010"});
@@ -164,7 +166,6 @@ TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
 
 TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
 {
-    env.clock.fake = true;
     env.echo.script = {true};
     dialog().show();
     dialog().Btn_UpdateClick();
@@ -185,7 +186,6 @@ TEST_F(UpdateDialogTest, AJobFileThatCannotBeSavedStopsBeforeTheUpdater)
 {
     installUpdater();
     fs::create_directory(appDir / "Ethernet_Update.xml");
-    env.clock.fake = true;
     env.echo.script = {true};
     dialog().show();
     dialog().Btn_UpdateClick();
