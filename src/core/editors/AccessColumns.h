@@ -1,10 +1,13 @@
 #pragma once
 // The columns of the two tables of the Modbus access table editor.
 #include "editors/EditorGrid.h"
+#include "editors/ModbusAccessNames.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvan {
@@ -20,30 +23,258 @@ enum class ItemList { None, ReadTypes, WriteTypes, Positions, StartBits };
 
 struct AccessColumn
 {
-    int header; // message number of the header text
-    EditorKind kind;
-    ItemList items;
-    int width;
-    std::uint32_t colour;  // RGB; 0 for the window colour
-    int hint;              // message number of the header hint; 0 for none
-    const char* attribute; // nullptr for the row number column
+    int header = 0; // message number of the header text
+    EditorKind kind = EditorKind::edNormal;
+    ItemList items = ItemList::None;
+    int width = 0;
+    std::uint32_t colour = 0;        // RGB; 0 for the window colour
+    int hint = 0;                    // message number of the header hint; 0 for none
+    const char* attribute = nullptr; // nullptr for the row number column
     // The cell's text when the attribute is missing from the file; nullptr when it is required.
-    const char* missingDefault;
+    const char* missingDefault = nullptr;
 };
+
+namespace detail {
+using K = EditorKind;
+using I = ItemList;
+
+// Column 0 holds the row number; each other column edits one attribute of a rule.
+inline constexpr std::array<AccessColumn, 14> kReadColumns = {{
+    {.header = 1416, .kind = K::edNormal, .width = 40},
+    {.header = 1417,
+     .kind = K::edDataCheckBox,
+     .width = 50,
+     .colour = 0xFFD8B0,
+     .hint = 1443,
+     .attribute = access::kEnable,
+     .missingDefault = "Y"},
+    {.header = 1418,
+     .kind = K::edNormal,
+     .width = 60,
+     .colour = 0xE0FAFE,
+     .hint = 1444,
+     .attribute = access::kSlaveId},
+    {.header = 1419,
+     .kind = K::edComboList,
+     .items = I::ReadTypes,
+     .width = 115,
+     .colour = 0xE0FAFE,
+     .hint = 1445,
+     .attribute = access::kType},
+    {.header = 1420,
+     .kind = K::edNormal,
+     .width = 60,
+     .colour = 0xE0FAFE,
+     .hint = 1446,
+     .attribute = access::kAddress},
+    {.header = 1421,
+     .kind = K::edNormal,
+     .width = 64,
+     .colour = 0xE0FAFE,
+     .hint = 1447,
+     .attribute = access::kNPoint},
+    {.header = 1422,
+     .kind = K::edNormal,
+     .width = 64,
+     .colour = 0xA8FFA8,
+     .hint = 1448,
+     .attribute = access::kPollTime},
+    {.header = 1423,
+     .kind = K::edNormal,
+     .width = 64,
+     .colour = 0xA8FFA8,
+     .hint = 1449,
+     .attribute = access::kMaxError},
+    {.header = 1424,
+     .kind = K::edComboList,
+     .items = I::Positions,
+     .width = 61,
+     .colour = 0xFCD6F4,
+     .hint = 1450,
+     .attribute = access::kPosition},
+    {.header = 1425,
+     .kind = K::edComboList,
+     .items = I::StartBits,
+     .width = 64,
+     .colour = 0xFCD6F4,
+     .hint = 1451,
+     .attribute = access::kBit},
+    {.header = 1426,
+     .kind = K::edDataCheckBox,
+     .width = 40,
+     .colour = 0xFFFFA8,
+     .hint = 1452,
+     .attribute = access::kSwap,
+     .missingDefault = "N"},
+    {.header = 1490,
+     .kind = K::edDataCheckBox,
+     .width = 80,
+     .colour = 0xFFFFA8,
+     .hint = 1492,
+     .attribute = access::kSwapWord,
+     .missingDefault = "N"},
+    // The topic column is always hidden and its attribute always written empty.
+    {.header = 1442,
+     .kind = K::edComboList,
+     .width = 120,
+     .colour = 0xD5D5FF,
+     .hint = 1453,
+     .attribute = access::kIndexTopic,
+     .missingDefault = ""},
+    {.header = 1427,
+     .kind = K::edNormal,
+     .width = 120,
+     .colour = 0xFFFFFF,
+     .hint = 1454,
+     .attribute = access::kMnemonic},
+}};
+
+inline constexpr std::array<AccessColumn, 15> kWriteColumns = {{
+    {.header = 1428, .kind = K::edNormal, .width = 40},
+    {.header = 1429,
+     .kind = K::edDataCheckBox,
+     .width = 50,
+     .colour = 0xFFD8B0,
+     .hint = 1455,
+     .attribute = access::kEnable,
+     .missingDefault = "Y"},
+    {.header = 1430,
+     .kind = K::edNormal,
+     .width = 60,
+     .colour = 0xE0FAFE,
+     .hint = 1456,
+     .attribute = access::kSlaveId},
+    {.header = 1431,
+     .kind = K::edComboList,
+     .items = I::WriteTypes,
+     .width = 115,
+     .colour = 0xE0FAFE,
+     .hint = 1457,
+     .attribute = access::kType},
+    {.header = 1432,
+     .kind = K::edNormal,
+     .width = 60,
+     .colour = 0xE0FAFE,
+     .hint = 1458,
+     .attribute = access::kAddress},
+    {.header = 1433,
+     .kind = K::edNormal,
+     .width = 64,
+     .colour = 0xE0FAFE,
+     .hint = 1459,
+     .attribute = access::kNPoint},
+    {.header = 1434,
+     .kind = K::edNormal,
+     .width = 64,
+     .colour = 0xA8FFA8,
+     .hint = 1460,
+     .attribute = access::kPollTime},
+    {.header = 1435,
+     .kind = K::edDataCheckBox,
+     .width = 68,
+     .colour = 0xA8FFA8,
+     .hint = 1461,
+     .attribute = access::kOnChange},
+    {.header = 1436,
+     .kind = K::edDataCheckBox,
+     .width = 56,
+     .colour = 0xA8FFA8,
+     .hint = 1462,
+     .attribute = access::kOnCommand,
+     .missingDefault = "N"},
+    {.header = 1437,
+     .kind = K::edNormal,
+     .width = 64,
+     .colour = 0xA8FFA8,
+     .hint = 1463,
+     .attribute = access::kMaxError},
+    {.header = 1438,
+     .kind = K::edComboList,
+     .items = I::Positions,
+     .width = 64,
+     .colour = 0xFCD6F4,
+     .hint = 1464,
+     .attribute = access::kPosition},
+    {.header = 1439,
+     .kind = K::edComboList,
+     .items = I::StartBits,
+     .width = 64,
+     .colour = 0xFCD6F4,
+     .hint = 1465,
+     .attribute = access::kBit},
+    {.header = 1440,
+     .kind = K::edDataCheckBox,
+     .width = 40,
+     .colour = 0xFFFFA8,
+     .hint = 1466,
+     .attribute = access::kSwap,
+     .missingDefault = "N"},
+    {.header = 1491,
+     .kind = K::edDataCheckBox,
+     .width = 80,
+     .colour = 0xFFFFA8,
+     .hint = 1493,
+     .attribute = access::kSwapWord,
+     .missingDefault = "N"},
+    {.header = 1441,
+     .kind = K::edNormal,
+     .width = 113,
+     .colour = 0xFFFFFF,
+     .hint = 1467,
+     .attribute = access::kMnemonic},
+}};
+
+constexpr bool sameText(const char* a, const char* b)
+{
+    return std::string_view(a) == std::string_view(b);
+}
+} // namespace detail
 
 enum class AccessTableKind { Read, Write };
 
-std::span<const AccessColumn> accessColumns(AccessTableKind kind);
+constexpr std::span<const AccessColumn> accessColumns(AccessTableKind kind)
+{
+    if (kind == AccessTableKind::Read)
+        return detail::kReadColumns;
+    return detail::kWriteColumns;
+}
 
-// Logical column indexes used by the checks.
+// The logical column that edits `attribute`, or -1 when the table has none.
+constexpr int accessColumnOf(AccessTableKind kind, const char* attribute)
+{
+    const std::span<const AccessColumn> columns = accessColumns(kind);
+    for (std::size_t column = 1; column < columns.size(); ++column)
+        if (detail::sameText(columns[column].attribute, attribute))
+            return static_cast<int>(column);
+    return -1;
+}
+
+// Logical column indexes, found by attribute.
 namespace readcol {
-inline constexpr int kEnable = 1, kSlaveId = 2, kType = 3, kAddress = 4, kNPoint = 5, kPollTime = 6,
-                     kMaxError = 7, kPosition = 8, kStartBit = 9, kTopic = 12;
-}
+inline constexpr AccessTableKind kTable = AccessTableKind::Read;
+inline constexpr int kEnable = accessColumnOf(kTable, access::kEnable),
+                     kSlaveId = accessColumnOf(kTable, access::kSlaveId),
+                     kType = accessColumnOf(kTable, access::kType),
+                     kAddress = accessColumnOf(kTable, access::kAddress),
+                     kNPoint = accessColumnOf(kTable, access::kNPoint),
+                     kPollTime = accessColumnOf(kTable, access::kPollTime),
+                     kMaxError = accessColumnOf(kTable, access::kMaxError),
+                     kPosition = accessColumnOf(kTable, access::kPosition),
+                     kStartBit = accessColumnOf(kTable, access::kBit),
+                     kTopic = accessColumnOf(kTable, access::kIndexTopic);
+} // namespace readcol
 namespace writecol {
-inline constexpr int kEnable = 1, kSlaveId = 2, kType = 3, kAddress = 4, kNPoint = 5, kPollTime = 6,
-                     kMaxError = 9, kPosition = 10, kStartBit = 11;
-}
+inline constexpr AccessTableKind kTable = AccessTableKind::Write;
+inline constexpr int kEnable = accessColumnOf(kTable, access::kEnable),
+                     kSlaveId = accessColumnOf(kTable, access::kSlaveId),
+                     kType = accessColumnOf(kTable, access::kType),
+                     kAddress = accessColumnOf(kTable, access::kAddress),
+                     kNPoint = accessColumnOf(kTable, access::kNPoint),
+                     kPollTime = accessColumnOf(kTable, access::kPollTime),
+                     kMaxError = accessColumnOf(kTable, access::kMaxError),
+                     kPosition = accessColumnOf(kTable, access::kPosition),
+                     kStartBit = accessColumnOf(kTable, access::kBit);
+} // namespace writecol
 
 // The texts a combo-list column offers.
 std::vector<std::string> columnItems(ItemList list);

@@ -26,6 +26,10 @@ public:
     virtual EditorKind editorKind(int column) const = 0;
     // Fits the width of the logical column to its widest text.
     virtual void autoSizeColumn(int column) = 0;
+    // Bracket the many cell changes of one row command, so that a grid on the screen can show
+    // them as one change.
+    virtual void beginBulkChange() {}
+    virtual void endBulkChange() {}
 
     // The last logical data column, hidden columns included.
     int lastDataColumn() const { return ColCount() + NumHiddenColumns() - 1; }

@@ -197,17 +197,19 @@ std::optional<std::string> checkTable(const CellTable& table, const CheckLayout&
 
 } // namespace
 
+CellTable blankAccessTable(AccessTableKind kind)
+{
+    CellTable table(static_cast<int>(accessColumns(kind).size()), kAccessGridRows);
+    for (int row = 1; row < kAccessGridRows; ++row) {
+        table.set(0, row, std::to_string(row));
+        table.set(accessColumnOf(kind, access::kEnable), row, "Y");
+    }
+    return table;
+}
+
 AccessTables blankAccessTables()
 {
-    AccessTables tables{
-        CellTable(static_cast<int>(accessColumns(AccessTableKind::Read).size()), kAccessGridRows),
-        CellTable(static_cast<int>(accessColumns(AccessTableKind::Write).size()), kAccessGridRows)};
-    for (CellTable* table : {&tables.read, &tables.write})
-        for (int row = 1; row < kAccessGridRows; ++row) {
-            table->set(0, row, std::to_string(row));
-            table->set(1, row, "Y");
-        }
-    return tables;
+    return {blankAccessTable(AccessTableKind::Read), blankAccessTable(AccessTableKind::Write)};
 }
 
 AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)

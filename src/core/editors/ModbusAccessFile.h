@@ -24,7 +24,10 @@ struct AccessTables
     }
 };
 
-// Both tables with 512 blank rules: row numbers in column 0, "Y" in Enable, the rest empty.
+// A table with 512 blank rules: row numbers in column 0, "Y" in Enable, the rest empty.
+CellTable blankAccessTable(AccessTableKind kind);
+
+// Both tables blank.
 AccessTables blankAccessTables();
 
 struct AccessFileRead

@@ -50,8 +50,22 @@ void Grid_Header_AutoSize(EditorGrid& grid, int row, int column, bool doubleClic
         grid.autoSizeColumn(column);
 }
 
+// Holds a bulk change of the grid open while a row command runs.
+class BulkChange
+{
+public:
+    explicit BulkChange(EditorGrid& grid) : grid_(grid) { grid_.beginBulkChange(); }
+    ~BulkChange() { grid_.endBulkChange(); }
+    BulkChange(const BulkChange&) = delete;
+    BulkChange& operator=(const BulkChange&) = delete;
+
+private:
+    EditorGrid& grid_;
+};
+
 void Grid_Delete_Row(EditorGrid& grid, int row)
 {
+    const BulkChange change(grid);
     for (int k = row; k <= grid.RowCount() - 2; ++k)
         copyDataColumns(grid, k + 1, k);
     blankDataColumns(grid, grid.RowCount() - 1);
@@ -59,6 +73,7 @@ void Grid_Delete_Row(EditorGrid& grid, int row)
 
 void Grid_Insert_Row(EditorGrid& grid, int row, bool setEnable)
 {
+    const BulkChange change(grid);
     for (int k = grid.RowCount() - 2; k >= row; --k)
         copyDataColumns(grid, k, k + 1);
     blankDataColumns(grid, row);
@@ -85,6 +100,7 @@ void Grid_Paste_Row(EditorGrid& grid, int row, bool copiedHere, const PasteConte
     }
     if (rowInUse(grid, row) && !context.boxes.question(context.strings[900]))
         return;
+    const BulkChange change(grid);
     for (int column = 1; column <= grid.lastDataColumn(); ++column)
         grid.setCell(column, row, context.clipboard[static_cast<std::size_t>(column - 1)]);
 }

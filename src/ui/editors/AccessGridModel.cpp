@@ -2,15 +2,23 @@
 
 #include "app/ShownText.h"
 #include "app/UiText.h"
+#include "editors/ModbusAccessFile.h"
 
 #include <QColor>
 
 namespace telvan {
 
-AccessGridModel::AccessGridModel(CellTable& table, AccessTableKind kind, const LangStrings& strings,
-                                 QObject* parent)
-    : QAbstractTableModel(parent), table_(table), columns_(accessColumns(kind)), strings_(strings)
+AccessGridModel::AccessGridModel(AccessTableKind kind, const LangStrings& strings, QObject* parent)
+    : QAbstractTableModel(parent), table_(blankAccessTable(kind)), columns_(accessColumns(kind)),
+      strings_(strings)
 {}
+
+void AccessGridModel::setTable(CellTable table)
+{
+    beginResetModel();
+    table_ = std::move(table);
+    endResetModel();
+}
 
 int AccessGridModel::rowCount(const QModelIndex& parent) const
 {
@@ -85,8 +93,29 @@ QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, i
 void AccessGridModel::setCell(int column, int gridRow, const std::string& text)
 {
     table_.set(column, gridRow, text);
+    if (bulkDepth_ > 0) {
+        firstChanged_ = std::min(firstChanged_, gridRow - 1);
+        lastChanged_ = std::max(lastChanged_, gridRow - 1);
+        return;
+    }
     const QModelIndex changed = index(gridRow - 1, column);
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+}
+
+void AccessGridModel::beginBulkChange()
+{
+    if (bulkDepth_++ == 0) {
+        firstChanged_ = rowCount();
+        lastChanged_ = -1;
+    }
+}
+
+void AccessGridModel::endBulkChange()
+{
+    if (--bulkDepth_ > 0 || firstChanged_ > lastChanged_)
+        return;
+    emit dataChanged(index(firstChanged_, 0), index(lastChanged_, columnCount() - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
 }
 
 void AccessGridModel::retranslate()

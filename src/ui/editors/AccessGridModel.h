@@ -8,14 +8,15 @@
 
 namespace telvan {
 
-// Model row r shows grid row r + 1: the grid's header row is the view's header.
+// Owns one table of the Modbus access table editor. Model row r shows grid row r + 1: the grid's
+// header row is the view's header.
 class AccessGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    AccessGridModel(CellTable& table, AccessTableKind kind, const LangStrings& strings,
-                    QObject* parent);
+    // Starts with a blank table.
+    AccessGridModel(AccessTableKind kind, const LangStrings& strings, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -28,20 +29,24 @@ public:
     {
         return columns_[static_cast<std::size_t>(logical)];
     }
-    // Sets one cell by grid row and logical column, telling the views.
+    const CellTable& table() const { return table_; }
+    // Replaces the whole table, telling the views once.
+    void setTable(CellTable table);
+    // Sets one cell by grid row and logical column, telling the views; inside a bulk change the
+    // views are told once, when it ends.
     void setCell(int column, int gridRow, const std::string& text);
-    // Runs `change`, which may replace the whole table, and tells the views.
-    template <class Change> void reload(Change change)
-    {
-        beginResetModel();
-        change();
-        endResetModel();
-    }
+    // Brackets the many cell changes of a row command: the views see one ranged change.
+    void beginBulkChange();
+    void endBulkChange();
     // The header texts changed with the language.
     void retranslate();
 
 private:
-    CellTable& table_;
+    CellTable table_;
+    int bulkDepth_ = 0;
+    // The model rows changed in the running bulk change; first > last while none.
+    int firstChanged_ = 0;
+    int lastChanged_ = -1;
     std::span<const AccessColumn> columns_;
     const LangStrings& strings_;
 };

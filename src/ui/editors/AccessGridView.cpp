@@ -130,6 +130,16 @@ void AccessGridView::autoSizeColumn(int column)
     setColumnWidth(column, widest + frame);
 }
 
+void AccessGridView::beginBulkChange()
+{
+    model_.beginBulkChange();
+}
+
+void AccessGridView::endBulkChange()
+{
+    model_.endBulkChange();
+}
+
 void AccessGridView::keyPressEvent(QKeyEvent* event)
 {
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onKeyPress) {

@@ -31,6 +31,8 @@ public:
     // The logical column of the `displayed`-th shown column; -1 when there is none.
     int logicalColumn(int displayed) const;
     void autoSizeColumn(int column) override;
+    void beginBulkChange() override;
+    void endBulkChange() override;
 
     // Called with the Enter key before the grid handles it; setting the key to 0 swallows it.
     std::function<void(char16_t& key)> onKeyPress;

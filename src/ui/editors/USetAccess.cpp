@@ -1,9 +1,9 @@
 #include "editors/USetAccess.h"
 
 #include "app/ButtonPanel.h"
-#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/Paths.h"
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
 #include "editors/UComon.h"
@@ -39,8 +39,8 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
-      context_(context), tables_(blankAccessTables()),
-      title_(new TitlePanel(qs(context.state.SoftwareCode), this)), pages_(new QTabWidget(this))
+      context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
+      pages_(new QTabWidget(this))
 {
     setObjectName("TFSetAccess");
     setStyleSheet("#TFSetAccess { background: #F8F7ED; }");
@@ -90,7 +90,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
 
 AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
 {
-    auto* model = new AccessGridModel(tables_.table(kind), kind, context_.strings, this);
+    auto* model = new AccessGridModel(kind, context_.strings, this);
     auto* grid = new AccessGridView(*model, this);
     grid->setObjectName(name);
     grid->onKeyPress = [this, grid](char16_t& key) {
@@ -128,12 +128,10 @@ void TFSetAccess::FormShow()
     readGrid_->setColumnHidden(readcol::kTopic, true);
     readGrid_->setColumnHidden(readcol::kPosition, false);
     readGrid_->setColumnHidden(readcol::kStartBit, false);
-    AccessFileRead report;
-    const auto load = [&] {
-        tables_ = blankAccessTables();
-        report = readModbusAccessFile(context_.state.ModbusMAccessFile, tables_);
-    };
-    readModel_->reload([&] { writeModel_->reload(load); });
+    AccessTables read = blankAccessTables();
+    const AccessFileRead report = readModbusAccessFile(context_.state.ModbusMAccessFile, read);
+    readModel_->setTable(std::move(read.read));
+    writeModel_->setTable(std::move(read.write));
 
     const DmxDirectionRead direction = readDmxDirection(context_.state.ParGenFile);
     const bool showWrite = direction.input;
@@ -154,6 +152,11 @@ void TFSetAccess::FormShow()
         context_.services.boxes.warning(joinLines(report.warnings));
 }
 
+AccessTables TFSetAccess::tables() const
+{
+    return {readModel_->table(), writeModel_->table()};
+}
+
 bool TFSetAccess::readPageActive() const
 {
     return pages_->currentWidget() == readPage_;
@@ -171,7 +174,7 @@ int TFSetAccess::activeRow() const
 
 bool TFSetAccess::Controllo_dati()
 {
-    if (const std::optional<std::string> failed = checkAccessTables(tables_, context_.strings)) {
+    if (const std::optional<std::string> failed = checkAccessTables(tables(), context_.strings)) {
         context_.services.boxes.error(*failed);
         return false;
     }
@@ -182,8 +185,9 @@ void TFSetAccess::bitbtn1Click()
 {
     if (!Controllo_dati())
         return;
-    if (context_.reportUnlessSaved(writeModbusAccessFile(context_.state.ModbusMAccessFile, tables_),
-                                   context_.state.ModbusMAccessFile))
+    if (context_.reportUnlessSaved(
+            writeModbusAccessFile(context_.state.ModbusMAccessFile, tables()),
+            context_.state.ModbusMAccessFile))
         accept();
 }
 

@@ -34,7 +34,8 @@ public:
 
     AccessGridView& readGrid() const { return *readGrid_; }
     AccessGridView& writeGrid() const { return *writeGrid_; }
-    const AccessTables& tables() const { return tables_; }
+    // A copy of both tables as they stand in the grids.
+    AccessTables tables() const;
     bool readPageActive() const;
 
 protected:
@@ -47,7 +48,6 @@ private:
     int activeRow() const;
 
     DialogContext context_;
-    AccessTables tables_;
     TitlePanel* title_;
     QTabWidget* pages_;
     QWidget* readPage_;

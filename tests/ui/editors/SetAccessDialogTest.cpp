@@ -7,6 +7,7 @@
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -379,6 +380,36 @@ TEST_F(SetAccessDialogTest, ABrokenParGenIsReportedAndTheReadTableShown)
         << boxes.shown[0].text;
     EXPECT_TRUE(boxes.shown[0].text.ends_with(projectFile("ParGen.xml").string()));
     EXPECT_TRUE(pages()->isTabVisible(0));
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// A row command once sent thousands of single-cell signals, each repainting the grid.
+TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
+{
+    writeAccess(readRow("1") + readRow("2") + readRow("3"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    QAbstractItemModelTester tester(&grid.gridModel(),
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QSignalSpy changes(&grid.gridModel(), &QAbstractItemModel::dataChanged);
+    grid.setCurrentCell(2, 2);
+    click("Btn_InsRow");
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex(), grid.gridModel().index(1, 0));
+    EXPECT_EQ(changes[0][1].toModelIndex(), grid.gridModel().index(511, 13));
+    EXPECT_EQ(grid.cell(2, 3), "2");
+    EXPECT_EQ(grid.cell(2, 2), "");
+    changes.clear();
+    boxes.answers = {true};
+    click("Btn_DelRow");
+    EXPECT_EQ(changes.size(), 1);
+    EXPECT_EQ(grid.cell(2, 2), "2");
     dialog().reject();
 }
 
