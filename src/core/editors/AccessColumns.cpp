@@ -13,8 +13,8 @@ std::vector<std::string> columnItems(ItemList list)
         return {"0", "1", "2", "3", "4", "5", "6", "7"};
     case ItemList::Positions: {
         std::vector<std::string> items;
-        items.reserve(kNByteIn);
-        for (int position = 0; position < kNByteIn; ++position)
+        items.reserve(kDataAreaBytes);
+        for (int position = 0; position < kDataAreaBytes; ++position)
             items.push_back(std::to_string(position));
         return items;
     }

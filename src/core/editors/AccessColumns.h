@@ -1,5 +1,6 @@
 #pragma once
 // The columns of the two tables of the Modbus access table editor.
+#include "editors/DeviceLimits.h"
 #include "editors/EditorGrid.h"
 #include "editors/ModbusAccessNames.h"
 
@@ -12,12 +13,8 @@
 
 namespace telvan {
 
-// Rows of each table: the header row and 512 rules.
-inline constexpr int kAccessRuleRows = 512;
+// Rows of each table: the header row and the rules.
 inline constexpr int kAccessGridRows = kAccessRuleRows + 1;
-// Size of the converter's internal data areas that Read rules fill and Write rules take from.
-inline constexpr int kNByteIn = 1500;
-inline constexpr int kNByteOut = 1500;
 
 enum class ItemList { None, ReadTypes, WriteTypes, Positions, StartBits };
 

@@ -9,37 +9,46 @@ namespace fs = std::filesystem;
 
 DmxChannelCount readDmxChannelCount(const fs::path& parGenFile)
 {
+    ParGenRead read = readParGen(parGenFile);
     DmxChannelCount count;
-    pugi::xml_document document;
-    count.parGen = loadXmlFile(parGenFile, document);
-    if (!count.parGen)
-        return count;
-    const pugi::xml_node node = documentRoot(document).child(pargen::kDmxChannels);
-    if (!node)
-        return count;
-    const int channels = parseIntegerOr(node.text().get(), kMaxDmxChannels);
-    if (channels >= 1 && channels <= kMaxDmxChannels)
-        count.channels = channels;
+    count.parGen = std::move(read.load);
+    const std::optional<std::int32_t> channels =
+        parseInteger(read.content.dmxChannels.value_or(""));
+    if (channels && *channels >= 1 && *channels <= static_cast<int>(kDmxChannelSlots))
+        count.channels = *channels;
     return count;
+}
+
+DmxDefaultsContentRead readDmxDefaults(const fs::path& path, std::size_t maxRows)
+{
+    DmxDefaultsContentRead result;
+    pugi::xml_document document;
+    result.load = loadXmlFile(path, document);
+    if (!result.load)
+        return result;
+    const auto attribute = [](pugi::xml_node row, const char* name) {
+        const pugi::xml_attribute found = row.attribute(name);
+        return found ? std::optional<std::string>(found.value()) : std::nullopt;
+    };
+    for (pugi::xml_node child = documentRoot(document).first_child();
+         child && result.rows.size() < maxRows; child = child.next_sibling())
+        result.rows.push_back({attribute(child, dmxdefaults::kDefaultValue),
+                               attribute(child, dmxdefaults::kMnemonic)});
+    return result;
 }
 
 DmxDefaultsRead readDmxDefaultsFile(const fs::path& path, int channels)
 {
+    DmxDefaultsContentRead read = readDmxDefaults(path, static_cast<std::size_t>(channels));
     DmxDefaultsRead result;
+    result.status = read.load.status;
+    result.reason = std::move(read.load.reason);
     result.rows.resize(static_cast<std::size_t>(channels));
-    pugi::xml_document document;
-    XmlLoad load = loadXmlFile(path, document);
-    result.status = load.status;
-    result.reason = std::move(load.reason);
-    if (result.status != FileRead::Read)
-        return result;
-    auto row = result.rows.begin();
-    for (pugi::xml_node child = documentRoot(document).first_child();
-         child && row != result.rows.end(); child = child.next_sibling(), ++row) {
-        if (const pugi::xml_attribute value = child.attribute(dmxdefaults::kDefaultValue))
-            row->defaultValue = value.value();
-        if (const pugi::xml_attribute mnemonic = child.attribute(dmxdefaults::kMnemonic))
-            row->mnemonic = mnemonic.value();
+    for (std::size_t row = 0; row < read.rows.size(); ++row) {
+        if (read.rows[row].defaultValue)
+            result.rows[row].defaultValue = std::move(*read.rows[row].defaultValue);
+        if (read.rows[row].mnemonic)
+            result.rows[row].mnemonic = std::move(*read.rows[row].mnemonic);
     }
     return result;
 }

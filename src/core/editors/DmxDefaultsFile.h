@@ -1,5 +1,6 @@
 #pragma once
 // DMX_Default_Values.xml: the default value and mnemonic of every DMX channel.
+#include "editors/DeviceLimits.h"
 #include "editors/ParGenFile.h"
 
 #include <filesystem>
@@ -19,9 +20,6 @@ inline constexpr const char* kDefaultValue = "Default_Value";
 inline constexpr const char* kMnemonic = "Mnemonic";
 } // namespace dmxdefaults
 
-// The DMX512 standard carries at most 512 channels in one universe.
-inline constexpr int kMaxDmxChannels = 512;
-
 struct DmxChannelRow
 {
     std::string defaultValue = "0";
@@ -29,9 +27,27 @@ struct DmxChannelRow
     bool operator==(const DmxChannelRow&) const = default;
 };
 
+// One child of the root of DMX_Default_Values.xml (a Row): its attributes, or nothing where the
+// attribute is missing. A row's position among the root's children is its channel.
+struct DmxRowContent
+{
+    std::optional<std::string> defaultValue;
+    std::optional<std::string> mnemonic;
+};
+
+struct DmxDefaultsContentRead
+{
+    std::vector<DmxRowContent> rows;
+    // How the file loaded; a file that is missing, unreadable or malformed gives no rows.
+    XmlLoad load;
+};
+
+// The one reader of DMX_Default_Values.xml: the first `maxRows` children of the root.
+DmxDefaultsContentRead readDmxDefaults(const std::filesystem::path& path, std::size_t maxRows);
+
 struct DmxChannelCount
 {
-    int channels = kMaxDmxChannels;
+    int channels = static_cast<int>(kDmxChannelSlots);
     // How ParGen.xml loaded; Unreadable or Malformed are worth telling the user.
     XmlLoad parGen;
 };

@@ -92,12 +92,6 @@ struct CheckLayout
     bool (*isBitRow)(const std::string& upperType);
 };
 
-constexpr int kMaxSlaveId = 247;        // Modbus over serial line V1.02, 2.2: unicast addresses
-constexpr int kMaxAddress = 65535;      // Modbus Application Protocol V1.1b3, 4.4
-constexpr int kMaxReadRegisters = 125;  // MAP V1.1b3, 6.3 Read Holding Registers
-constexpr int kMaxReadBits = 2000;      // MAP V1.1b3, 6.1 Read Coils
-constexpr int kMaxWriteRegisters = 123; // MAP V1.1b3, 6.12 Write Multiple Registers
-constexpr int kMaxWriteCoils = 1968;    // MAP V1.1b3, 6.11 Write Multiple Coils
 constexpr int kMaxPollTime = 100000000;
 constexpr int kMaxErrorCount = 100000000;
 
@@ -113,7 +107,7 @@ constexpr CheckLayout kReadChecks = {readcol::kSlaveId,
                                      1,
                                      kMaxReadRegisters,
                                      kMaxReadBits,
-                                     kNByteIn,
+                                     kDataAreaBytes,
                                      [](const std::string& type) {
                                          return type == access::kInputStatus ||
                                                 type == access::kCoilStatus;
@@ -132,7 +126,7 @@ constexpr CheckLayout kWriteChecks = {
     0,
     kMaxWriteRegisters,
     kMaxWriteCoils,
-    kNByteOut,
+    kDataAreaBytes,
     [](const std::string& type) { return type == access::kCoilStatus; }};
 
 bool within(const std::string& text, long long low, long long high)
@@ -249,14 +243,9 @@ std::optional<std::string> checkAccessTables(const AccessTables& tables, const L
 
 DmxDirectionRead readDmxDirection(const fs::path& parGenFile)
 {
-    DmxDirectionRead result;
-    pugi::xml_document document;
-    result.parGen = loadXmlFile(parGenFile, document);
-    if (!result.parGen)
-        return result;
-    const pugi::xml_node direction = documentRoot(document).child(pargen::kDmxDirection);
-    result.input = direction && std::string_view(direction.text().get()) != "1";
-    return result;
+    ParGenRead read = readParGen(parGenFile);
+    const std::optional<std::string>& direction = read.content.dmxDirection;
+    return {direction && *direction != "1", std::move(read.load)};
 }
 
 } // namespace telvan

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "base/XmlFile.h"
+#include "editors/DeviceLimits.h"
 
 #include <string_view>
 
@@ -9,40 +10,39 @@ namespace telvan {
 
 namespace {
 
+// The converter drives or reads at least 24 channels.
 constexpr int kMinChannels = 24;
-constexpr int kMaxChannels = 512;
+constexpr int kMaxChannels = static_cast<int>(kDmxChannelSlots);
 constexpr int kMaxTimeoutMs = 100000;
 constexpr int kMaxCyclicDelayMs = 10000;
 
-class Reader
+std::optional<std::string> elementText(pugi::xml_node root, const char* name)
 {
-public:
-    explicit Reader(pugi::xml_node root) : root_(root) {}
+    const pugi::xml_node node = root.child(name);
+    return node ? std::optional<std::string>(node.text().get()) : std::nullopt;
+}
 
-    void text(const char* name, std::string& value) const
-    {
-        if (const pugi::xml_node node = root_.child(name))
-            value = node.text().get();
-    }
-    void flag(const char* name, bool& value) const
-    {
-        if (const pugi::xml_node node = root_.child(name))
-            value = std::string_view(node.text().get()) == "1";
-    }
-    // A list index that is not an integer, or names no item, keeps the default.
-    void index(const char* name, int& value, std::size_t itemCount) const
-    {
-        const pugi::xml_node node = root_.child(name);
-        if (!node)
-            return;
-        const std::optional<std::int32_t> parsed = parseInteger(node.text().get());
-        if (parsed && *parsed >= 0 && static_cast<std::size_t>(*parsed) < itemCount)
-            value = *parsed;
-    }
+void readText(const std::optional<std::string>& text, std::string& value)
+{
+    if (text)
+        value = *text;
+}
 
-private:
-    pugi::xml_node root_;
-};
+void readFlag(const std::optional<std::string>& text, bool& value)
+{
+    if (text)
+        value = *text == "1";
+}
+
+// A list index that is not an integer, or names no item, keeps the default.
+void readIndex(const std::optional<std::string>& text, int& value, std::size_t itemCount)
+{
+    if (!text)
+        return;
+    const std::optional<std::int32_t> parsed = parseInteger(*text);
+    if (parsed && *parsed >= 0 && static_cast<std::size_t>(*parsed) < itemCount)
+        value = *parsed;
+}
 
 void append(pugi::xml_node root, const char* name, const std::string& value)
 {
@@ -57,32 +57,56 @@ bool outside(const std::string& text, int low, int high)
 
 } // namespace
 
+ParGenRead readParGen(const std::filesystem::path& path)
+{
+    ParGenRead result;
+    pugi::xml_document document;
+    result.load = loadXmlFile(path, document);
+    if (!result.load)
+        return result;
+    const pugi::xml_node root = documentRoot(document);
+    ParGenContent& content = result.content;
+    content.dmxDirection = elementText(root, pargen::kDmxDirection);
+    content.dmxChannels = elementText(root, pargen::kDmxChannels);
+    content.dmxEndLineRes = elementText(root, pargen::kDmxEndLineRes);
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        content.ip[byte] = elementText(root, pargen::kIp[byte]);
+        content.mask[byte] = elementText(root, pargen::kMask[byte]);
+        content.gateway[byte] = elementText(root, pargen::kGateway[byte]);
+    }
+    content.gatewayEnabled = elementText(root, pargen::kGatewayEnabled);
+    content.serial = elementText(root, pargen::kSerial);
+    content.baudRate = elementText(root, pargen::kBaudRate);
+    content.parity = elementText(root, pargen::kParity);
+    content.stopBits = elementText(root, pargen::kStopBits);
+    content.timeout = elementText(root, pargen::kTimeout);
+    content.cyclicDelay = elementText(root, pargen::kCyclicDelay);
+    return result;
+}
+
 CommParametersRead readParGenFile(const std::filesystem::path& path)
 {
+    ParGenRead read = readParGen(path);
     CommParametersRead result;
-    pugi::xml_document document;
-    XmlLoad load = loadXmlFile(path, document);
-    result.status = load.status;
-    result.reason = std::move(load.reason);
-    if (result.status != FileRead::Read)
-        return result;
+    result.status = read.load.status;
+    result.reason = std::move(read.load.reason);
+    const ParGenContent& content = read.content;
     CommParameters& values = result.values;
-    const Reader read(documentRoot(document));
-    read.index(pargen::kDmxDirection, values.dmxDirection, kDmxDirectionItems.size());
-    read.text(pargen::kDmxChannels, values.dmxChannels);
-    read.flag(pargen::kDmxEndLineRes, values.dmxEndLineRes);
+    readIndex(content.dmxDirection, values.dmxDirection, kDmxDirectionItems.size());
+    readText(content.dmxChannels, values.dmxChannels);
+    readFlag(content.dmxEndLineRes, values.dmxEndLineRes);
     for (std::size_t byte = 0; byte < 4; ++byte) {
-        read.text(pargen::kIp[byte], values.ip[byte]);
-        read.text(pargen::kMask[byte], values.mask[byte]);
-        read.text(pargen::kGateway[byte], values.gateway[byte]);
+        readText(content.ip[byte], values.ip[byte]);
+        readText(content.mask[byte], values.mask[byte]);
+        readText(content.gateway[byte], values.gateway[byte]);
     }
-    read.flag(pargen::kGatewayEnabled, values.gatewayEnabled);
-    read.index(pargen::kSerial, values.serial, kSerialItems.size());
-    read.index(pargen::kBaudRate, values.baudRate, kBaudRateItems.size());
-    read.index(pargen::kParity, values.parity, kParityItems.size());
-    read.index(pargen::kStopBits, values.stopBits, kStopBitsItems.size());
-    read.text(pargen::kTimeout, values.timeout);
-    read.text(pargen::kCyclicDelay, values.cyclicDelay);
+    readFlag(content.gatewayEnabled, values.gatewayEnabled);
+    readIndex(content.serial, values.serial, kSerialItems.size());
+    readIndex(content.baudRate, values.baudRate, kBaudRates.size());
+    readIndex(content.parity, values.parity, kParityItems.size());
+    readIndex(content.stopBits, values.stopBits, kStopBitsItems.size());
+    readText(content.timeout, values.timeout);
+    readText(content.cyclicDelay, values.cyclicDelay);
     return result;
 }
 

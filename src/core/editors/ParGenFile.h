@@ -3,6 +3,7 @@
 #include "base/XmlFile.h"
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,10 +36,31 @@ inline constexpr const char* kCyclicDelay = "ModbusM_CYCLIC";
 // The items of the editor's drop-down lists; the file stores the item index.
 inline constexpr std::array<const char*, 2> kDmxDirectionItems = {"IN", "OUT"};
 inline constexpr std::array<const char*, 2> kSerialItems = {"RS232", "RS485"};
-inline constexpr std::array<const char*, 8> kBaudRateItems = {"1200",  "2400",  "4800",  "9600",
-                                                              "19200", "38400", "57600", "115200"};
+// The baud rates of the Modbus master's serial line, in list order.
+inline constexpr std::array<std::uint32_t, 8> kBaudRates = {1200,  2400,  4800,  9600,
+                                                            19200, 38400, 57600, 115200};
 inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
 inline constexpr std::array<const char*, 2> kStopBitsItems = {"1 Stop Bits", "2 Stop Bits"};
+
+// What ParGen.xml holds, element by element: each element's text, or nothing when the file has
+// no such element. The editor and the image builder each put their own defaults on top.
+struct ParGenContent
+{
+    std::optional<std::string> dmxDirection, dmxChannels, dmxEndLineRes;
+    std::array<std::optional<std::string>, 4> ip, mask, gateway;
+    std::optional<std::string> gatewayEnabled, serial, baudRate, parity, stopBits, timeout,
+        cyclicDelay;
+};
+
+struct ParGenRead
+{
+    ParGenContent content;
+    // How the file loaded; a file that is missing, unreadable or malformed gives no elements.
+    XmlLoad load;
+};
+
+// The one reader of ParGen.xml.
+ParGenRead readParGen(const std::filesystem::path& path);
 
 // What the editor shows: list indexes, check boxes and edit texts exactly as typed.
 struct CommParameters

@@ -1,5 +1,7 @@
 #pragma once
 // bank2.bin: 512 DMX default bytes, then the table of compiled Modbus rules.
+#include "editors/DeviceLimits.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -9,9 +11,6 @@ namespace telvan {
 
 // Device address where the updater places bank2.bin.
 inline constexpr std::uint32_t kBank2DeviceAddress = 0x80000;
-// DMX512 (ANSI E1.11) carries at most 512 channel slots per universe.
-inline constexpr std::size_t kDmxChannelSlots = 512;
-inline constexpr std::size_t kRuleSlots = 1024;
 inline constexpr std::size_t kRuleRecordSize = 32;
 inline constexpr std::size_t kBank2Size = kDmxChannelSlots + kRuleSlots * kRuleRecordSize;
 inline constexpr std::uint32_t kDmxDefaultsDeviceAddress = kBank2DeviceAddress;
@@ -41,6 +40,23 @@ inline constexpr std::uint8_t kSwap = 0x04;
 inline constexpr std::uint8_t kSwapWord = 0x08;
 inline constexpr std::uint8_t kOnCommand = 0x10;
 } // namespace options
+
+// Offsets of the fields in a rule record's 32 bytes; the bytes between them are reserved.
+namespace rulefield {
+inline constexpr std::size_t kPosition = 0;       // u16
+inline constexpr std::size_t kStartBit = 2;       // u16
+inline constexpr std::size_t kPollTime = 4;       // u32, milliseconds
+inline constexpr std::size_t kSlaveId = 8;        // u8
+inline constexpr std::size_t kFunctionCode = 9;   // u8
+inline constexpr std::size_t kAddress = 10;       // u16
+inline constexpr std::size_t kNPoint = 12;        // u16
+inline constexpr std::size_t kTopicIndex = 20;    // u16
+inline constexpr std::size_t kMaxError = 24;      // u32
+inline constexpr std::size_t kDataFormat = 28;    // u8
+inline constexpr std::size_t kOperationCode = 29; // u8
+inline constexpr std::size_t kByteCount = 30;     // u8
+inline constexpr std::size_t kOptions = 31;       // u8
+} // namespace rulefield
 
 struct RuleRecord
 {

@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::uint32_t, 8> kBaudRates = {1200,  2400,  4800,  9600,
-                                                     19200, 38400, 57600, 115200};
 constexpr std::uint32_t kFallbackBaudRate = 9600;
 
 std::string fileLabel(const fs::path& file)
@@ -30,36 +28,32 @@ std::string fileLabel(const fs::path& file)
     return pathToUtf8(file.filename());
 }
 
-// Loads a file when it exists; one that cannot be read or is not well-formed XML ends the build.
+// A file that exists but cannot be read, or is not well-formed XML, ends the build.
+void throwUnlessLoaded(const fs::path& file, const XmlLoad& load)
+{
+    if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
+        throw BuildError(fileLabel(file) + " " + loadProblem(load));
+}
+
+// Loads a file when it exists; one that cannot be loaded ends the build.
 bool loadIfPresent(const fs::path& file, pugi::xml_document& document)
 {
     const XmlLoad load = loadXmlFile(file, document);
-    if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
-        throw BuildError(fileLabel(file) + " " + loadProblem(load));
+    throwUnlessLoaded(file, load);
     return static_cast<bool>(load);
 }
 
-class ElementReader
+// The text's integer; `fallback` when the text is missing or no integer.
+std::int32_t integerOr(const std::optional<std::string>& text, std::int32_t fallback)
 {
-public:
-    explicit ElementReader(pugi::xml_node root) : root_(root) {}
+    return text ? parseIntegerOr(*text, fallback) : fallback;
+}
 
-    std::int32_t parse(const char* name, std::int32_t fallback) const
-    {
-        const pugi::xml_node node = root_.child(name);
-        return node ? parseIntegerOr(node.text().get(), fallback) : fallback;
-    }
-    // True when the element exists and its text is exactly `text`.
-    bool is(const char* name, std::string_view text) const
-    {
-        const pugi::xml_node node = root_.child(name);
-        return node && text == node.text().get();
-    }
-    bool has(const char* name) const { return static_cast<bool>(root_.child(name)); }
-
-private:
-    pugi::xml_node root_;
-};
+// True when the text is there and exactly `expected`.
+bool is(const std::optional<std::string>& text, std::string_view expected)
+{
+    return text && *text == expected;
+}
 
 } // namespace
 
@@ -105,60 +99,60 @@ std::optional<std::string> DeviceImageBuilder::BuildDeviceImages(const ProjectFi
 
 void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
 {
-    pugi::xml_document document;
-    if (!loadIfPresent(file, document))
+    const ParGenRead read = readParGen(file);
+    throwUnlessLoaded(file, read.load);
+    // Without the file the block keeps the values it was reset to.
+    if (!read.load)
         return;
-    const ElementReader read(documentRoot(document));
+    const ParGenContent& content = read.content;
     ParameterBlock& block = parameterBlock_;
 
-    const std::int32_t direction = read.parse(pargen::kDmxDirection, 1);
-    if (read.has(pargen::kDmxDirection) && !read.is(pargen::kDmxDirection, "1"))
+    const std::int32_t direction = integerOr(content.dmxDirection, 1);
+    if (content.dmxDirection && *content.dmxDirection != "1")
         dmxIsOutput_ = false;
-    const auto channels = static_cast<std::uint16_t>(read.parse(pargen::kDmxChannels, 512));
+    const auto channels = static_cast<std::uint16_t>(
+        integerOr(content.dmxChannels, static_cast<std::int32_t>(kDmxChannelSlots)));
     putU16(block, block::kDmxInChannels, direction == 0 ? channels : 0);
     putU16(block, block::kDmxOutChannels, direction == 0 ? 0 : channels);
 
     constexpr std::uint8_t kIp[4] = {192, 168, 2, 205};
     constexpr std::uint8_t kMask[4] = {255, 255, 255, 0};
     constexpr std::uint8_t kGateway[4] = {192, 168, 2, 1};
-    const bool gatewayEnabled = read.is(pargen::kGatewayEnabled, "1");
+    const bool gatewayEnabled = is(content.gatewayEnabled, "1");
     for (std::size_t byte = 0; byte < 4; ++byte) {
         block[block::kIpAddress + byte] =
-            static_cast<std::uint8_t>(read.parse(pargen::kIp[byte], kIp[byte]));
+            static_cast<std::uint8_t>(integerOr(content.ip[byte], kIp[byte]));
         block[block::kSubnetMask + byte] =
-            static_cast<std::uint8_t>(read.parse(pargen::kMask[byte], kMask[byte]));
+            static_cast<std::uint8_t>(integerOr(content.mask[byte], kMask[byte]));
         block[block::kGatewayAddress + byte] =
             gatewayEnabled
-                ? static_cast<std::uint8_t>(read.parse(pargen::kGateway[byte], kGateway[byte]))
+                ? static_cast<std::uint8_t>(integerOr(content.gateway[byte], kGateway[byte]))
                 : std::uint8_t{255};
     }
 
-    block[block::kModbusSerialRs232] = read.is(pargen::kSerial, "0") ? 1 : 0;
-    const std::int32_t baudIndex = read.parse(pargen::kBaudRate, 7);
+    block[block::kModbusSerialRs232] = is(content.serial, "0") ? 1 : 0;
+    const std::int32_t baudIndex = integerOr(content.baudRate, 7);
     putU32(block, block::kModbusBaudRate,
            baudIndex >= 0 && baudIndex < static_cast<std::int32_t>(kBaudRates.size())
                ? kBaudRates[static_cast<std::size_t>(baudIndex)]
                : kFallbackBaudRate);
-    block[block::kModbusParity] = static_cast<std::uint8_t>(read.parse(pargen::kParity, 0));
-    const auto stopBits = static_cast<std::uint8_t>(read.parse(pargen::kStopBits, 0));
+    block[block::kModbusParity] = static_cast<std::uint8_t>(integerOr(content.parity, 0));
+    const auto stopBits = static_cast<std::uint8_t>(integerOr(content.stopBits, 0));
     block[block::kModbusStopBits] = stopBits == 1 ? 2 : stopBits;
     block[block::kModbusDataBits] = 8;
     putU32(block, block::kModbusTimeout,
-           static_cast<std::uint32_t>(read.parse(pargen::kTimeout, 1000)));
+           static_cast<std::uint32_t>(integerOr(content.timeout, 1000)));
     putU32(block, block::kModbusCyclicDelay,
-           static_cast<std::uint32_t>(read.parse(pargen::kCyclicDelay, 100)));
+           static_cast<std::uint32_t>(integerOr(content.cyclicDelay, 100)));
 }
 
 void DeviceImageBuilder::ReadDmxDefaults(const fs::path& file)
 {
-    pugi::xml_document document;
-    if (!loadIfPresent(file, document))
-        return;
-    std::size_t channel = 0;
-    for (pugi::xml_node row = documentRoot(document).first_child();
-         row && channel < kDmxChannelSlots; row = row.next_sibling(), ++channel)
+    const DmxDefaultsContentRead read = readDmxDefaults(file, kDmxChannelSlots);
+    throwUnlessLoaded(file, read.load);
+    for (std::size_t channel = 0; channel < read.rows.size(); ++channel)
         dmxDefaultBytes_[channel] =
-            static_cast<std::uint8_t>(parseIntegerOr(row.attribute("Default_Value").value(), 0));
+            static_cast<std::uint8_t>(integerOr(read.rows[channel].defaultValue, 0));
 }
 
 void DeviceImageBuilder::ReadRules(const fs::path& file)

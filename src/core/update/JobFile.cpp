@@ -4,16 +4,28 @@
 #include "base/XmlFile.h"
 #include "image/USaveBincc.h"
 
+#include <cstdio>
 #include <vector>
 
 namespace telvan {
 
 namespace {
 
+// Device address where the updater places the firmware.
+constexpr std::uint32_t kFirmwareDeviceAddress = 0x8000;
+
+// An address as the updater reads it: "0x", then `digits` upper-case hexadecimal digits.
+std::string deviceAddressText(std::uint32_t address, int digits)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%0*X", digits, static_cast<unsigned>(address));
+    return text;
+}
+
 struct Operation
 {
     std::filesystem::path file;
-    const char* startAddress;
+    std::string startAddress;
     const char* bankType;
     const char* writeCss;
 };
@@ -56,9 +68,12 @@ void appendOperation(pugi::xml_node operations, const Operation& operation, bool
 SaveResult Compile_XML_Parameter_New_Boot(const std::filesystem::path& jobFile,
                                           const UpdateJob& job)
 {
-    const Operation firmware{job.masterDir / kFirmwareFileName, "0x8000", "1", "1"};
-    const Operation parameters{job.projectDir / kBinFolder / kBank1FileName, "0x07000", "2", "0"};
-    const Operation dmxAndRules{job.projectDir / kBinFolder / kBank2FileName, "0x80000", "2", "0"};
+    const Operation firmware{job.masterDir / kFirmwareFileName,
+                             deviceAddressText(kFirmwareDeviceAddress, 4), "1", "1"};
+    const Operation parameters{job.projectDir / kBinFolder / kBank1FileName,
+                               deviceAddressText(kBank1DeviceAddress, 5), "2", "0"};
+    const Operation dmxAndRules{job.projectDir / kBinFolder / kBank2FileName,
+                                deviceAddressText(kBank2DeviceAddress, 5), "2", "0"};
     std::vector<Operation> chosen;
     if (job.option != kConfigurationOnly)
         chosen.push_back(firmware);

@@ -1,9 +1,9 @@
 #include "editors/UParGen2.h"
 
 #include "app/ButtonPanel.h"
-#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/Paths.h"
 #include "editors/CollapsiblePanel.h"
 #include "lang/AddedTexts.h"
 
@@ -95,12 +95,23 @@ QLabel* TFParGen2::addLabel(QWidget* panel, const char* name, int row)
     return label;
 }
 
+namespace {
+// The baud rate list's texts, from the one table of rates.
+QStringList baudRateItems()
+{
+    QStringList items;
+    for (const std::uint32_t rate : kBaudRates)
+        items << QString::number(rate);
+    return items;
+}
+} // namespace
+
 QComboBox* TFParGen2::addList(QWidget* panel, const char* name, int row, const auto& items)
 {
     auto* list = new QComboBox(panel);
     list->setObjectName(name);
     list->setGeometry(kFieldLeft, rowTop(row), kFieldWidth, kFieldHeight);
-    for (const char* item : items)
+    for (const auto& item : items)
         list->addItem(item);
     list->installEventFilter(this);
     return list;
@@ -154,7 +165,7 @@ void TFParGen2::buildModbusMasterPanel()
     lSerial_ = addLabel(panel, "L_ModbusMaster_Serial", 0);
     serial_ = addList(panel, "CB_ModbusMaster_Serial", 0, kSerialItems);
     lBaudrate_ = addLabel(panel, "L_ModbusMaster_Baudrate", 1);
-    baudrate_ = addList(panel, "CB_ModbusMaster_Baudrate", 1, kBaudRateItems);
+    baudrate_ = addList(panel, "CB_ModbusMaster_Baudrate", 1, baudRateItems());
     lParity_ = addLabel(panel, "L_ModbusMaster_Parity", 2);
     parity_ = addList(panel, "CB_ModbusMaster_Parity", 2, kParityItems);
     lStopBits_ = addLabel(panel, "L_ModbusMaster_StopBits", 3);
