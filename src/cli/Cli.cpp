@@ -46,11 +46,13 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
         return 1;
     }
     DeviceImageBuilder builder;
-    std::optional<std::string> error = builder.BuildDeviceImages(projectFilesIn(projectDir));
-    if (!error)
-        error = builder.WriteDeviceImages(projectDir);
-    if (error) {
-        err << "telvan-cli: " << *error << '\n';
+    std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(projectDir));
+    if (!problem)
+        problem = builder.WriteDeviceImages(projectDir);
+    if (problem) {
+        LangStrings english;
+        LoadDefaultTexts(english);
+        err << "telvan-cli: " << describe(*problem, english) << '\n';
         return 1;
     }
     const Bank1Report bank1 = inspectBank1(builder.bank1());

@@ -2,16 +2,16 @@
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
 #include "editors/DmxDefaultsFile.h"
+#include "editors/FrozenColumnTable.h"
 #include "editors/ModbusAccessFile.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
 #include "editors/USetAccess.h"
+#include "lang/AddedTexts.h"
 #include "options/UAbout.h"
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
-#include "editors/FrozenColumnTable.h"
-#include "lang/AddedTexts.h"
 #include "update/UBoot.h"
 
 #include "TempDir.h"
@@ -22,9 +22,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QScrollBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -175,20 +175,22 @@ int main(int argc, char* argv[])
     windows.about().hide();
     // What an editor says of a file it cannot load.
     const std::filesystem::path fifo = appDir / "PROJECTS" / project / "ParGen.xml";
-    QMessageBox box(QMessageBox::Critical, "Telvan_DMX",
-                    QString::fromStdString(telvan::withFileName(
-                        telvan::editorLoadProblemText(
-                            {telvan::FileRead::Unreadable,
-                             "it is a FIFO (named pipe), not a regular file"}),
-                        fifo.string())),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        QMessageBox::Critical, "Telvan_DMX",
+        QString::fromStdString(telvan::withFileName(
+            telvan::editorLoadProblemText(
+                {telvan::FileRead::Unreadable, "it is a FIFO (named pipe), not a regular file"},
+                windows.mainWindow().strings()),
+            fifo.string())),
+        QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     save(box, folder, "message-unreadable-file");
     QMessageBox malformed(
         QMessageBox::Critical, "Telvan_DMX",
         QString::fromStdString(telvan::withFileName(
             telvan::editorLoadProblemText(
-                {telvan::FileRead::Malformed, "line 1, column 52: duplicate attribute"}),
+                {telvan::FileRead::Malformed, "line 1, column 52: duplicate attribute"},
+                windows.mainWindow().strings()),
             fifo.string())),
         QMessageBox::Ok);
     malformed.setTextFormat(Qt::PlainText);

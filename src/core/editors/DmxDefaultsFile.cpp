@@ -66,14 +66,25 @@ SaveResult writeDmxDefaultsFile(const fs::path& path, const std::vector<DmxChann
     return saveXmlFile(document, path);
 }
 
-std::optional<int> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows)
+std::vector<Problem> dmxRowProblems(const std::vector<DmxChannelRow>& rows, bool firstOnly)
 {
-    for (std::size_t index = 0; index < rows.size(); ++index) {
+    ProblemSink sink(firstOnly);
+    for (std::size_t index = 0; index < rows.size() && !sink.done(); ++index) {
         const int value = parseIntegerOr(rows[index].defaultValue, -1);
         if (value < 0 || value > 255)
-            return static_cast<int>(index) + 1;
+            sink.add({.message = Msg::DmxDefaultValueRange,
+                      .row = static_cast<int>(index) + 1,
+                      .attribute = dmxdefaults::kDefaultValue});
     }
-    return std::nullopt;
+    return std::move(sink.problems());
+}
+
+std::optional<Problem> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows)
+{
+    std::vector<Problem> problems = dmxRowProblems(rows, true);
+    if (problems.empty())
+        return std::nullopt;
+    return std::move(problems.front());
 }
 
 } // namespace telvan

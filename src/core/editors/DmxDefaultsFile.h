@@ -71,7 +71,11 @@ DmxDefaultsRead readDmxDefaultsFile(const std::filesystem::path& path, int chann
 SaveResult writeDmxDefaultsFile(const std::filesystem::path& path,
                                 const std::vector<DmxChannelRow>& rows);
 
-// The first row (1-based) whose default value is not an integer from 0 to 255, if any.
-std::optional<int> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows);
+// The rows whose default value is not an integer from 0 to 255, each with its 1-based row:
+// every one, or only the first.
+std::vector<Problem> dmxRowProblems(const std::vector<DmxChannelRow>& rows, bool firstOnly);
+
+// What OK checks: the first such row, if any.
+std::optional<Problem> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows);
 
 } // namespace telvan

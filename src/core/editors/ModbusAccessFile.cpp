@@ -20,10 +20,11 @@ const char* sectionName(AccessTableKind kind)
 }
 
 // The number of rules a table holds: rows up to the first blank Slave ID.
-int usedRows(const CellTable& table)
+int usedRows(const CellTable& table, AccessTableKind kind)
 {
+    const int slaveId = accessColumnOf(kind, access::kSlaveId);
     int rows = 0;
-    while (rows + 1 < table.rows() && !trimView(table.at(readcol::kSlaveId, rows + 1)).empty())
+    while (rows + 1 < table.rows() && !trimView(table.at(slaveId, rows + 1)).empty())
         ++rows;
     return rows;
 }
@@ -33,7 +34,8 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
 {
     const pugi::xml_node section = root.child(sectionName(kind));
     if (!section) {
-        report.errors.push_back(file + " " + std::string(kBuildNoSection) + sectionName(kind));
+        report.errors.push_back(
+            {.message = Msg::BuildNoSection, .file = file, .value = sectionName(kind)});
         return;
     }
     const std::span<const AccessColumn> columns = accessColumns(kind);
@@ -50,9 +52,12 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
             } else if (layout.missingDefault) {
                 table.set(static_cast<int>(column), row, layout.missingDefault);
             } else {
-                report.errors.push_back(file + ", " + sectionName(kind) + " " +
-                                        std::string(kBuildRow) + std::to_string(row) + ": " +
-                                        std::string(kBuildAttributeMissing) + layout.attribute);
+                report.errors.push_back({.message = Msg::BuildAttributeMissing,
+                                         .file = file,
+                                         .section = sectionName(kind),
+                                         .row = row,
+                                         .attribute = layout.attribute,
+                                         .value = layout.attribute});
                 for (std::size_t blank = 2; blank < columns.size(); ++blank)
                     table.set(static_cast<int>(blank), row, "");
                 table.set(1, row, "Y");
@@ -61,16 +66,18 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
         }
     }
     if (node)
-        report.warnings.push_back(file + ", " + sectionName(kind) + ": " +
-                                  std::string(kAccessTooManyRows) +
-                                  std::to_string(kAccessRuleRows));
+        report.warnings.push_back({.message = Msg::AccessTooManyRows,
+                                   .severity = Severity::Warning,
+                                   .file = file,
+                                   .section = sectionName(kind),
+                                   .value = std::to_string(kAccessRuleRows)});
 }
 
 void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& table)
 {
     pugi::xml_node section = root.append_child(sectionName(kind));
     const std::span<const AccessColumn> columns = accessColumns(kind);
-    const int rows = usedRows(table);
+    const int rows = usedRows(table, kind);
     for (int row = 1; row <= rows; ++row) {
         pugi::xml_node element = section.append_child(access::kRow);
         for (std::size_t column = 1; column < columns.size(); ++column) {
@@ -81,53 +88,52 @@ void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& ta
     }
 }
 
-// The columns and messages of one table's checks.
+// The columns, messages and bounds of one table's checks.
 struct CheckLayout
 {
-    int slaveId, type, address, nPoint, pollTime, maxError, position, startBit;
-    int firstMessage; // the Slave ID message; the others follow in check order
+    AccessTableKind kind;
+    Msg slaveId, type, address, nPoint, pollTime, maxError, position, startBit, tooManyBytes;
     int minPollTime;
     int registerLimit, bitLimit;
-    int dataBytes;
     bool (*isBitRow)(const std::string& upperType);
 };
 
 constexpr int kMaxPollTime = 100000000;
 constexpr int kMaxErrorCount = 100000000;
 
-constexpr CheckLayout kReadChecks = {readcol::kSlaveId,
-                                     readcol::kType,
-                                     readcol::kAddress,
-                                     readcol::kNPoint,
-                                     readcol::kPollTime,
-                                     readcol::kMaxError,
-                                     readcol::kPosition,
-                                     readcol::kStartBit,
-                                     1469,
-                                     1,
-                                     kMaxReadRegisters,
-                                     kMaxReadBits,
-                                     kDataAreaBytes,
-                                     [](const std::string& type) {
+constexpr CheckLayout kReadChecks = {.kind = AccessTableKind::Read,
+                                     .slaveId = Msg::AccessReadSlaveId,
+                                     .type = Msg::AccessReadType,
+                                     .address = Msg::AccessReadAddress,
+                                     .nPoint = Msg::AccessReadNPoint,
+                                     .pollTime = Msg::AccessReadPollTime,
+                                     .maxError = Msg::AccessReadMaxError,
+                                     .position = Msg::AccessReadPosition,
+                                     .startBit = Msg::AccessReadStartBit,
+                                     .tooManyBytes = Msg::AccessReadTooManyBytes,
+                                     .minPollTime = 1,
+                                     .registerLimit = kMaxReadRegisters,
+                                     .bitLimit = kMaxReadBits,
+                                     .isBitRow = [](const std::string& type) {
                                          return type == access::kInputStatus ||
                                                 type == access::kCoilStatus;
                                      }};
 
 constexpr CheckLayout kWriteChecks = {
-    writecol::kSlaveId,
-    writecol::kType,
-    writecol::kAddress,
-    writecol::kNPoint,
-    writecol::kPollTime,
-    writecol::kMaxError,
-    writecol::kPosition,
-    writecol::kStartBit,
-    1479,
-    0,
-    kMaxWriteRegisters,
-    kMaxWriteCoils,
-    kDataAreaBytes,
-    [](const std::string& type) { return type == access::kCoilStatus; }};
+    .kind = AccessTableKind::Write,
+    .slaveId = Msg::AccessWriteSlaveId,
+    .type = Msg::AccessWriteType,
+    .address = Msg::AccessWriteAddress,
+    .nPoint = Msg::AccessWriteNPoint,
+    .pollTime = Msg::AccessWritePollTime,
+    .maxError = Msg::AccessWriteMaxError,
+    .position = Msg::AccessWritePosition,
+    .startBit = Msg::AccessWriteStartBit,
+    .tooManyBytes = Msg::AccessWriteTooManyBytes,
+    .minPollTime = 0,
+    .registerLimit = kMaxWriteRegisters,
+    .bitLimit = kMaxWriteCoils,
+    .isBitRow = [](const std::string& type) { return type == access::kCoilStatus; }};
 
 bool within(const std::string& text, long long low, long long high)
 {
@@ -135,58 +141,69 @@ bool within(const std::string& text, long long low, long long high)
     return value >= low && value <= high;
 }
 
-// The first failing check of `row`: its position in the check order (0 to 8) and the bound
-// to append, if any.
-std::optional<std::pair<int, std::optional<long long>>> failedCheck(const CellTable& table, int row,
-                                                                    const CheckLayout& layout)
+// Every failing check of one enabled rule, in check order, until the sink has enough. The byte
+// count check needs a valid Position and NPoint and is left out without them.
+void checkRow(const CellTable& table, int row, const CheckLayout& layout, ProblemSink& sink)
 {
-    const auto cell = [&](int column) -> const std::string& { return table.at(column, row); };
-    const bool bits = layout.isBitRow(toUpperAscii(trimView(cell(layout.type))));
+    const auto column = [&](const char* attribute) {
+        return accessColumnOf(layout.kind, attribute);
+    };
+    const auto cell = [&](const char* attribute) -> const std::string& {
+        return table.at(column(attribute), row);
+    };
+    const auto fail = [&](Msg message, const char* attribute, std::string bound = {}) {
+        return sink.add({.message = message,
+                         .section = sectionName(layout.kind),
+                         .row = row,
+                         .attribute = attribute,
+                         .value = std::move(bound)});
+    };
+    const bool bits = layout.isBitRow(toUpperAscii(trimView(cell(access::kType))));
     const long long nPointLimit = bits ? layout.bitLimit : layout.registerLimit;
-    const long long lastAllowed = layout.dataBytes - 1;
-    if (!within(cell(layout.slaveId), 1, kMaxSlaveId))
-        return std::pair{0, std::nullopt};
-    if (cell(layout.type).empty())
-        return std::pair{1, std::nullopt};
-    if (!within(cell(layout.address), 0, kMaxAddress))
-        return std::pair{2, std::nullopt};
-    if (!within(cell(layout.nPoint), 1, nPointLimit))
-        return std::pair{3, nPointLimit};
-    if (!within(cell(layout.pollTime), layout.minPollTime, kMaxPollTime))
-        return std::pair{4, std::nullopt};
-    if (!within(cell(layout.maxError), 0, kMaxErrorCount))
-        return std::pair{5, std::nullopt};
-    if (!within(cell(layout.position), 0, lastAllowed))
-        return std::pair{6, lastAllowed};
-    if (bits && trimView(cell(layout.startBit)).empty())
-        return std::pair{7, std::nullopt};
-    const long long position = parseIntegerOr(cell(layout.position), -1);
-    const long long points = parseIntegerOr(cell(layout.nPoint), -1);
-    const long long startBit = parseIntegerOr(cell(layout.startBit), 0);
+    const long long lastAllowed = kDataAreaBytes - 1;
+    const bool nPointValid = within(cell(access::kNPoint), 1, nPointLimit);
+    const bool positionValid = within(cell(access::kPosition), 0, lastAllowed);
+    if (!within(cell(access::kSlaveId), 1, kMaxSlaveId) && !fail(layout.slaveId, access::kSlaveId))
+        return;
+    if (cell(access::kType).empty() && !fail(layout.type, access::kType))
+        return;
+    if (!within(cell(access::kAddress), 0, kMaxAddress) && !fail(layout.address, access::kAddress))
+        return;
+    if (!nPointValid && !fail(layout.nPoint, access::kNPoint, std::to_string(nPointLimit)))
+        return;
+    if (!within(cell(access::kPollTime), layout.minPollTime, kMaxPollTime) &&
+        !fail(layout.pollTime, access::kPollTime))
+        return;
+    if (!within(cell(access::kMaxError), 0, kMaxErrorCount) &&
+        !fail(layout.maxError, access::kMaxError))
+        return;
+    if (!positionValid && !fail(layout.position, access::kPosition, std::to_string(lastAllowed)))
+        return;
+    const bool startBitBlank = bits && trimView(cell(access::kBit)).empty();
+    if (startBitBlank && !fail(layout.startBit, access::kBit))
+        return;
+    if (!nPointValid || !positionValid || startBitBlank)
+        return;
+    const long long position = parseIntegerOr(cell(access::kPosition), -1);
+    const long long points = parseIntegerOr(cell(access::kNPoint), -1);
+    const long long startBit = parseIntegerOr(cell(access::kBit), 0);
     const long long lastByte =
         bits ? position + (points + startBit - 1) / 8 : position + 2 * points - 1;
     if (lastByte > lastAllowed)
-        return std::pair{8, std::nullopt};
-    return std::nullopt;
+        fail(layout.tooManyBytes, access::kPosition);
 }
 
-std::optional<std::string> checkTable(const CellTable& table, const CheckLayout& layout,
-                                      int enableColumn, const LangStrings& strings)
+// The enabled rules of a table, up to the first blank Slave ID.
+void checkTable(const CellTable& table, const CheckLayout& layout, ProblemSink& sink)
 {
-    for (int row = 1; row < table.rows(); ++row) {
-        if (trimView(table.at(layout.slaveId, row)).empty())
+    const int slaveId = accessColumnOf(layout.kind, access::kSlaveId);
+    const int enable = accessColumnOf(layout.kind, access::kEnable);
+    for (int row = 1; row < table.rows() && !sink.done(); ++row) {
+        if (trimView(table.at(slaveId, row)).empty())
             break;
-        if (trimView(table.at(enableColumn, row)) != "Y")
-            continue;
-        if (const auto failed = failedCheck(table, row, layout)) {
-            std::string text =
-                strings[1468] + std::to_string(row) + strings[layout.firstMessage + failed->first];
-            if (failed->second)
-                text += std::to_string(*failed->second);
-            return text;
-        }
+        if (trimView(table.at(enable, row)) == "Y")
+            checkRow(table, row, layout, sink);
     }
-    return std::nullopt;
 }
 
 } // namespace
@@ -214,7 +231,7 @@ AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)
     report.status = load.status;
     const std::string file = pathToUtf8(path.filename());
     if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
-        report.errors.push_back(file + " " + loadProblem(load));
+        report.errors.push_back(loadProblem(load, file));
     report.reason = std::move(load.reason);
     if (report.status != FileRead::Read)
         return report;
@@ -234,11 +251,28 @@ SaveResult writeModbusAccessFile(const fs::path& path, const AccessTables& table
     return saveXmlFile(document, path);
 }
 
+std::vector<Problem> accessTableProblems(const AccessTables& tables, bool firstOnly)
+{
+    ProblemSink sink(firstOnly);
+    checkTable(tables.read, kReadChecks, sink);
+    if (!sink.done())
+        checkTable(tables.write, kWriteChecks, sink);
+    return std::move(sink.problems());
+}
+
+std::optional<Problem> firstAccessProblem(const AccessTables& tables)
+{
+    std::vector<Problem> problems = accessTableProblems(tables, true);
+    if (problems.empty())
+        return std::nullopt;
+    return std::move(problems.front());
+}
+
 std::optional<std::string> checkAccessTables(const AccessTables& tables, const LangStrings& strings)
 {
-    if (auto failed = checkTable(tables.read, kReadChecks, readcol::kEnable, strings))
-        return failed;
-    return checkTable(tables.write, kWriteChecks, writecol::kEnable, strings);
+    if (const std::optional<Problem> problem = firstAccessProblem(tables))
+        return describe(*problem, strings);
+    return std::nullopt;
 }
 
 DmxDirectionRead readDmxDirection(const fs::path& parGenFile)

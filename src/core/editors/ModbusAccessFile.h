@@ -3,6 +3,7 @@
 #include "editors/AccessColumns.h"
 #include "editors/CellTable.h"
 #include "editors/ParGenFile.h"
+#include "lang/Problem.h"
 #include "lang/ULanguage.h"
 
 #include <filesystem>
@@ -36,9 +37,9 @@ struct AccessFileRead
     // Why the file could not be loaded, when it could not.
     std::string reason;
     // What could not be read, each naming the file, the section, the row and the attribute.
-    std::vector<std::string> errors;
+    std::vector<Problem> errors;
     // Sections holding more rules than the tables do.
-    std::vector<std::string> warnings;
+    std::vector<Problem> warnings;
 };
 
 // Fills the tables from the file by position. A row that lacks a required attribute is left
@@ -48,7 +49,14 @@ AccessFileRead readModbusAccessFile(const std::filesystem::path& path, AccessTab
 // The rows of each table up to the first blank Slave ID, with their cells as they stand.
 SaveResult writeModbusAccessFile(const std::filesystem::path& path, const AccessTables& tables);
 
-// The first failing check of the Read table, then of the Write table, as the text to show.
+// The failing checks of the enabled rules of the Read table, then of the Write table, in table,
+// row and check order: every one, or only the first.
+std::vector<Problem> accessTableProblems(const AccessTables& tables, bool firstOnly);
+
+// What OK checks: the first problem of both tables.
+std::optional<Problem> firstAccessProblem(const AccessTables& tables);
+
+// The first problem as the text a user reads.
 std::optional<std::string> checkAccessTables(const AccessTables& tables,
                                              const LangStrings& strings);
 

@@ -134,17 +134,32 @@ SaveResult writeParGenFile(const std::filesystem::path& path, const CommParamete
     return saveXmlFile(document, path);
 }
 
-std::optional<int> checkCommParameters(const CommParameters& values)
+std::vector<Problem> commParameterProblems(const CommParameters& values, bool firstOnly)
 {
-    if (outside(values.dmxChannels, kMinChannels, kMaxChannels))
-        return 1011;
-    if (values.stopBits > 0 && values.parity > 0)
-        return 1158;
-    if (outside(values.timeout, 0, kMaxTimeoutMs))
-        return 1159;
+    ProblemSink sink(firstOnly);
+    const auto fail = [&](Msg message, const char* element) {
+        return sink.add({.message = message, .attribute = element});
+    };
+    if (outside(values.dmxChannels, kMinChannels, kMaxChannels) &&
+        !fail(Msg::ParGenChannelsRange, pargen::kDmxChannels))
+        return std::move(sink.problems());
+    if (values.stopBits > 0 && values.parity > 0 &&
+        !fail(Msg::ParGenTwoStopBitsNeedNoParity, pargen::kStopBits))
+        return std::move(sink.problems());
+    if (outside(values.timeout, 0, kMaxTimeoutMs) &&
+        !fail(Msg::ParGenTimeoutRange, pargen::kTimeout))
+        return std::move(sink.problems());
     if (outside(values.cyclicDelay, 0, kMaxCyclicDelayMs))
-        return 1160;
-    return std::nullopt;
+        fail(Msg::ParGenCyclicDelayRange, pargen::kCyclicDelay);
+    return std::move(sink.problems());
+}
+
+std::optional<Problem> checkCommParameters(const CommParameters& values)
+{
+    std::vector<Problem> problems = commParameterProblems(values, true);
+    if (problems.empty())
+        return std::nullopt;
+    return std::move(problems.front());
 }
 
 } // namespace telvan

@@ -1,12 +1,14 @@
 #pragma once
 // ParGen.xml: the converter's communication parameters, as the editor reads and writes them.
 #include "base/XmlFile.h"
+#include "lang/Problem.h"
 
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace telvan {
 
@@ -97,7 +99,10 @@ CommParametersRead readParGenFile(const std::filesystem::path& path);
 // Writes the 22 elements in order; a failed save keeps the old file.
 SaveResult writeParGenFile(const std::filesystem::path& path, const CommParameters& values);
 
-// The editor's checks in order; the number of the first failed check's message, if any.
-std::optional<int> checkCommParameters(const CommParameters& values);
+// The editor's checks in order: every failing one, or only the first.
+std::vector<Problem> commParameterProblems(const CommParameters& values, bool firstOnly);
+
+// What OK checks: the first failing check, if any.
+std::optional<Problem> checkCommParameters(const CommParameters& values);
 
 } // namespace telvan

@@ -91,14 +91,14 @@ void Grid_Copy_Row(const EditorGrid& grid, int row, std::vector<std::string>& cl
 void Grid_Paste_Row(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context)
 {
     if (!copiedHere) {
-        context.boxes.error(context.strings[902]);
+        context.boxes.error(context.strings[Msg::NothingCopiedHere]);
         return;
     }
     if (static_cast<int>(context.clipboard.size()) != grid.lastDataColumn()) {
-        context.boxes.error(context.strings[901]);
+        context.boxes.error(context.strings[Msg::ClipboardDoesNotFit]);
         return;
     }
-    if (rowInUse(grid, row) && !context.boxes.question(context.strings[900]))
+    if (rowInUse(grid, row) && !context.boxes.question(context.strings[Msg::RowInUseOverwrite]))
         return;
     const BulkChange change(grid);
     for (int column = 1; column <= grid.lastDataColumn(); ++column)

@@ -1,14 +1,21 @@
 #pragma once
+#include "lang/Problem.h"
+
 #include <stdexcept>
-#include <string>
 
 namespace telvan {
 
-// Ends an image build; its text is shown to the user.
+// Ends an image build with the problem that stopped it.
 class BuildError : public std::runtime_error
 {
 public:
-    explicit BuildError(const std::string& text) : std::runtime_error(text) {}
+    explicit BuildError(Problem problem)
+        : std::runtime_error("image build stopped"), problem_(std::move(problem))
+    {}
+    const Problem& problem() const { return problem_; }
+
+private:
+    Problem problem_;
 };
 
 } // namespace telvan

@@ -37,7 +37,7 @@ using PairStepHook = std::function<std::optional<std::string>(PairStep)>;
 
 struct PairWriteOptions
 {
-    PairStepHook beforeStep;
+    PairStepHook beforeStep{};
     // Off, the old bin is renamed aside and the new one renamed in, as on a system that cannot
     // exchange two names in one step.
     bool exchangeNames = true;

@@ -3,7 +3,6 @@
 #include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
 #include "image/BuildError.h"
-#include "lang/AddedTexts.h"
 
 #include <array>
 #include <string_view>
@@ -94,7 +93,8 @@ public:
         const std::string_view text = requiredText(id, name);
         const std::optional<std::int32_t> value = parseInteger(text);
         if (!value)
-            fail(isOutOfRangeInteger(text) ? kBuildAttributeOutOfRange : kBuildAttributeNotInteger,
+            fail(isOutOfRangeInteger(text) ? Msg::BuildAttributeOutOfRange
+                                           : Msg::BuildAttributeNotInteger,
                  name);
         return *value;
     }
@@ -102,7 +102,7 @@ public:
     {
         const pugi::xml_attribute attribute = attributes_[id];
         if (!attribute)
-            fail(kBuildAttributeMissing, name);
+            fail(Msg::BuildAttributeMissing, name);
         return attribute.value();
     }
     // The attribute's integer, or 0 when it is missing or no integer.
@@ -117,10 +117,14 @@ public:
     bool has(Attr id) const { return static_cast<bool>(attributes_[id]); }
 
 private:
-    [[noreturn]] void fail(std::string_view what, const char* name) const
+    [[noreturn]] void fail(Msg message, const char* name) const
     {
-        throw BuildError(place_.fileName + ", " + place_.section + " " + std::string(kBuildRow) +
-                         std::to_string(place_.row) + ": " + std::string(what) + name);
+        throw BuildError({.message = message,
+                          .file = place_.fileName,
+                          .section = place_.section,
+                          .row = place_.row,
+                          .attribute = name,
+                          .value = name});
     }
 
     RowAttributes attributes_;

@@ -32,7 +32,7 @@ std::string fileLabel(const fs::path& file)
 void throwUnlessLoaded(const fs::path& file, const XmlLoad& load)
 {
     if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
-        throw BuildError(fileLabel(file) + " " + loadProblem(load));
+        throw BuildError(loadProblem(load, fileLabel(file)));
 }
 
 // Loads a file when it exists; one that cannot be loaded ends the build.
@@ -74,7 +74,7 @@ std::uint32_t DeviceImageBuilder::RuleCount() const
     return getU32(parameterBlock_, block::kRuleCount);
 }
 
-std::optional<std::string> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
+std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
 {
     bank1Image_.clear();
     bank2Image_.clear();
@@ -89,7 +89,7 @@ std::optional<std::string> DeviceImageBuilder::BuildDeviceImages(const ProjectFi
         ReadDmxDefaults(files.dmxDefaults);
         ReadRules(files.modbusAccess);
     } catch (const BuildError& error) {
-        return error.what();
+        return error.problem();
     }
     AppendParameterBlock();
     AppendDmxDefaults();
@@ -161,11 +161,12 @@ void DeviceImageBuilder::ReadRules(const fs::path& file)
     if (pugi::xml_document document; loadIfPresent(file, document)) {
         const pugi::xml_node root = documentRoot(document);
         if (!root)
-            throw BuildError(fileLabel(file) + " " + std::string(kBuildNoRoot));
+            throw BuildError({.message = Msg::BuildNoRoot, .file = fileLabel(file)});
         const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
         const pugi::xml_node section = root.child(sectionName);
         if (!section)
-            throw BuildError(fileLabel(file) + " " + std::string(kBuildNoSection) + sectionName);
+            throw BuildError(
+                {.message = Msg::BuildNoSection, .file = fileLabel(file), .value = sectionName});
         RowPlace place{fileLabel(file), sectionName, 0};
         for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling()) {
             ++place.row;
@@ -173,8 +174,10 @@ void DeviceImageBuilder::ReadRules(const fs::path& file)
                 !row.attribute(access::kEnable))
                 continue;
             if (count == kRuleSlots)
-                throw BuildError(fileLabel(file) + ", " + sectionName + ": " +
-                                 std::string(kBuildTooManyRules) + std::to_string(kRuleSlots));
+                throw BuildError({.message = Msg::BuildTooManyRules,
+                                  .file = fileLabel(file),
+                                  .section = sectionName,
+                                  .value = std::to_string(kRuleSlots)});
             ruleTable_[count++] =
                 dmxIsOutput_ ? compileReadRow(row, place) : compileWriteRow(row, place);
         }
@@ -204,13 +207,12 @@ void DeviceImageBuilder::AppendRuleTable()
                                                                      kRuleRecordSize));
 }
 
-std::optional<std::string>
-DeviceImageBuilder::WriteDeviceImages(const fs::path& projectDir,
-                                      const PairWriteOptions& options) const
+std::optional<Problem> DeviceImageBuilder::WriteDeviceImages(const fs::path& projectDir,
+                                                             const PairWriteOptions& options) const
 {
     if (std::optional<std::string> failure =
             writeImagePair(projectDir, bank1Image_, bank2Image_, options))
-        return std::string(kImagesNotWritten) + *failure;
+        return Problem{.message = Msg::ImagesNotWritten, .value = *failure};
     return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleRecord.h"
+#include "lang/Problem.h"
 
 #include <filesystem>
 #include <optional>
@@ -29,13 +30,13 @@ public:
     DeviceImageBuilder();
 
     // Builds both images in memory from the files, afresh each time. On failure returns the
-    // error's text and the images must not be written.
-    std::optional<std::string> BuildDeviceImages(const ProjectFiles& files);
+    // problem that stopped it, and the images must not be written.
+    std::optional<Problem> BuildDeviceImages(const ProjectFiles& files);
 
     // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` as one pair (creating bin when
-    // missing); returns the error's text when they could not be written, and bin is unchanged.
-    std::optional<std::string> WriteDeviceImages(const std::filesystem::path& projectDir,
-                                                 const PairWriteOptions& options = {}) const;
+    // missing); returns the problem when they could not be written, and bin is unchanged.
+    std::optional<Problem> WriteDeviceImages(const std::filesystem::path& projectDir,
+                                             const PairWriteOptions& options = {}) const;
 
     std::span<const std::uint8_t> bank1() const { return bank1Image_; }
     std::span<const std::uint8_t> bank2() const { return bank2Image_; }

@@ -1,37 +1,51 @@
 #pragma once
-// Messages of this program that the numbered text table has no entry for. They are English only:
-// the table is fixed at 1500 entries, and its free entries stay blank for language files.
+// The program's own texts in the text table's free range (1161 onward): their English defaults,
+// and the messages composed from them. A language file translates them like any other entry.
+#include "base/FileIo.h"
 #include "base/XmlFile.h"
+#include "lang/MessageId.h"
+#include "lang/Problem.h"
+#include "lang/ULanguage.h"
 
+#include <array>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace telvan {
 
-inline constexpr std::string_view kFileCannotBeRead = "cannot be read: ";
-inline constexpr std::string_view kFileNotWellFormed = "is not well-formed XML: ";
-inline constexpr std::string_view kDefaultsShownNote =
-    "The default values are shown; nothing is written unless you confirm with OK.";
+inline constexpr std::array<std::pair<Msg, std::string_view>, 17> kAddedTexts = {{
+    {Msg::FileCannotBeRead, "cannot be read: "},
+    {Msg::FileNotWellFormed, "is not well-formed XML: "},
+    {Msg::DefaultsShownNote,
+     "The default values are shown; nothing is written unless you confirm with OK."},
+    {Msg::FileNotSaved, "This file could not be saved: "},
+    {Msg::PreviousFileUnchanged, ". The previous file is unchanged."},
+    {Msg::ThisFile, "This file "},
+    {Msg::BuildNoRoot, "holds no document element."},
+    {Msg::BuildNoSection, "has no section "},
+    {Msg::BuildTooManyRules, "enables more rules than the device holds: "},
+    {Msg::BuildAttributeMissing, "the attribute is missing: "},
+    {Msg::BuildAttributeNotInteger, "the attribute is not an integer: "},
+    {Msg::BuildAttributeOutOfRange, "the attribute's number lies outside the 32-bit range: "},
+    {Msg::RowWord, "row "},
+    {Msg::ImagesNotWritten,
+     "The device images could not be written; the images in bin are unchanged. "},
+    {Msg::AccessTooManyRows,
+     "the section holds more rules than the table; the rows beyond it are not shown and will be "
+     "dropped when you confirm with OK. Rules shown: "},
+    {Msg::AccessReadNote,
+     "The rows read before a fault are shown; nothing is written unless you confirm with OK."},
+    {Msg::UpdaterNotStarted, "The updater could not be started: "},
+}};
 
-// What went wrong with a file that could not be loaded, to follow the file's name:
-// "cannot be read: Permission denied" or "is not well-formed XML: line 2, column 7: ...".
-inline std::string loadProblem(const XmlLoad& load)
+// A file that exists but could not be loaded, as a problem of that file.
+inline Problem loadProblem(const XmlLoad& load, std::string fileName)
 {
-    return std::string(load.status == FileRead::Unreadable ? kFileCannotBeRead
-                                                           : kFileNotWellFormed) +
-           load.reason;
-}
-
-// Why a save failed, and that nothing was lost.
-inline std::string saveProblemText(const SaveResult& save)
-{
-    return "This file could not be saved: " + save.failure + ". The previous file is unchanged.";
-}
-
-// Why a file an editor opens could not be loaded, and that the defaults are shown.
-inline std::string editorLoadProblemText(const XmlLoad& load)
-{
-    return "This file " + loadProblem(load) + ".\n" + std::string(kDefaultsShownNote);
+    return {.message = load.status == FileRead::Unreadable ? Msg::FileCannotBeRead
+                                                           : Msg::FileNotWellFormed,
+            .file = std::move(fileName),
+            .value = load.reason};
 }
 
 // `text`, then the file's name on a line of its own.
@@ -40,36 +54,19 @@ inline std::string withFileName(std::string_view text, const std::string& fileNa
     return std::string(text) + "\n\n" + fileName;
 }
 
-} // namespace telvan
+// Why a save failed, and that nothing was lost.
+inline std::string saveProblemText(const SaveResult& save, const LangStrings& strings)
+{
+    return strings[Msg::FileNotSaved] + save.failure + strings[Msg::PreviousFileUnchanged];
+}
 
-namespace telvan {
-
-// Image build errors; each names the file it concerns.
-inline constexpr std::string_view kBuildNoRoot = "holds no document element.";
-inline constexpr std::string_view kBuildNoSection = "has no section ";
-inline constexpr std::string_view kBuildTooManyRules = "enables more rules than the device holds: ";
-inline constexpr std::string_view kBuildAttributeMissing = "the attribute is missing: ";
-inline constexpr std::string_view kBuildAttributeNotInteger = "the attribute is not an integer: ";
-inline constexpr std::string_view kBuildAttributeOutOfRange =
-    "the attribute's number lies outside the 32-bit range: ";
-inline constexpr std::string_view kBuildRow = "row ";
-inline constexpr std::string_view kImagesNotWritten =
-    "The device images could not be written; the images in bin are unchanged. ";
-
-} // namespace telvan
-
-namespace telvan {
-
-inline constexpr std::string_view kAccessTooManyRows =
-    "the section holds more rules than the table; the rows beyond it are not shown and will be "
-    "dropped when you confirm with OK. Rules shown: ";
-inline constexpr std::string_view kAccessReadNote =
-    "The rows read before a fault are shown; nothing is written unless you confirm with OK.";
-
-} // namespace telvan
-
-namespace telvan {
-
-inline constexpr std::string_view kUpdaterNotStarted = "The updater could not be started: ";
+// Why a file an editor opens could not be loaded, and that the defaults are shown.
+inline std::string editorLoadProblemText(const XmlLoad& load, const LangStrings& strings)
+{
+    return strings[Msg::ThisFile] +
+           strings[load.status == FileRead::Unreadable ? Msg::FileCannotBeRead
+                                                       : Msg::FileNotWellFormed] +
+           load.reason + ".\n" + strings[Msg::DefaultsShownNote];
+}
 
 } // namespace telvan

@@ -3,6 +3,7 @@
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "lang/AddedTexts.h"
 #include "lang/DefaultTexts.h"
 #include "lang/TextDecoding.h"
 
@@ -90,6 +91,8 @@ void LoadDefaultTexts(LangStrings& strings)
         strings.append(kBlank);
     for (const DefaultText& entry : defaultTexts())
         strings.set(entry.index, entry.text);
+    for (const auto& [id, text] : kAddedTexts)
+        strings.set(static_cast<int>(id), std::string(text));
 }
 
 void ApplyLanguageText(std::string_view text, LangStrings& strings, std::string& languageVersion)

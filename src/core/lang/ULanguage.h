@@ -1,6 +1,8 @@
 #pragma once
 // The numbered text table that every window takes its texts from, and the language files
 // that override it.
+#include "lang/MessageId.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -23,6 +25,7 @@ class LangStrings
 public:
     // Entry `index`; an index outside the table reads as a single blank.
     const std::string& operator[](int index) const;
+    const std::string& operator[](Msg id) const { return (*this)[static_cast<int>(id)]; }
     // Replaces entry `index`; an index outside the table is ignored.
     void set(int index, std::string text);
     int size() const { return static_cast<int>(texts_.size()); }
@@ -33,7 +36,8 @@ private:
     std::vector<std::string> texts_;
 };
 
-// Empties the table and fills it with the 1500 built-in English texts.
+// Empties the table and fills it with the 1500 built-in English texts: the device's own and this
+// program's added ones.
 void LoadDefaultTexts(LangStrings& strings);
 
 // Applies the text of one language file, already decoded to UTF-8, line by line.

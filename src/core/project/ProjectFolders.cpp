@@ -14,29 +14,30 @@ bool isSafeConfigurationName(const std::string& name)
     return isSafeEntryName(name);
 }
 
-int createConfiguration(AppState& state, const std::string& name)
+std::optional<Problem> createConfiguration(AppState& state, const std::string& name)
 {
+    const auto problem = [&](Msg message) { return Problem{.message = message}; };
     if (name.empty())
-        return kNameEmpty;
+        return problem(Msg::ConfigurationNameEmpty);
     if (!isSafeConfigurationName(name))
-        return kNameInvalid;
+        return problem(Msg::ConfigurationNameInvalid);
     const fs::path folder = configurationFolder(state, name);
     std::error_code error;
     // Only a folder of that name exists as a configuration; a file in the way makes the
     // creation below fail.
     if (fs::is_directory(folder, error))
-        return kNameExists;
+        return problem(Msg::ConfigurationNameExists);
     // Configurations move between machines: a name that differs only in letter case from an
     // existing one would collide on a case-insensitive file system.
     if (Search_Open_Conf(Load_Existing_Configuration(state.ProjectsDir), name) >= 0)
-        return kNameExists;
+        return problem(Msg::ConfigurationNameExists);
     if (!fs::create_directory(folder, error) || error)
-        return kNameInvalid;
+        return problem(Msg::ConfigurationNameInvalid);
     fs::create_directories(folder / kBinFolder, error);
     state.settings.ProjectName = name;
     state.ProjectDir = folder;
     Set_Files(state);
-    return 0;
+    return std::nullopt;
 }
 
 std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir)

@@ -2,25 +2,23 @@
 // Configuration folders under PROJECTS: creating one and listing those that exist.
 #include "app/AppState.h"
 #include "image/ImagePairWriter.h"
+#include "lang/Problem.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
 
 namespace telvan {
 
-// Message numbers of the create step; 0 means the configuration was created.
-inline constexpr int kNameEmpty = 107;
-inline constexpr int kNameExists = 106;
-inline constexpr int kNameInvalid = 105;
-
 // A name that stays inside PROJECTS as one folder of its own: no separator, not "." or "..",
 // no control character.
 bool isSafeConfigurationName(const std::string& name);
 
 // Validates `name` as typed and creates its folder with the sub-folder bin. On success the
-// configuration becomes the active one (ProjectName, ProjectDir, file paths) and 0 is returned;
-// otherwise the number of the message to show, and nothing changes.
-int createConfiguration(AppState& state, const std::string& name);
+// configuration becomes the active one (ProjectName, ProjectDir, file paths); otherwise the
+// problem is returned and nothing changes.
+std::optional<Problem> createConfiguration(AppState& state, const std::string& name);
 
 // The names of the folders in `projectsDir`, in the order the file system lists them.
 std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projectsDir);

@@ -1,8 +1,8 @@
 #pragma once
 // What every dialog reads from the main window: the process-wide state, the texts and services.
 #include "app/AppState.h"
-#include "base/Paths.h"
 #include "app/Services.h"
+#include "base/Paths.h"
 #include "lang/AddedTexts.h"
 #include "lang/ULanguage.h"
 
@@ -14,13 +14,13 @@ struct DialogContext
     const LangStrings& strings;
     Services services;
 
-    const std::string& text(int index) const { return strings[index]; }
+    const std::string& text(Msg id) const { return strings[id]; }
 
     // Tells the user why `file` could not be saved unless `saved`; returns whether it was.
     bool reportUnlessSaved(const SaveResult& saved, const std::filesystem::path& file) const
     {
         if (!saved)
-            services.boxes.error(withFileName(saveProblemText(saved), pathToUtf8(file)));
+            services.boxes.error(withFileName(saveProblemText(saved, strings), pathToUtf8(file)));
         return saved;
     }
     // Tells the user why `file` could not be loaded, when it exists but could not; the editor
@@ -30,7 +30,7 @@ struct DialogContext
     {
         if (status == FileRead::Unreadable || status == FileRead::Malformed)
             services.boxes.error(
-                withFileName(editorLoadProblemText({status, reason}), pathToUtf8(file)));
+                withFileName(editorLoadProblemText({status, reason}, strings), pathToUtf8(file)));
     }
 };
 

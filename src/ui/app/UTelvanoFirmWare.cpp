@@ -1,9 +1,9 @@
 #include "app/UTelvanoFirmWare.h"
 
-#include "base/Paths.h"
-#include "base/ProductInfo.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/Paths.h"
+#include "base/ProductInfo.h"
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
 #include "editors/USetAccess.h"
@@ -173,35 +173,35 @@ void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
 void TFTelvanoFirmWare::showConfigurationLabels()
 {
     if (state_.projectOpen()) {
-        setFittedText(nameConf_, qs(strings_[11]));
+        setFittedText(nameConf_, qs(strings_[Msg::OpenedConfiguration]));
         setFittedText(nameConfL2_, qs(state_.settings.ProjectName));
     } else {
-        setFittedText(nameConf_, qs(strings_[9]));
-        setFittedText(nameConfL2_, qs(strings_[10]));
+        setFittedText(nameConf_, qs(strings_[Msg::NoConfigurationOpened]));
+        setFittedText(nameConfL2_, qs(strings_[Msg::UseStep1ToOpenOrCreate]));
     }
 }
 
 void TFTelvanoFirmWare::Set_Lang()
 {
     for (int step = 0; step < kStepLabelCount; ++step) {
-        stepLabels_[step]->setText(qs(strings_[1 + step]));
+        stepLabels_[step]->setText(qs(strings_[nthAfter(Msg::StepLabel1, step)]));
         stepLabels_[step]->adjustSize();
     }
-    begin_->setText(qs(strings_[0]));
+    begin_->setText(qs(strings_[Msg::Begin]));
     begin_->adjustSize();
-    btnInfo_->setToolTip(qs(strings_[12]));
-    btnOpz_->setToolTip(qs(strings_[13]));
-    btnClose_->setToolTip(qs(strings_[14]));
+    btnInfo_->setToolTip(qs(strings_[Msg::InformationHint]));
+    btnOpz_->setToolTip(qs(strings_[Msg::OptionsHint]));
+    btnClose_->setToolTip(qs(strings_[Msg::CloseConfiguratorHint]));
     const struct
     {
         QPushButton* button;
-        int caption;
-        int hint;
-    } steps[] = {{btnNew_, 15, 22},
-                 {btnOpen_, 16, 23},
-                 {btnPrmGen_, 20, 24},
-                 {btnDmxDefault_, 21, 25},
-                 {btnCreateBin_, 17, 26}};
+        Msg caption;
+        Msg hint;
+    } steps[] = {{btnNew_, Msg::NewConfigurationCaption, Msg::NewConfigurationHint},
+                 {btnOpen_, Msg::OpenConfigurationCaption, Msg::OpenConfigurationHint},
+                 {btnPrmGen_, Msg::SetCommunicationCaption, Msg::SetCommunicationHint},
+                 {btnDmxDefault_, Msg::DmxDefaultValueCaption, Msg::DmxDefaultValueHint},
+                 {btnCreateBin_, Msg::UpdateDeviceCaption, Msg::UpdateDeviceHint}};
     for (const auto& step : steps) {
         step.button->setText(qs(strings_[step.caption]));
         step.button->setToolTip(qs(strings_[step.hint]));
@@ -252,7 +252,7 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         return;
     }
     if (!state_.projectOpen()) {
-        services_.boxes.error(strings_[18]);
+        services_.boxes.error(strings_[Msg::ProjectNotValid]);
         return;
     }
     if (control == btnPrmGen_ && dialogs_.parGen)
@@ -268,11 +268,11 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
 void TFTelvanoFirmWare::Update_Device()
 {
     const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile, state_.ModbusMAccessFile};
-    std::optional<std::string> error = imageBuilder_.BuildDeviceImages(files);
-    if (!error)
-        error = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
-    if (error) {
-        services_.boxes.error(*error);
+    std::optional<Problem> problem = imageBuilder_.BuildDeviceImages(files);
+    if (!problem)
+        problem = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
+    if (problem) {
+        services_.boxes.error(describe(*problem, strings_));
         return;
     }
     if (dialogs_.boot) {
@@ -326,7 +326,8 @@ void TFTelvanoFirmWare::Timer_UpdateTimer()
     timerUpdate_->stop();
     if (Check_Version(services_.http)) {
         linkUpdate_->setTextFormat(Qt::RichText);
-        linkUpdate_->setText(linkHtml(qs(downloadPageUrl()), qs(strings_[19])));
+        linkUpdate_->setText(
+            linkHtml(qs(downloadPageUrl()), qs(strings_[Msg::NewVersionAvailableLink])));
         linkUpdate_->adjustSize();
         linkUpdate_->show();
     } else {

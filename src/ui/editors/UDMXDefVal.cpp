@@ -1,10 +1,10 @@
 #include "editors/UDMXDefVal.h"
 
 #include "app/ButtonPanel.h"
-#include "base/Paths.h"
 #include "app/ShownText.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/Paths.h"
 #include "editors/FrozenColumnTable.h"
 #include "lang/AddedTexts.h"
 
@@ -23,11 +23,6 @@ constexpr int kChannelColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kMnemonicColumn = 2;
 const QColor kFixedColumnColor(0xF0, 0xF0, 0xF0);
-
-QString joinMessage(const std::string& before, int row, const std::string& after)
-{
-    return qs(before) + QString::number(row) + qs(after);
-}
 
 } // namespace
 
@@ -66,15 +61,17 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
 
 void TFDMXDefVal::Set_Lang()
 {
-    setWindowTitle(qs(context_.text(500)));
-    title_->descriptionLabel()->setText(qs(context_.text(501)));
-    ok_->setText(qs(context_.text(502)));
-    ok_->setToolTip(qs(context_.text(511)));
-    cancel_->setText(qs(context_.text(503)));
-    cancel_->setToolTip(qs(context_.text(512)));
+    setWindowTitle(qs(context_.text(Msg::DmxTitle)));
+    title_->descriptionLabel()->setText(qs(context_.text(Msg::DmxDescription)));
+    ok_->setText(qs(context_.text(Msg::DmxOk)));
+    ok_->setToolTip(qs(context_.text(Msg::DmxOkHint)));
+    cancel_->setText(qs(context_.text(Msg::DmxCancel)));
+    cancel_->setToolTip(qs(context_.text(Msg::DmxCancelHint)));
     for (int column = 0; column < kColumnCount; ++column)
-        grid_->horizontalHeaderItem(column)->setText(qs(context_.text(504 + column)));
-    hintGrid_ = {qs(context_.text(509)), qs(context_.text(510))};
+        grid_->horizontalHeaderItem(column)->setText(
+            qs(context_.text(nthAfter(Msg::DmxChannelHeader, column))));
+    hintGrid_ = {qs(context_.text(Msg::DmxValueColumnHint)),
+                 qs(context_.text(Msg::DmxMnemonicColumnHint))};
     // The header hints of the editable columns.
     grid_->horizontalHeaderItem(kValueColumn)->setToolTip(hintGrid_[0]);
     grid_->horizontalHeaderItem(kMnemonicColumn)->setToolTip(hintGrid_[1]);
@@ -129,9 +126,8 @@ std::vector<DmxChannelRow> TFDMXDefVal::rows() const
 
 bool TFDMXDefVal::Controllo_dati()
 {
-    if (const std::optional<int> row = firstInvalidDmxRow(rows())) {
-        context_.services.boxes.error(
-            toStd(joinMessage(context_.text(507), *row, context_.text(508))));
+    if (const std::optional<Problem> problem = firstInvalidDmxRow(rows())) {
+        context_.services.boxes.error(describe(*problem, context_.strings));
         return false;
     }
     return true;

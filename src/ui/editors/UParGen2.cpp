@@ -69,9 +69,9 @@ TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
     buildModbusMasterPanel();
     buildEthernetPanel();
     // Header captions are composed once; later language changes leave them.
-    dmxPanel_->setCaption("1. " + qs(context_.text(1006)));
-    modbusPanel_->setCaption("2. " + qs(context_.text(1145)));
-    ethernetPanel_->setCaption("3. " + qs(context_.text(1094)));
+    dmxPanel_->setCaption("1. " + qs(context_.text(Msg::DmxPanelCaption)));
+    modbusPanel_->setCaption("2. " + qs(context_.text(Msg::ModbusPanelCaption)));
+    ethernetPanel_->setCaption("3. " + qs(context_.text(Msg::EthernetPanelCaption)));
     dmxPanel_->fitContentTo(dmxEndLineRes_);
     modbusPanel_->fitContentTo(cyclicDelay_);
     ethernetPanel_->fitContentTo(gateway_[3]);
@@ -192,40 +192,43 @@ void TFParGen2::buildEthernetPanel()
 
 void TFParGen2::Set_Lang()
 {
-    const auto text = [this](int index) { return qs(context_.text(index)); };
-    setWindowTitle(text(1000));
-    title_->descriptionLabel()->setText(text(1001));
-    ok_->setText(text(1002));
-    ok_->setToolTip(text(1004));
-    cancel_->setText(text(1003));
-    cancel_->setToolTip(text(1005));
-    lDmxDmx_->setText(text(1007));
-    dmxDmx_->setToolTip(text(1008));
-    lDmxChannelNum_->setText(text(1009));
-    dmxChannelNum_->setToolTip(text(1010));
-    dmxEndLineRes_->setText(text(1143));
-    dmxEndLineRes_->setToolTip(text(1144));
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    setWindowTitle(text(Msg::ParGenTitle));
+    title_->descriptionLabel()->setText(text(Msg::ParGenDescription));
+    ok_->setText(text(Msg::ParGenOk));
+    ok_->setToolTip(text(Msg::ParGenOkHint));
+    cancel_->setText(text(Msg::ParGenCancel));
+    cancel_->setToolTip(text(Msg::ParGenCancelHint));
+    lDmxDmx_->setText(text(Msg::DmxDirectionLabel));
+    dmxDmx_->setToolTip(text(Msg::DmxDirectionHint));
+    lDmxChannelNum_->setText(text(Msg::DmxChannelsLabel));
+    dmxChannelNum_->setToolTip(text(Msg::DmxChannelsHint));
+    dmxEndLineRes_->setText(text(Msg::EndLineResistor));
+    dmxEndLineRes_->setToolTip(text(Msg::EndLineResistorHint));
     const struct
     {
         QLabel* label;
         QWidget* field;
-        int caption;
-    } rows[] = {{lSerial_, serial_, 1146},   {lBaudrate_, baudrate_, 1148},
-                {lParity_, parity_, 1150},   {lStopBits_, stopBits_, 1152},
-                {lTimeOut_, timeOut_, 1154}, {lCyclicDelay_, cyclicDelay_, 1156}};
+        Msg caption; // the field's hint follows it
+    } rows[] = {{lSerial_, serial_, Msg::SerialLabel},
+                {lBaudrate_, baudrate_, Msg::BaudRateLabel},
+                {lParity_, parity_, Msg::ParityLabel},
+                {lStopBits_, stopBits_, Msg::StopBitsLabel},
+                {lTimeOut_, timeOut_, Msg::TimeoutLabel},
+                {lCyclicDelay_, cyclicDelay_, Msg::CyclicDelayLabel}};
     for (const auto& row : rows) {
         row.label->setText(text(row.caption));
-        row.field->setToolTip(text(row.caption + 1));
+        row.field->setToolTip(text(nthAfter(row.caption, 1)));
     }
-    lIp_->setText(text(1095));
-    lMask_->setText(text(1100));
-    gatewayEnabled_->setText(text(1105));
-    gatewayEnabled_->setToolTip(text(1106));
+    lIp_->setText(text(Msg::IpAddressLabel));
+    lMask_->setText(text(Msg::SubnetMaskLabel));
+    gatewayEnabled_->setText(text(Msg::GatewayEnable));
+    gatewayEnabled_->setToolTip(text(Msg::GatewayEnableHint));
     for (std::size_t byte = 0; byte < 4; ++byte) {
         const int offset = static_cast<int>(byte);
-        ip_[byte]->setToolTip(text(1096 + offset));
-        mask_[byte]->setToolTip(text(1101 + offset));
-        gateway_[byte]->setToolTip(text(1107 + offset));
+        ip_[byte]->setToolTip(text(nthAfter(Msg::IpByte1Hint, offset)));
+        mask_[byte]->setToolTip(text(nthAfter(Msg::MaskByte1Hint, offset)));
+        gateway_[byte]->setToolTip(text(nthAfter(Msg::GatewayByte1Hint, offset)));
     }
 }
 
@@ -291,8 +294,8 @@ void TFParGen2::setValues(const CommParameters& values)
 
 bool TFParGen2::Controllo_Dati()
 {
-    if (const std::optional<int> message = checkCommParameters(values())) {
-        context_.services.boxes.error(context_.text(*message));
+    if (const std::optional<Problem> problem = checkCommParameters(values())) {
+        context_.services.boxes.error(describe(*problem, context_.strings));
         return false;
     }
     return true;

@@ -25,14 +25,6 @@ constexpr int kButtonTop = 6;
 constexpr int kFirstButtonLeft = 16;
 constexpr int kButtonStep = 118;
 
-std::string joinLines(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += (text.empty() ? "" : "\n") + line;
-    return text;
-}
-
 } // namespace
 
 TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
@@ -104,15 +96,16 @@ AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
 
 void TFSetAccess::Set_Lang()
 {
-    const auto text = [this](int index) { return qs(context_.text(index)); };
-    setWindowTitle(text(1400));
-    title_->descriptionLabel()->setText(text(1401));
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    setWindowTitle(text(Msg::AccessTitle));
+    title_->descriptionLabel()->setText(text(Msg::AccessDescription));
     for (std::size_t button = 0; button < buttons_.size(); ++button) {
-        buttons_[button]->setText(text(1402 + static_cast<int>(button)));
-        buttons_[button]->setToolTip(text(1408 + static_cast<int>(button)));
+        buttons_[button]->setText(text(nthAfter(Msg::AccessFirstButton, static_cast<int>(button))));
+        buttons_[button]->setToolTip(
+            text(nthAfter(Msg::AccessFirstButtonHint, static_cast<int>(button))));
     }
-    pages_->setTabText(pages_->indexOf(readPage_), text(1414));
-    pages_->setTabText(pages_->indexOf(writePage_), text(1415));
+    pages_->setTabText(pages_->indexOf(readPage_), text(Msg::AccessReadPage));
+    pages_->setTabText(pages_->indexOf(writePage_), text(Msg::AccessWritePage));
     readModel_->retranslate();
     writeModel_->retranslate();
 }
@@ -146,10 +139,10 @@ void TFSetAccess::FormShow()
     context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,
                                context_.state.ParGenFile);
     if (!report.errors.empty())
-        context_.services.boxes.error(joinLines(report.errors) + "\n\n" +
-                                      std::string(kAccessReadNote));
+        context_.services.boxes.error(describeAll(report.errors, context_.strings) + "\n\n" +
+                                      context_.text(Msg::AccessReadNote));
     if (!report.warnings.empty())
-        context_.services.boxes.warning(joinLines(report.warnings));
+        context_.services.boxes.warning(describeAll(report.warnings, context_.strings));
 }
 
 AccessTables TFSetAccess::tables() const
@@ -174,8 +167,8 @@ int TFSetAccess::activeRow() const
 
 bool TFSetAccess::Controllo_dati()
 {
-    if (const std::optional<std::string> failed = checkAccessTables(tables(), context_.strings)) {
-        context_.services.boxes.error(*failed);
+    if (const std::optional<Problem> problem = firstAccessProblem(tables())) {
+        context_.services.boxes.error(describe(*problem, context_.strings));
         return false;
     }
     return true;
@@ -194,7 +187,8 @@ void TFSetAccess::bitbtn1Click()
 void TFSetAccess::Btn_DelRowClick()
 {
     const int row = activeRow();
-    if (context_.services.boxes.question(context_.text(1488) + std::to_string(row)))
+    if (context_.services.boxes.question(context_.text(Msg::DeleteRowQuestion) +
+                                         std::to_string(row)))
         Grid_Delete_Row(activeGrid(), row);
 }
 

@@ -2,9 +2,9 @@
 
 #include "app/ButtonPanel.h"
 #include "app/ClickableLabel.h"
-#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/Paths.h"
 #include "options/LanguageList.h"
 #include "options/VersionCheck.h"
 
@@ -25,7 +25,7 @@ constexpr int kLabelBelowFlag = 16;
 
 QString pageText(const DialogContext& context, int page, int pages)
 {
-    return qs(context.text(305)) + QString::number(page) + qs(context.text(306)) +
+    return qs(context.text(Msg::PageWord)) + QString::number(page) + qs(context.text(Msg::PageOf)) +
            QString::number(pages);
 }
 
@@ -119,23 +119,23 @@ TFSoftOptions::TFSoftOptions(DialogContext context, LangStrings& strings,
 
 void TFSoftOptions::Set_Lang()
 {
-    const auto text = [this](int index) { return qs(context_.text(index)); };
-    setWindowTitle(text(300));
-    title_->descriptionLabel()->setText(text(301));
-    pages_->setTabText(0, text(302));
-    pages_->setTabText(1, text(303));
-    pages_->setTabText(2, text(319));
-    selected_->setText(text(304));
-    pageLabel_->setText(text(305) + "1" + text(306) + "1");
-    previous_->setText(text(307));
-    next_->setText(text(308));
-    enableInternet_->setText(text(309));
-    checkAtStart_->setText(text(310));
-    checkNow_->setText(text(311));
-    ok_->setText(text(312));
-    cancel_->setText(text(313));
-    jumpTable_->setText(text(320));
-    autoSize_->setText(text(321));
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    setWindowTitle(text(Msg::OptionsTitle));
+    title_->descriptionLabel()->setText(text(Msg::OptionsDescription));
+    pages_->setTabText(0, text(Msg::LanguagePage));
+    pages_->setTabText(1, text(Msg::ConnectionPage));
+    pages_->setTabText(2, text(Msg::SettingsPage));
+    selected_->setText(text(Msg::SelectedLanguage));
+    pageLabel_->setText(text(Msg::PageWord) + "1" + text(Msg::PageOf) + "1");
+    previous_->setText(text(Msg::PreviousPage));
+    next_->setText(text(Msg::NextPage));
+    enableInternet_->setText(text(Msg::EnableInternet));
+    checkAtStart_->setText(text(Msg::CheckUpdateAtStart));
+    checkNow_->setText(text(Msg::CheckUpdateNow));
+    ok_->setText(text(Msg::OptionsOk));
+    cancel_->setText(text(Msg::OptionsCancel));
+    jumpTable_->setText(text(Msg::JumpFieldTables));
+    autoSize_->setText(text(Msg::DoubleClickAutoSize));
 }
 
 void TFSoftOptions::showEvent(QShowEvent* event)
@@ -167,7 +167,7 @@ void TFSoftOptions::Create_Lang_List()
 
 void TFSoftOptions::showSelectionAndPage()
 {
-    selected_->setText(qs(context_.text(304) + languageInUse_));
+    selected_->setText(qs(context_.text(Msg::SelectedLanguage) + languageInUse_));
     pageLabel_->setText(
         pageText(context_, showPage_, languagePageCount(static_cast<int>(languages_.size()))));
 }
@@ -218,8 +218,9 @@ void TFSoftOptions::LangClick(int slot)
     if (index < 0 || index >= static_cast<int>(languages_.size()))
         return;
     const std::string name = languageNameOf(languages_[static_cast<std::size_t>(index)]);
-    if (!context_.services.boxes.question(context_.text(316) + languageInUse_ + context_.text(317) +
-                                          name + context_.text(318)))
+    if (!context_.services.boxes.question(context_.text(Msg::ChangeLanguageFrom) + languageInUse_ +
+                                          context_.text(Msg::ChangeLanguageTo) + name +
+                                          context_.text(Msg::ChangeLanguageEnd)))
         return;
     languageInUse_ = name;
     // The setting itself changes only with OK.
@@ -255,11 +256,12 @@ void TFSoftOptions::Btn_Check_UpdateClick()
 {
     if (Check_Version(context_.services.http)) {
         checkResult_->setTextFormat(Qt::RichText);
-        checkResult_->setText(linkHtml(qs(downloadPageUrl()), qs(context_.text(314))));
+        checkResult_->setText(
+            linkHtml(qs(downloadPageUrl()), qs(context_.text(Msg::NewVersionAvailable))));
         checkResult_->setCursor(Qt::PointingHandCursor);
     } else {
         checkResult_->setTextFormat(Qt::PlainText);
-        checkResult_->setText(qs(context_.text(315)));
+        checkResult_->setText(qs(context_.text(Msg::NoUpdateAvailable)));
         checkResult_->unsetCursor();
     }
     checkResult_->show();

@@ -39,14 +39,14 @@ TFNew_Project::TFNew_Project(DialogContext context, QWidget* parent)
 
 void TFNew_Project::Set_Lang()
 {
-    setWindowTitle(qs(context_.text(100)));
-    title_->descriptionLabel()->setText(qs(context_.text(101)));
-    label1_->setText(qs(context_.text(102)));
-    ok_->setText(qs(context_.text(103)));
-    ok_->setToolTip(qs(context_.text(109)));
-    cancel_->setText(qs(context_.text(104)));
-    cancel_->setToolTip(qs(context_.text(110)));
-    name_->setToolTip(qs(context_.text(108)));
+    setWindowTitle(qs(context_.text(Msg::NewProjectTitle)));
+    title_->descriptionLabel()->setText(qs(context_.text(Msg::NewProjectDescription)));
+    label1_->setText(qs(context_.text(Msg::NewProjectNameLabel)));
+    ok_->setText(qs(context_.text(Msg::NewProjectOk)));
+    ok_->setToolTip(qs(context_.text(Msg::NewProjectOkHint)));
+    cancel_->setText(qs(context_.text(Msg::NewProjectCancel)));
+    cancel_->setToolTip(qs(context_.text(Msg::NewProjectCancelHint)));
+    name_->setToolTip(qs(context_.text(Msg::NewProjectNameHint)));
 }
 
 void TFNew_Project::showEvent(QShowEvent* event)
@@ -58,9 +58,9 @@ void TFNew_Project::showEvent(QShowEvent* event)
 
 void TFNew_Project::Btn_OKClick()
 {
-    const int message = createConfiguration(context_.state, toStd(name_->text()));
-    if (message != 0) {
-        context_.services.boxes.error(context_.text(message));
+    if (const std::optional<Problem> problem =
+            createConfiguration(context_.state, toStd(name_->text()))) {
+        context_.services.boxes.error(describe(*problem, context_.strings));
         return;
     }
     accept();

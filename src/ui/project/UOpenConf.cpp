@@ -59,14 +59,14 @@ TFOpenConf::TFOpenConf(DialogContext context, QWidget* parent)
 
 void TFOpenConf::Set_Lang()
 {
-    setWindowTitle(qs(context_.text(200)));
-    title_->descriptionLabel()->setText(qs(context_.text(201)));
-    label1_->setText(qs(context_.text(202)));
-    ok_->setText(qs(context_.text(203)));
-    ok_->setToolTip(qs(context_.text(206)));
-    cancel_->setText(qs(context_.text(204)));
-    cancel_->setToolTip(qs(context_.text(207)));
-    list_->setToolTip(qs(context_.text(205)));
+    setWindowTitle(qs(context_.text(Msg::OpenConfTitle)));
+    title_->descriptionLabel()->setText(qs(context_.text(Msg::OpenConfDescription)));
+    label1_->setText(qs(context_.text(Msg::OpenConfListLabel)));
+    ok_->setText(qs(context_.text(Msg::OpenConfOk)));
+    ok_->setToolTip(qs(context_.text(Msg::OpenConfOkHint)));
+    cancel_->setText(qs(context_.text(Msg::OpenConfCancel)));
+    cancel_->setToolTip(qs(context_.text(Msg::OpenConfCancelHint)));
+    list_->setToolTip(qs(context_.text(Msg::OpenConfListHint)));
 }
 
 void TFOpenConf::showEvent(QShowEvent* event)

@@ -1,8 +1,8 @@
 #include "update/UBoot.h"
 
-#include "base/Paths.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/Paths.h"
 #include "editors/UComon.h"
 #include "lang/AddedTexts.h"
 #include "update/JobFile.h"
@@ -97,23 +97,25 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
 
 void TFBoot::Set_Lang()
 {
-    const auto text = [this](int index) { return qs(context_.text(index)); };
-    setWindowTitle(text(802));
-    title_->descriptionLabel()->setText(text(803));
-    ipLabel_->setText(text(806));
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    setWindowTitle(text(Msg::UpdateTitle));
+    title_->descriptionLabel()->setText(text(Msg::UpdateDescription));
+    ipLabel_->setText(text(Msg::UpdateAddressLabel));
     for (int field = 0; field < 4; ++field)
-        ip_[static_cast<std::size_t>(field)]->setToolTip(text(821 + field));
-    optionLabel_->setText(text(814));
+        ip_[static_cast<std::size_t>(field)]->setToolTip(
+            text(nthAfter(Msg::UpdateAddressByte1Hint, field)));
+    optionLabel_->setText(text(Msg::UpdateOptionsLabel));
     options_->clear();
-    options_->addItems({text(815), text(816), text(817)});
+    options_->addItems({text(Msg::UpdateFirmwareAndConfiguration), text(Msg::UpdateFirmware),
+                        text(Msg::UpdateConfiguration)});
     options_->setCurrentIndex(0);
-    options_->setToolTip(text(832));
-    readBack_->setText(text(818));
-    readBack_->setToolTip(text(833));
-    cancel_->setText(text(819));
-    cancel_->setToolTip(text(834));
-    update_->setText(text(820));
-    update_->setToolTip(text(835));
+    options_->setToolTip(text(Msg::UpdateOptionsHint));
+    readBack_->setText(text(Msg::UpdateReadBack));
+    readBack_->setToolTip(text(Msg::UpdateReadBackHint));
+    cancel_->setText(text(Msg::UpdateCancel));
+    cancel_->setToolTip(text(Msg::UpdateCancelHint));
+    update_->setText(text(Msg::UpdateExecute));
+    update_->setToolTip(text(Msg::UpdateExecuteHint));
 }
 
 void TFBoot::showEvent(QShowEvent* event)
@@ -177,9 +179,9 @@ void TFBoot::Btn_UpdateClick()
     update_->setEnabled(true);
     if (!reachable) {
         if (ping_res == kPingUnanswered)
-            context_.services.boxes.warning(context_.text(836));
+            context_.services.boxes.warning(context_.text(Msg::DeviceNotFound));
         else
-            context_.services.boxes.error(context_.text(837));
+            context_.services.boxes.error(context_.text(Msg::CheckTheIpAddress));
         return;
     }
     AppState& state = context_.state;
@@ -195,7 +197,7 @@ void TFBoot::Btn_UpdateClick()
         started = Start_Program(updater, context_.services.programRunner, context_.services.clock);
     }
     if (!started)
-        context_.services.boxes.error(std::string(kUpdaterNotStarted) + pathToUtf8(updater));
+        context_.services.boxes.error(context_.text(Msg::UpdaterNotStarted) + pathToUtf8(updater));
 }
 
 } // namespace telvan

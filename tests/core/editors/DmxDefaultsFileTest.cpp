@@ -92,8 +92,28 @@ TEST(DmxDefaultsFileTest, CheckReportsTheFirstBadRow)
     for (const char* bad : {"256", "-1", "x", "", "1.0"}) {
         rows[6].defaultValue = bad;
         rows[8].defaultValue = "999";
-        EXPECT_EQ(firstInvalidDmxRow(rows), 7) << bad;
+        EXPECT_EQ(firstInvalidDmxRow(rows)->row, 7) << bad;
     }
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST(DmxRowProblemsTest, EveryBadRowWithItsNumber)
+{
+    std::vector<DmxChannelRow> rows(5);
+    rows[1].defaultValue = "256";
+    rows[3].defaultValue = "";
+    const std::vector<Problem> every = dmxRowProblems(rows, false);
+    ASSERT_EQ(every.size(), 2u);
+    EXPECT_EQ(
+        every[0],
+        (Problem{.message = Msg::DmxDefaultValueRange, .row = 2, .attribute = "Default_Value"}));
+    EXPECT_EQ(every[1].row, 4);
+    EXPECT_EQ(dmxRowProblems(rows, true), std::vector<Problem>{every[0]});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editors/ModbusAccessFile.h"
 
+#include "Described.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -132,9 +133,10 @@ TEST_F(AccessFileTest, UnreadableFilesAreReportedKeepingTheRowsBeforeTheFault)
                                  "<row Slave_ID=\"4\" Type=\"x\"/>" + rows +
                                  "</Modbus_Read></EtherNetIP_to_Modbus>");
     const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
-    EXPECT_EQ(report.errors, (std::vector<std::string>{
-                                 "a.xml, Modbus_Read row 4: the attribute is missing: Address",
-                                 "a.xml has no section Modbus_Write"}));
+    EXPECT_EQ(
+        test::described(report.errors),
+        (std::vector<std::string>{"a.xml, Modbus_Read row 4: the attribute is missing: Address",
+                                  "a.xml has no section Modbus_Write"}));
     EXPECT_EQ(tables.read.at(readcol::kSlaveId, 3), "3");
     EXPECT_EQ(tables.read.at(readcol::kSlaveId, 4), "");
     EXPECT_EQ(tables.read.at(readcol::kEnable, 4), "Y");
@@ -166,7 +168,7 @@ TEST_F(AccessFileTest, SectionsBeyond512RowsAreCutWithAWarning)
     const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
     EXPECT_TRUE(report.errors.empty());
     ASSERT_EQ(report.warnings.size(), 2u);
-    EXPECT_TRUE(report.warnings[0].starts_with("a.xml, Modbus_Read: "));
+    EXPECT_TRUE(test::described(report.warnings)[0].starts_with("a.xml, Modbus_Read: "));
     EXPECT_EQ(tables.read.at(readcol::kSlaveId, 512), "512");
     EXPECT_EQ(tables.write.at(writecol::kSlaveId, 512), "512");
 }
@@ -296,6 +298,55 @@ TEST_F(AccessFileTest, ReadTableIsCheckedFirstAndABlankSlaveIdEndsATable)
     readRule(tables, 2, readCells({{4, "x"}}));
     EXPECT_EQ(checkAccessTables(tables, strings),
               "Error row 2!! [Modbus Read] Address must be between 0 and 65535");
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// "Every problem" and "the first problem" come from the same checks.
+TEST_F(AccessFileTest, EveryProblemOfEveryRowInTableRowAndCheckOrder)
+{
+    // Row 1: slave, NPoint and poll time wrong; row 3: the position; the Write table: type.
+    readRule(tables, 1, {"Y", "0", "Holding Register", "0", "500", "0", "0", "0"});
+    readRule(tables, 2, kGoodRead);
+    readRule(tables, 3, {"Y", "1", "Holding Register", "0", "1", "1000", "0", "1500"});
+    writeRule(tables, 1, {"Y", "1", "", "0", "1", "0", "", "", "0", "0"});
+    const std::vector<Problem> every = accessTableProblems(tables, false);
+    const auto problem = [](Msg message, const char* section, int row, const char* attribute,
+                            std::string value = {}) {
+        return Problem{.message = message,
+                       .section = section,
+                       .row = row,
+                       .attribute = attribute,
+                       .value = std::move(value)};
+    };
+    EXPECT_EQ(every, (std::vector<Problem>{
+                         problem(Msg::AccessReadSlaveId, "Modbus_Read", 1, "Slave_ID"),
+                         problem(Msg::AccessReadNPoint, "Modbus_Read", 1, "NPoint", "125"),
+                         problem(Msg::AccessReadPollTime, "Modbus_Read", 1, "PollTime"),
+                         problem(Msg::AccessReadPosition, "Modbus_Read", 3, "Position", "1499"),
+                         problem(Msg::AccessWriteType, "Modbus_Write", 1, "Type"),
+                     }));
+    EXPECT_EQ(accessTableProblems(tables, true), std::vector<Problem>{every.front()});
+    EXPECT_EQ(firstAccessProblem(tables), every.front());
+}
+
+// The byte count check stands on a valid Position and NPoint; without them it says nothing.
+TEST_F(AccessFileTest, TheByteCountIsCheckedOnlyOnValidInputs)
+{
+    readRule(tables, 1, {"Y", "1", "Holding Register", "0", "100", "1000", "0", "1400"});
+    EXPECT_EQ(accessTableProblems(tables, false),
+              (std::vector<Problem>{{.message = Msg::AccessReadTooManyBytes,
+                                     .section = "Modbus_Read",
+                                     .row = 1,
+                                     .attribute = "Position"}}));
+    readRule(tables, 1, {"Y", "1", "Holding Register", "0", "x", "1000", "0", "1400"});
+    const std::vector<Problem> invalid = accessTableProblems(tables, false);
+    ASSERT_EQ(invalid.size(), 1u);
+    EXPECT_EQ(invalid[0].message, Msg::AccessReadNPoint);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "editors/ParGenFile.h"
 
+#include "Described.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_P(ParGenCheckTest, ReportsTheFirstFailedCheck)
 {
     CommParameters values;
     GetParam().edit(values);
-    EXPECT_EQ(checkCommParameters(values), GetParam().message);
+    EXPECT_EQ(test::messageNumber(checkCommParameters(values)), GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -158,6 +159,29 @@ INSTANTIATE_TEST_SUITE_P(
                   },
                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST(ParGenProblemsTest, EveryFailingFieldOrOnlyTheFirst)
+{
+    CommParameters values;
+    values.dmxChannels = "10";
+    values.stopBits = 1;
+    values.parity = 2;
+    values.cyclicDelay = "x";
+    const std::vector<Problem> every = commParameterProblems(values, false);
+    EXPECT_EQ(every,
+              (std::vector<Problem>{
+                  {.message = Msg::ParGenChannelsRange, .attribute = "DMX_Num_Channels"},
+                  {.message = Msg::ParGenTwoStopBitsNeedNoParity, .attribute = "ModbusM_STOPBITS"},
+                  {.message = Msg::ParGenCyclicDelayRange, .attribute = "ModbusM_CYCLIC"},
+              }));
+    EXPECT_EQ(checkCommParameters(values), every.front());
+}
 
 } // namespace
 } // namespace telvan

@@ -2,6 +2,7 @@
 #include "image/USaveBincc.h"
 
 #include "ByteCompare.h"
+#include "Described.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ TEST(GoldenImageTest, BuildMatchesTheHandDerivedImagesByteForByte)
 {
     DeviceImageBuilder builder;
     const std::optional<std::string> error =
-        builder.BuildDeviceImages(projectFilesIn(kGolden / "project"));
+        test::described(builder.BuildDeviceImages(projectFilesIn(kGolden / "project")));
     ASSERT_FALSE(error) << *error;
     EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank1.bin"), builder.bank1()));
     EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank2.bin"), builder.bank2()));

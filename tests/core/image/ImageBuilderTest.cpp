@@ -4,6 +4,7 @@
 #include "image/ByteWriter.h"
 
 #include "ByteCompare.h"
+#include "Described.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class ImageBuilderTest : public ::testing::Test
 protected:
     std::optional<std::string> build()
     {
-        return builder.BuildDeviceImages(projectFilesIn(dir.path()));
+        return test::described(builder.BuildDeviceImages(projectFilesIn(dir.path())));
     }
     // Builds and fails the test when the build reports an error.
     void buildOk()
@@ -453,11 +454,31 @@ TEST_F(ImageBuilderTest, AFileStandingAsBinIsReportedAndKept)
 {
     buildOk();
     writeFile(dir / "bin", "not a folder");
-    const std::optional<std::string> error = builder.WriteDeviceImages(dir.path());
+    const std::optional<std::string> error = test::described(builder.WriteDeviceImages(dir.path()));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "The device images could not be written; the images in bin are unchanged. " +
                           (dir / "bin").string() + ": a file stands where the folder should be");
     EXPECT_EQ(readFile(dir / "bin"), "not a folder");
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(ImageBuilderTest, AStoppedBuildNamesItsPlaceAsAValue)
+{
+    writeAccess(readRow("Y") + "<row Enable=\"Y\" Slave_ID=\"1\" NPoint=\"1\" Address=\"1\" "
+                               "PollTime=\"1\" MaxError=\"0\"/>",
+                "");
+    EXPECT_EQ(builder.BuildDeviceImages(projectFilesIn(dir.path())),
+              (Problem{.message = Msg::BuildAttributeMissing,
+                       .file = "ModbusM_SetAccess.xml",
+                       .section = "Modbus_Read",
+                       .row = 2,
+                       .attribute = "Type",
+                       .value = "Type"}));
 }
 
 } // namespace

@@ -104,8 +104,7 @@ protected:
     // The next write puts its pair in place and leaves nothing of the interrupted one behind.
     void expectTheNextWriteTidiesUp()
     {
-        ASSERT_EQ(write(dir.path(), pairOf('C'),
-                        {.beforeStep = {}, .exchangeNames = GetParam().exchangeNames}),
+        ASSERT_EQ(write(dir.path(), pairOf('C'), {.exchangeNames = GetParam().exchangeNames}),
                   std::nullopt);
         EXPECT_EQ(pairIn(dir.path()), "C");
         EXPECT_EQ(leftovers(dir.path()), std::vector<std::string>{"ParGen.xml"});

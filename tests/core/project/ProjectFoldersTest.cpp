@@ -1,5 +1,6 @@
 #include "project/ProjectFolders.h"
 
+#include "Described.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@ protected:
 
 TEST_F(ProjectFoldersTest, CreatesTheFolderWithBinAndOpensIt)
 {
-    ASSERT_EQ(createConfiguration(state, " Hall A "), 0);
+    ASSERT_EQ(createConfiguration(state, " Hall A "), std::nullopt);
     const fs::path folder = appDir / "PROJECTS" / " Hall A ";
     EXPECT_TRUE(fs::is_directory(folder / "bin"));
     EXPECT_EQ(state.settings.ProjectName, " Hall A "); // used as typed
@@ -41,10 +42,10 @@ TEST_F(ProjectFoldersTest, CreatesTheFolderWithBinAndOpensIt)
 TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
 {
     fs::create_directory(appDir / "PROJECTS" / "Stage");
-    EXPECT_EQ(createConfiguration(state, ""), 107);
-    EXPECT_EQ(createConfiguration(state, "Stage"), 106);
-    EXPECT_EQ(createConfiguration(state, "STAGE"), 106);
-    EXPECT_EQ(createConfiguration(state, "stage"), 106);
+    EXPECT_EQ(test::messageNumber(createConfiguration(state, "")), 107);
+    EXPECT_EQ(test::messageNumber(createConfiguration(state, "Stage")), 106);
+    EXPECT_EQ(test::messageNumber(createConfiguration(state, "STAGE")), 106);
+    EXPECT_EQ(test::messageNumber(createConfiguration(state, "stage")), 106);
     EXPECT_FALSE(state.projectOpen());
     EXPECT_EQ(entriesIn(appDir / "PROJECTS"), 1u);
 }
@@ -53,7 +54,7 @@ TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
 TEST_F(ProjectFoldersTest, AFileInTheWayIsAFailedCreationNotAnExistingFolder)
 {
     writeFile(appDir / "PROJECTS" / "Site", "a file");
-    EXPECT_EQ(createConfiguration(state, "Site"), 105);
+    EXPECT_EQ(test::messageNumber(createConfiguration(state, "Site")), 105);
     EXPECT_FALSE(state.projectOpen());
     EXPECT_TRUE(fs::is_regular_file(appDir / "PROJECTS" / "Site"));
 }
@@ -64,7 +65,7 @@ TEST_F(ProjectFoldersTest, HostileNamesCreateNothingOutsideProjects)
                                    "a\\b",     "/abs",    "tab\there",          "line\nbreak",
                                    "bell\x07", "del\x7F", std::string(300, 'n')};
     for (const std::string& name : hostile) {
-        EXPECT_EQ(createConfiguration(state, name), 105) << name;
+        EXPECT_EQ(test::messageNumber(createConfiguration(state, name)), 105) << name;
         EXPECT_FALSE(state.projectOpen()) << name;
     }
     EXPECT_EQ(entriesIn(appDir / "PROJECTS"), 0u);

@@ -1,0 +1,59 @@
+#pragma once
+// The one kind of fault: a problem found in a project, with where it is and which message says
+// it; `describe` words it for the user through the text table.
+#include "lang/MessageId.h"
+#include "lang/ULanguage.h"
+
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+enum class Severity { Error, Warning, Information };
+
+struct Problem
+{
+    Msg message{};
+    Severity severity = Severity::Error;
+    // Where: the file's name, the section or table, the row (from 1; 0 for none) and the
+    // attribute or column. Each may be empty.
+    std::string file{};
+    std::string section{};
+    int row = 0;
+    std::string attribute{};
+    // What follows the message: a bound, a name or the system's words.
+    std::string value{};
+
+    bool operator==(const Problem&) const = default;
+};
+
+// The text a user reads, in one of two shapes:
+// - in a file: "FILE[, SECTION][ row N]: MESSAGEVALUE", or "FILE MESSAGEVALUE" when the problem
+//   is the file's as a whole;
+// - in an editor's table: "Error row N" + MESSAGE + VALUE, or MESSAGE + VALUE for a field.
+std::string describe(const Problem& problem, const LangStrings& strings);
+
+// Each problem described, one per line.
+std::string describeAll(const std::vector<Problem>& problems, const LangStrings& strings);
+
+// Collects the problems a check reports, or only the first: checks are written once against this
+// and serve both what OK does (the first problem) and a list of every problem.
+class ProblemSink
+{
+public:
+    explicit ProblemSink(bool firstOnly) : firstOnly_(firstOnly) {}
+    // Adds `problem`; false when the check should stop looking.
+    bool add(Problem problem)
+    {
+        problems_.push_back(std::move(problem));
+        return !firstOnly_;
+    }
+    bool done() const { return firstOnly_ && !problems_.empty(); }
+    std::vector<Problem>& problems() { return problems_; }
+
+private:
+    bool firstOnly_;
+    std::vector<Problem> problems_;
+};
+
+} // namespace telvan
