@@ -1,5 +1,8 @@
 #include "Cli.h"
 
+#include "AnalysisCommands.h"
+#include "ProjectFolderArgument.h"
+
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "image/ImageInspector.h"
@@ -20,11 +23,17 @@ namespace {
 constexpr const char* kUsage =
     "usage: telvan-cli build PROJECT_DIR\n"
     "       telvan-cli inspect [--json] FILE...\n"
+    "       telvan-cli check PROJECT_DIR [--json]\n"
+    "       telvan-cli timing PROJECT_DIR [--turnaround MS] [--json]\n"
     "\n"
     "build    compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
     "         PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does\n"
     "inspect  decodes bank1.bin (parameter block) or bank2.bin (DMX defaults and rules),\n"
-    "         told apart by their size; --json prints the same as JSON\n";
+    "         told apart by their size; --json prints the same as JSON\n"
+    "check    lists every problem of the three files, overlapping rules and timing warnings\n"
+    "         included; exit 0 without errors, 1 with any, 2 when the folder cannot be read\n"
+    "timing   estimates one pass of the Modbus master over the rules and the bus load;\n"
+    "         --turnaround is the slaves' reply delay in ms (default 5)\n";
 
 int build(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
@@ -33,18 +42,8 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
         return 2;
     }
     const fs::path projectDir = pathFromUtf8(arguments[0]);
-    std::error_code statusError;
-    const fs::file_status status = fs::status(projectDir, statusError);
-    if (!fs::is_directory(status)) {
-        err << "telvan-cli: ";
-        if (statusError && statusError != std::errc::no_such_file_or_directory)
-            err << "cannot open " << arguments[0] << ": " << statusError.message() << '\n';
-        else if (fs::exists(status))
-            err << "not a folder: " << arguments[0] << '\n';
-        else
-            err << "no such folder: " << arguments[0] << '\n';
+    if (!isProjectFolder(arguments[0], err))
         return 1;
-    }
     DeviceImageBuilder builder;
     std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(projectDir));
     if (!problem)
@@ -218,6 +217,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return build(rest, out, err);
     if (arguments[0] == "inspect")
         return inspect(rest, out, err);
+    if (arguments[0] == "check")
+        return check(rest, out, err);
+    if (arguments[0] == "timing")
+        return timing(rest, out, err);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << kUsage;
     return 2;
 }

@@ -200,21 +200,35 @@ std::uint8_t operationCode(std::string_view text)
     return 0;
 }
 
+std::uint8_t deriveFunctionCode(bool writeRule, std::string_view type, std::uint16_t nPoint)
+{
+    const bool single = nPoint == 1;
+    if (writeRule) {
+        if (equalsIgnoreCaseAscii(type, access::kCoilStatus))
+            return single ? modbus::kWriteSingleCoil : modbus::kWriteMultipleCoils;
+        if (equalsIgnoreCaseAscii(type, access::kHoldingRegister))
+            return single ? modbus::kWriteSingleRegister : modbus::kWriteMultipleRegisters;
+        return 0;
+    }
+    if (equalsIgnoreCaseAscii(type, access::kCoilStatus))
+        return modbus::kReadCoils;
+    if (equalsIgnoreCaseAscii(type, access::kInputStatus))
+        return modbus::kReadDiscreteInputs;
+    if (equalsIgnoreCaseAscii(type, access::kHoldingRegister))
+        return modbus::kReadHoldingRegisters;
+    if (equalsIgnoreCaseAscii(type, access::kInputRegister))
+        return modbus::kReadInputRegisters;
+    return 0;
+}
+
 RuleRecord compileReadRow(pugi::xml_node row, const RowPlace& place)
 {
     const RowReader read(row, place);
     RuleRecord record;
     record.SlaveId = static_cast<std::uint8_t>(read.required(Attr::SlaveId, access::kSlaveId));
     const std::string_view type = read.requiredText(Attr::Type, access::kType);
-    if (equalsIgnoreCaseAscii(type, access::kCoilStatus))
-        record.FunctionCode = modbus::kReadCoils;
-    else if (equalsIgnoreCaseAscii(type, access::kInputStatus))
-        record.FunctionCode = modbus::kReadDiscreteInputs;
-    else if (equalsIgnoreCaseAscii(type, access::kHoldingRegister))
-        record.FunctionCode = modbus::kReadHoldingRegisters;
-    else if (equalsIgnoreCaseAscii(type, access::kInputRegister))
-        record.FunctionCode = modbus::kReadInputRegisters;
     record.NPoint = static_cast<std::uint16_t>(read.required(Attr::NPoint, access::kNPoint));
+    record.FunctionCode = deriveFunctionCode(false, type, record.NPoint);
     const bool bits = record.FunctionCode == modbus::kReadCoils ||
                       record.FunctionCode == modbus::kReadDiscreteInputs;
     record.ByteCount = bits ? bitByteCount(record.NPoint) : registerByteCount(record.NPoint);
@@ -232,12 +246,7 @@ RuleRecord compileWriteRow(pugi::xml_node row, const RowPlace& place)
     record.SlaveId = static_cast<std::uint8_t>(read.required(Attr::SlaveId, access::kSlaveId));
     record.NPoint = static_cast<std::uint16_t>(read.required(Attr::NPoint, access::kNPoint));
     const std::string_view type = read.requiredText(Attr::Type, access::kType);
-    const bool single = record.NPoint == 1;
-    if (equalsIgnoreCaseAscii(type, access::kCoilStatus))
-        record.FunctionCode = single ? modbus::kWriteSingleCoil : modbus::kWriteMultipleCoils;
-    else if (equalsIgnoreCaseAscii(type, access::kHoldingRegister))
-        record.FunctionCode =
-            single ? modbus::kWriteSingleRegister : modbus::kWriteMultipleRegisters;
+    record.FunctionCode = deriveFunctionCode(true, type, record.NPoint);
     const bool bits = record.FunctionCode == modbus::kWriteSingleCoil ||
                       record.FunctionCode == modbus::kWriteMultipleCoils;
     record.ByteCount = bits ? bitByteCount(record.NPoint) : registerByteCount(record.NPoint);

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 17> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 29> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -37,6 +37,18 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 17> kAddedTexts = 
     {Msg::AccessReadNote,
      "The rows read before a fault are shown; nothing is written unless you confirm with OK."},
     {Msg::UpdaterNotStarted, "The updater could not be started: "},
+    {Msg::OverlapFills, "fills bytes "},
+    {Msg::OverlapWhichRow, ", which row "},
+    {Msg::OverlapAlsoFills, " also fills"},
+    {Msg::OverlapTakes, "takes bytes "},
+    {Msg::OverlapAlsoTakes, " also takes"},
+    {Msg::PollTimeShorterThanPass, "Poll Time is shorter than one pass over the rules: "},
+    {Msg::BusOverloaded, "The bus load exceeds 100 %: "},
+    {Msg::OnePass, "one pass: "},
+    {Msg::BusLoad, ", bus load "},
+    {Msg::ErrorsCount, " errors, "},
+    {Msg::WarningsCount, " warnings"},
+    {Msg::HiddenTable, " (hidden table)"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -162,6 +162,18 @@ enum class Msg : int {
     AccessTooManyRows = 1175,
     AccessReadNote = 1176,
     UpdaterNotStarted = 1177,
+    OverlapFills = 1178,
+    OverlapWhichRow = 1179,
+    OverlapAlsoFills = 1180,
+    OverlapTakes = 1181,
+    OverlapAlsoTakes = 1182,
+    PollTimeShorterThanPass = 1183,
+    BusOverloaded = 1184,
+    OnePass = 1185,
+    BusLoad = 1186,
+    ErrorsCount = 1187,
+    WarningsCount = 1188,
+    HiddenTable = 1189,
 
     // Modbus access table editor.
     AccessTitle = 1400,

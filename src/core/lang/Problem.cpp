@@ -15,9 +15,21 @@ Msg rowPrefix(Msg message)
 std::string describe(const Problem& problem, const LangStrings& strings)
 {
     const std::string& message = strings[problem.message];
+    if (problem.otherRow > 0) {
+        const bool write = problem.message == Msg::OverlapTakes;
+        std::string place;
+        if (!problem.file.empty())
+            place = problem.file + (problem.section.empty() ? "" : ", " + problem.section) + ": ";
+        return place + strings[Msg::RowWord] + std::to_string(problem.row) + " " + message +
+               problem.value + strings[Msg::OverlapWhichRow] + std::to_string(problem.otherRow) +
+               strings[write ? Msg::OverlapAlsoTakes : Msg::OverlapAlsoFills];
+    }
     if (problem.file.empty()) {
         if (problem.row == 0)
             return message + problem.value;
+        if (problem.severity != Severity::Error)
+            return strings[Msg::RowWord] + std::to_string(problem.row) + ": " + message +
+                   problem.value;
         return strings[rowPrefix(problem.message)] + std::to_string(problem.row) + message +
                problem.value;
     }

@@ -23,6 +23,8 @@ struct Problem
     std::string attribute{};
     // What follows the message: a bound, a name or the system's words.
     std::string value{};
+    // For an overlap: the other row whose bytes are the same (from 1; 0 for none).
+    int otherRow = 0;
 
     bool operator==(const Problem&) const = default;
 };
@@ -30,7 +32,8 @@ struct Problem
 // The text a user reads, in one of two shapes:
 // - in a file: "FILE[, SECTION][ row N]: MESSAGEVALUE", or "FILE MESSAGEVALUE" when the problem
 //   is the file's as a whole;
-// - in an editor's table: "Error row N" + MESSAGE + VALUE, or MESSAGE + VALUE for a field.
+// - in an editor's table: "Error row N" + MESSAGE + VALUE, or MESSAGE + VALUE for a field;
+// - an overlap: "row N fills bytes VALUE, which row M also fills" (or "takes" in the Write table).
 std::string describe(const Problem& problem, const LangStrings& strings);
 
 // Each problem described, one per line.

@@ -1,0 +1,91 @@
+#include "analysis/DataArea.h"
+
+#include "base/Text.h"
+#include "editors/ModbusAccessNames.h"
+
+#include <algorithm>
+
+namespace telvan {
+
+namespace {
+
+bool isBitType(AccessTableKind kind, std::string_view type)
+{
+    const std::string upper = toUpperAscii(trimView(type));
+    return upper == access::kCoilStatus ||
+           (kind == AccessTableKind::Read && upper == access::kInputStatus);
+}
+
+bool isRegisterType(AccessTableKind kind, std::string_view type)
+{
+    const std::string upper = toUpperAscii(trimView(type));
+    return upper == access::kHoldingRegister ||
+           (kind == AccessTableKind::Read && upper == access::kInputRegister);
+}
+
+} // namespace
+
+std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
+{
+    const int slaveId = accessColumnOf(kind, access::kSlaveId);
+    const int enable = accessColumnOf(kind, access::kEnable);
+    const int type = accessColumnOf(kind, access::kType);
+    const int nPoint = accessColumnOf(kind, access::kNPoint);
+    const int position = accessColumnOf(kind, access::kPosition);
+    const int startBit = accessColumnOf(kind, access::kBit);
+    constexpr int kAreaBits = kDataAreaBytes * 8;
+    std::vector<RuleSpan> spans;
+    for (int row = 1; row < table.rows(); ++row) {
+        if (trimView(table.at(slaveId, row)).empty())
+            break;
+        if (trimView(table.at(enable, row)) != "Y")
+            continue;
+        const std::optional<std::int32_t> points = parseInteger(trimView(table.at(nPoint, row)));
+        const std::optional<std::int32_t> byte = parseInteger(trimView(table.at(position, row)));
+        const bool bits = isBitType(kind, table.at(type, row));
+        if (!points || *points < 1 || !byte || *byte < 0 || *byte >= kDataAreaBytes ||
+            (!bits && !isRegisterType(kind, table.at(type, row))))
+            continue;
+        const int bit =
+            bits ? std::clamp(parseIntegerOr(trimView(table.at(startBit, row)), 0), 0, 7) : 0;
+        const long long first = static_cast<long long>(*byte) * 8 + bit;
+        const long long count = bits ? *points : 16LL * *points;
+        const long long end = std::min<long long>(first + count, kAreaBits);
+        spans.push_back({row, bits, static_cast<int>(first), static_cast<int>(end - first)});
+    }
+    return spans;
+}
+
+std::string byteRangeText(const RuleSpan& span)
+{
+    if (span.firstByte() == span.lastByte())
+        return std::to_string(span.firstByte());
+    return std::to_string(span.firstByte()) + "\u2013" + std::to_string(span.lastByte());
+}
+
+std::vector<Problem> overlapProblems(const CellTable& table, AccessTableKind kind)
+{
+    const std::vector<RuleSpan> spans = ruleSpans(table, kind);
+    const bool write = kind == AccessTableKind::Write;
+    const char* section = write ? access::kWriteSection : access::kReadSection;
+    std::vector<Problem> problems;
+    for (std::size_t a = 0; a < spans.size(); ++a)
+        for (std::size_t b = 0; b < spans.size(); ++b) {
+            if (a == b)
+                continue;
+            const RuleSpan& mine = spans[a];
+            const RuleSpan& other = spans[b];
+            if (mine.firstBit < other.firstBit + other.bitCount &&
+                other.firstBit < mine.firstBit + mine.bitCount)
+                problems.push_back({.message = write ? Msg::OverlapTakes : Msg::OverlapFills,
+                                    .severity = write ? Severity::Information : Severity::Warning,
+                                    .section = section,
+                                    .row = mine.row,
+                                    .attribute = access::kPosition,
+                                    .value = byteRangeText(mine),
+                                    .otherRow = other.row});
+        }
+    return problems;
+}
+
+} // namespace telvan

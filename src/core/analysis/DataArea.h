@@ -1,0 +1,38 @@
+#pragma once
+// What the rules of one access table cover of the converter's data area, and where two rules
+// cover the same bits.
+#include "editors/ModbusAccessFile.h"
+#include "lang/Problem.h"
+
+#include <vector>
+
+namespace telvan {
+
+// The bits one enabled rule covers, counted from bit 0 of byte 0 of its data area: a register
+// rule 16 bits per register from byte Position, a bit rule NPoint bits from bit Start Bit of byte
+// Position. Cut at the end of the area.
+struct RuleSpan
+{
+    int row = 0; // 1-based row of its table
+    bool bits = false;
+    int firstBit = 0;
+    int bitCount = 0;
+
+    int firstByte() const { return firstBit / 8; }
+    int lastByte() const { return (firstBit + bitCount - 1) / 8; }
+    bool operator==(const RuleSpan&) const = default;
+};
+
+// The spans of the enabled rules of `table`, in row order, up to the first blank Slave ID. A rule
+// whose Position, NPoint or type cannot be read covers nothing here (its checks report it).
+std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind);
+
+// Every two rules that cover a common bit, as a problem on each of the two rows: a warning in
+// the Read table, where two rules would fill the same bytes; information in the Write table,
+// where several rules may take the same bytes on purpose.
+std::vector<Problem> overlapProblems(const CellTable& table, AccessTableKind kind);
+
+// The bytes of a span as the user reads them: "40–43", or "40" for one byte.
+std::string byteRangeText(const RuleSpan& span);
+
+} // namespace telvan

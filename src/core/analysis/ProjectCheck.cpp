@@ -1,0 +1,147 @@
+#include "analysis/ProjectCheck.h"
+
+#include "analysis/DataArea.h"
+#include "base/Paths.h"
+#include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace telvan {
+
+namespace {
+
+void append(std::vector<Problem>& to, std::vector<Problem> from, const std::string& file = {})
+{
+    for (Problem& problem : from) {
+        if (!file.empty() && problem.file.empty())
+            problem.file = file;
+        to.push_back(std::move(problem));
+    }
+}
+
+void appendLoadProblem(std::vector<Problem>& to, FileRead status, const std::string& reason,
+                       const std::string& file)
+{
+    if (status == FileRead::Unreadable || status == FileRead::Malformed)
+        to.push_back(loadProblem({status, reason}, file));
+}
+
+} // namespace
+
+std::vector<Problem> accessEditorProblems(const AccessTables& tables, const BusTiming& timing)
+{
+    std::vector<Problem> problems = accessTableProblems(tables, false);
+    append(problems, overlapProblems(tables.read, AccessTableKind::Read));
+    append(problems, overlapProblems(tables.write, AccessTableKind::Write));
+    append(problems, timingProblems(timing));
+    return problems;
+}
+
+bool ProjectCheck::hasErrors() const
+{
+    return std::any_of(problems.begin(), problems.end(),
+                       [](const Problem& problem) { return problem.severity == Severity::Error; });
+}
+
+ProjectCheck checkProject(const std::filesystem::path& projectDir, double turnaroundMs)
+{
+    const ProjectFiles files = projectFilesIn(projectDir);
+    ProjectCheck check;
+    std::vector<Problem>& problems = check.problems;
+
+    const CommParametersRead parGen = readParGenFile(files.parGen);
+    appendLoadProblem(problems, parGen.status, parGen.reason, kParGenFileName);
+    append(problems, commParameterProblems(parGen.values, false), kParGenFileName);
+
+    const DmxChannelCount channels = readDmxChannelCount(files.parGen);
+    const DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
+    appendLoadProblem(problems, dmx.status, dmx.reason, kDmxDefaultsFileName);
+    append(problems, dmxRowProblems(dmx.rows, false), kDmxDefaultsFileName);
+
+    AccessTables tables = blankAccessTables();
+    AccessFileRead access = readModbusAccessFile(files.modbusAccess, tables);
+    append(problems, std::move(access.errors));
+    append(problems, std::move(access.warnings));
+    check.timing = estimateBusTiming(parGen.values, tables, turnaroundMs);
+    append(problems, accessEditorProblems(tables, check.timing), kModbusAccessFileName);
+    return check;
+}
+
+std::string_view problemCode(Msg message)
+{
+    switch (message) {
+    case Msg::FileCannotBeRead:
+        return "unreadable";
+    case Msg::FileNotWellFormed:
+        return "not_well_formed";
+    case Msg::BuildNoSection:
+        return "no_section";
+    case Msg::BuildAttributeMissing:
+        return "attribute_missing";
+    case Msg::AccessTooManyRows:
+        return "too_many_rows";
+    case Msg::ParGenChannelsRange:
+        return "channel_count";
+    case Msg::ParGenTwoStopBitsNeedNoParity:
+        return "stop_bits_parity";
+    case Msg::ParGenTimeoutRange:
+        return "timeout";
+    case Msg::ParGenCyclicDelayRange:
+        return "cyclic_delay";
+    case Msg::DmxDefaultValueRange:
+        return "default_value";
+    case Msg::AccessReadSlaveId:
+    case Msg::AccessWriteSlaveId:
+        return "slave_id";
+    case Msg::AccessReadType:
+    case Msg::AccessWriteType:
+        return "type";
+    case Msg::AccessReadAddress:
+    case Msg::AccessWriteAddress:
+        return "address";
+    case Msg::AccessReadNPoint:
+    case Msg::AccessWriteNPoint:
+        return "npoint";
+    case Msg::AccessReadPollTime:
+    case Msg::AccessWritePollTime:
+        return "poll_time";
+    case Msg::AccessReadMaxError:
+    case Msg::AccessWriteMaxError:
+        return "max_error";
+    case Msg::AccessReadPosition:
+    case Msg::AccessWritePosition:
+        return "position";
+    case Msg::AccessReadStartBit:
+    case Msg::AccessWriteStartBit:
+        return "start_bit";
+    case Msg::AccessReadTooManyBytes:
+    case Msg::AccessWriteTooManyBytes:
+        return "too_many_bytes";
+    case Msg::OverlapFills:
+    case Msg::OverlapTakes:
+        return "overlap";
+    case Msg::PollTimeShorterThanPass:
+        return "poll_faster_than_pass";
+    case Msg::BusOverloaded:
+        return "bus_overloaded";
+    default:
+        return "other";
+    }
+}
+
+std::string_view severityName(Severity severity)
+{
+    switch (severity) {
+    case Severity::Error:
+        return "error";
+    case Severity::Warning:
+        return "warning";
+    case Severity::Information:
+        return "info";
+    }
+    return "error";
+}
+
+} // namespace telvan
