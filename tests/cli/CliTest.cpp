@@ -207,6 +207,56 @@ TEST_F(CliTest, SpecialFilesAndLongPathsAreNamedNotWaitedOn)
     EXPECT_EQ(longPath.err, "telvan-cli: cannot open " + tooLong + ": File name too long\n");
 }
 
+TEST_F(CliTest, CheckListsEveryProblemAndExitsByTheWorst)
+{
+    copyGoldenProject();
+    const CliRun text = run({"check", dir.path().string()});
+    EXPECT_EQ(text.code, 1); // the golden project's DMX row 5 holds 300
+    EXPECT_NE(text.out.find("error: DMX_Default_Values.xml row 5: !! Default Value must be "
+                            "between 0 and 255\n"),
+              std::string::npos);
+    EXPECT_NE(text.out.find("warning: ModbusM_SetAccess.xml, Modbus_Read: row 1 fills bytes "
+                            "0\u201319, which row 5 also fills\n"),
+              std::string::npos);
+    const nlohmann::json json =
+        nlohmann::json::parse(run({"check", "--json", dir.path().string()}).out);
+    const nlohmann::json& problems = json["problems"];
+    ASSERT_GE(problems.size(), 2u);
+    EXPECT_EQ(problems[0]["severity"], "error");
+    EXPECT_EQ(problems[0]["code"], "default_value");
+    EXPECT_EQ(problems[0]["file"], "DMX_Default_Values.xml");
+    EXPECT_EQ(problems[0]["row"], 5);
+    EXPECT_EQ(problems[1]["code"], "overlap");
+    EXPECT_EQ(problems[1]["section"], "Modbus_Read");
+    EXPECT_EQ(problems[1]["other_row"], 5);
+
+    // Warnings alone leave the exit status 0; a folder that is not there gives 2.
+    fs::remove(dir / "DMX_Default_Values.xml");
+    EXPECT_EQ(run({"check", dir.path().string()}).code, 0);
+    EXPECT_EQ(run({"check", (dir / "none").string()}).code, 2);
+}
+
+TEST_F(CliTest, TimingGivesTheModelsFigures)
+{
+    copyGoldenProject();
+    const CliRun result = run({"timing", dir.path().string(), "--turnaround", "0", "--json"});
+    ASSERT_EQ(result.code, 0) << result.err;
+    const nlohmann::json json = nlohmann::json::parse(result.out);
+    EXPECT_EQ(json["turnaround_us"], 0);
+    ASSERT_EQ(json["rules"].size(), 4u);
+    EXPECT_EQ(json["rules"][0]["section"], "Modbus_Read");
+    EXPECT_EQ(json["rules"][0]["row"], 1);
+    EXPECT_EQ(json["rules"][0]["function"], 3);
+    long long sum = 0;
+    for (const auto& rule : json["rules"])
+        sum += rule["answered_us"].get<long long>();
+    EXPECT_NEAR(static_cast<double>(json["pass_answered_us"].get<long long>()),
+                static_cast<double>(sum), 2.0); // each rule rounded on its own
+    EXPECT_EQ(run({"timing", dir.path().string(), "--turnaround"}).code, 2);
+    EXPECT_NE(run({"timing", "--help"}).out.find("telvan-cli timing PROJECT_DIR"),
+              std::string::npos);
+}
+
 TEST_F(CliTest, HelpAndUnknownCommands)
 {
     EXPECT_EQ(run({"--help"}).code, 0);
