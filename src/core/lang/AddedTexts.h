@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 29> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 42> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -49,6 +49,19 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 29> kAddedTexts = 
     {Msg::ErrorsCount, " errors, "},
     {Msg::WarningsCount, " warnings"},
     {Msg::HiddenTable, " (hidden table)"},
+    {Msg::ProblemsTab, "Problems"},
+    {Msg::DataMapTab, "Data map"},
+    {Msg::SavePicture, "Save picture..."},
+    {Msg::SeverityError, "Error"},
+    {nthAfter(Msg::SeverityError, 1), "Warning"},
+    {nthAfter(Msg::SeverityError, 2), "Information"},
+    {Msg::ProblemsColumnSeverity, "Severity"},
+    {nthAfter(Msg::ProblemsColumnSeverity, 1), "Table"},
+    {nthAfter(Msg::ProblemsColumnSeverity, 2), "Row"},
+    {nthAfter(Msg::ProblemsColumnSeverity, 3), "Column"},
+    {nthAfter(Msg::ProblemsColumnSeverity, 4), "Problem"},
+    {Msg::ByteWord, "Byte "},
+    {Msg::ByteUnused, ": no rule uses it"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -174,6 +174,13 @@ enum class Msg : int {
     ErrorsCount = 1187,
     WarningsCount = 1188,
     HiddenTable = 1189,
+    ProblemsTab = 1190,
+    DataMapTab = 1191,
+    SavePicture = 1192,
+    SeverityError = 1193, // then warning and information
+    ProblemsColumnSeverity = 1196, // then table, row, column and problem
+    ByteWord = 1201,
+    ByteUnused = 1202,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QPainter>
 
 namespace telvan {
 
@@ -42,6 +43,22 @@ void AccessGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
         item = 0;
     }
     list->setCurrentIndex(item);
+}
+
+void AccessGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                               const QModelIndex& index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    const AccessGridModel::CellMark* mark = model_.markAt(index.row(), index.column());
+    if (!mark)
+        return;
+    const QColor colour = mark->severity == Severity::Error     ? QColor(0xD0, 0x10, 0x10)
+                          : mark->severity == Severity::Warning ? QColor(0xE0, 0x80, 0x00)
+                                                                : QColor(0x30, 0x70, 0xC0);
+    painter->save();
+    painter->setPen(QPen(colour, 2));
+    painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
+    painter->restore();
 }
 
 bool AccessGridDelegate::eventFilter(QObject* object, QEvent* event)

@@ -19,6 +19,9 @@ public:
     // Enter in an open editor commits it and closes it once, asking the view for its Enter
     // move; the key goes no further, so the view never sees it a second time.
     bool eventFilter(QObject* object, QEvent* event) override;
+    // Cells a problem points at get a frame in its severity's colour over the column colour.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model,
                       const QModelIndex& index) const override;
 

@@ -46,6 +46,10 @@ QVariant AccessGridModel::data(const QModelIndex& index, int role) const
         return checkBox ? QVariant(text == "Y" ? Qt::Checked : Qt::Unchecked) : QVariant();
     case Qt::BackgroundRole:
         return layout.colour != 0 ? QVariant(QColor::fromRgb(layout.colour)) : QVariant();
+    case Qt::ToolTipRole:
+        if (const CellMark* mark = markAt(index.row(), index.column()))
+            return mark->text;
+        return {};
     case Qt::TextAlignmentRole:
         return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant();
     default:
@@ -116,6 +120,20 @@ void AccessGridModel::endBulkChange()
         return;
     emit dataChanged(index(firstChanged_, 0), index(lastChanged_, columnCount() - 1),
                      {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+}
+
+void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)
+{
+    if (marks.empty() && marks_.empty())
+        return;
+    marks_ = std::move(marks);
+    emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
+}
+
+const AccessGridModel::CellMark* AccessGridModel::markAt(int row, int column) const
+{
+    const auto found = marks_.find({row, column});
+    return found == marks_.end() ? nullptr : &found->second;
 }
 
 void AccessGridModel::retranslate()

@@ -2,9 +2,12 @@
 // A Qt model over one table of the Modbus access table editor.
 #include "editors/AccessColumns.h"
 #include "editors/CellTable.h"
+#include "lang/Problem.h"
 #include "lang/ULanguage.h"
 
 #include <QAbstractTableModel>
+
+#include <map>
 
 namespace telvan {
 
@@ -41,8 +44,19 @@ public:
     // The header texts changed with the language.
     void retranslate();
 
+    // A cell a problem points at: the worst severity there and the problems' texts.
+    struct CellMark
+    {
+        Severity severity = Severity::Information;
+        QString text;
+    };
+    // Replaces the marks, keyed by model row and logical column, telling the views once.
+    void setMarks(std::map<std::pair<int, int>, CellMark> marks);
+    const CellMark* markAt(int row, int column) const;
+
 private:
     CellTable table_;
+    std::map<std::pair<int, int>, CellMark> marks_;
     int bulkDepth_ = 0;
     // The model rows changed in the running bulk change; first > last while none.
     int firstChanged_ = 0;

@@ -4,14 +4,19 @@
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "base/Paths.h"
+#include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
+#include "editors/DataMapView.h"
+#include "editors/ProblemsPanel.h"
 #include "editors/UComon.h"
 #include "lang/AddedTexts.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace telvan {
@@ -24,6 +29,8 @@ constexpr int kButtonHeight = 28;
 constexpr int kButtonTop = 6;
 constexpr int kFirstButtonLeft = 16;
 constexpr int kButtonStep = 118;
+// Edits are analysed once the typing pauses.
+constexpr int kAnalysisPauseMs = 150;
 
 } // namespace
 
@@ -75,9 +82,66 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
         buttons_.push_back(button);
     }
 
-    stackDialogParts(this, title_, pages_, buttonPanel);
+    body_ = new QSplitter(Qt::Vertical, this);
+    body_->setObjectName("SP_Access");
+    analysis_ = new AccessAnalysisPanel(context_.strings, body_);
+    body_->addWidget(pages_);
+    body_->addWidget(analysis_);
+    body_->setStretchFactor(0, 3);
+    body_->setStretchFactor(1, 2);
+    body_->setCollapsible(0, false);
+    analysisPause_ = new QTimer(this);
+    analysisPause_->setSingleShot(true);
+    analysisPause_->setInterval(kAnalysisPauseMs);
+    connect(analysisPause_, &QTimer::timeout, this, &TFSetAccess::refreshAnalysis);
+    for (AccessGridModel* model : {readModel_, writeModel_})
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    // Marks and tool tips come from the analysis; only cell texts ask for one.
+                    if (roles != QList<int>{Qt::ToolTipRole})
+                        analysisPause_->start();
+                });
+    analysis_->problemsPanel()->onActivate = [this](const Problem& problem) {
+        showProblem(problem);
+    };
+    analysis_->map()->onRowClicked = [this](int row) {
+        activeGrid().setCurrentCell(1, row);
+        activeGrid().setFocus();
+    };
+    for (AccessGridView* grid : {readGrid_, writeGrid_})
+        connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                [this, grid](const QModelIndex& current) {
+                    if (grid == &activeGrid())
+                        analysis_->map()->setHighlightedRow(current.row() + 1);
+                });
+
+    stackDialogParts(this, title_, body_, buttonPanel);
     resize(1040, 337);
     Set_Lang();
+}
+
+void TFSetAccess::refreshAnalysis()
+{
+    analysisPause_->stop();
+    const AccessTableKind shown = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    analysis_->refresh(tables(), parameters_, shown);
+    readModel_->setMarks(analysis_->marks(AccessTableKind::Read));
+    writeModel_->setMarks(analysis_->marks(AccessTableKind::Write));
+    analysis_->map()->setHighlightedRow(activeGrid().currentRow());
+}
+
+void TFSetAccess::showProblem(const Problem& problem)
+{
+    const bool read = problem.section == access::kReadSection;
+    QWidget* page = read ? readPage_ : writePage_;
+    if (problem.row == 0 || !pages_->isTabVisible(pages_->indexOf(page)))
+        return;
+    pages_->setCurrentWidget(page);
+    AccessGridView& grid = read ? *readGrid_ : *writeGrid_;
+    const int column = accessColumnOf(read ? AccessTableKind::Read : AccessTableKind::Write,
+                                      problem.attribute.c_str());
+    grid.setCurrentIndex(grid.gridModel().index(problem.row - 1, std::max(column, 1)));
+    grid.setFocus();
 }
 
 AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
@@ -108,6 +172,7 @@ void TFSetAccess::Set_Lang()
     pages_->setTabText(pages_->indexOf(writePage_), text(Msg::AccessWritePage));
     readModel_->retranslate();
     writeModel_->retranslate();
+    analysis_->Set_Lang();
 }
 
 void TFSetAccess::showEvent(QShowEvent* event)
@@ -135,6 +200,8 @@ void TFSetAccess::FormShow()
         grid->setCurrentCell(1, 1);
     copyInRead_ = false;
     copyInWrite_ = false;
+    parameters_ = readParGenFile(context_.state.ParGenFile).values;
+    refreshAnalysis();
 
     context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,
                                context_.state.ParGenFile);

@@ -7,10 +7,13 @@
 #include <QDialog>
 
 class QPushButton;
+class QSplitter;
 class QTabWidget;
+class QTimer;
 
 namespace telvan {
 
+class AccessAnalysisPanel;
 class AccessGridModel;
 class AccessGridView;
 class TitlePanel;
@@ -37,6 +40,11 @@ public:
     // A copy of both tables as they stand in the grids.
     AccessTables tables() const;
     bool readPageActive() const;
+    AccessAnalysisPanel& analysis() const { return *analysis_; }
+    // Recomputes the problems, the map and the timing now (edits do it after a short pause).
+    void refreshAnalysis();
+    // Selects the cell a problem points at, when its table is on the screen.
+    void showProblem(const Problem& problem);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,6 +65,11 @@ private:
     AccessGridView* readGrid_;
     AccessGridView* writeGrid_;
     std::vector<QPushButton*> buttons_;
+    QSplitter* body_;
+    AccessAnalysisPanel* analysis_;
+    QTimer* analysisPause_;
+    // The communication parameters the timing is estimated with, read at each showing.
+    CommParameters parameters_;
     bool copyInRead_ = false;
     bool copyInWrite_ = false;
 };

@@ -1,0 +1,135 @@
+#include "editors/AccessAnalysisPanel.h"
+
+#include "analysis/DataArea.h"
+#include "analysis/ProjectCheck.h"
+#include "app/UiText.h"
+#include "editors/DataMapView.h"
+#include "editors/ProblemsPanel.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace telvan {
+
+namespace {
+
+const char* sectionOf(AccessTableKind kind)
+{
+    return kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
+}
+
+// "slave 1, address 40001, Zone 7 temperature": what a byte's tool tip says of its rule.
+QString ruleDescription(const CellTable& table, AccessTableKind kind, int row)
+{
+    const auto cell = [&](const char* attribute) {
+        return qs(table.at(accessColumnOf(kind, attribute), row));
+    };
+    QString text = cell(access::kType) + ", slave " + cell(access::kSlaveId) + ", address " +
+                   cell(access::kAddress);
+    if (const QString mnemonic = cell(access::kMnemonic); !mnemonic.isEmpty())
+        text += ", " + mnemonic.left(80);
+    return text;
+}
+
+} // namespace
+
+AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* parent)
+    : QWidget(parent), strings_(strings), timingLine_(new QLabel(this)),
+      tabs_(new QTabWidget(this)), problems_(new ProblemsPanel(strings, this)),
+      map_(new DataMapView(strings, this)), savePicture_(new QPushButton(this))
+{
+    setObjectName("P_Analysis");
+    timingLine_->setObjectName("L_Bus_Timing");
+    timingLine_->setTextFormat(Qt::PlainText);
+    tabs_->setObjectName("PC_Analysis");
+    savePicture_->setObjectName("Btn_Save_Map");
+    savePicture_->setAutoDefault(false);
+    connect(savePicture_, &QPushButton::clicked, this, &AccessAnalysisPanel::savePictureAs);
+
+    auto* mapPage = new QWidget;
+    auto* scroll = new QScrollArea(mapPage);
+    scroll->setWidget(map_);
+    scroll->setWidgetResizable(false);
+    auto* mapLayout = new QVBoxLayout(mapPage);
+    mapLayout->setContentsMargins(0, 0, 0, 0);
+    mapLayout->addWidget(scroll, 1);
+    mapLayout->addWidget(savePicture_, 0, Qt::AlignLeft);
+    tabs_->addTab(problems_, QString());
+    tabs_->addTab(mapPage, QString());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 0);
+    layout->setSpacing(2);
+    layout->addWidget(timingLine_);
+    layout->addWidget(tabs_, 1);
+    Set_Lang();
+}
+
+void AccessAnalysisPanel::Set_Lang()
+{
+    problems_->Set_Lang();
+    savePicture_->setText(qs(strings_[Msg::SavePicture]));
+    updateTexts();
+}
+
+void AccessAnalysisPanel::updateTexts()
+{
+    tabs_->setTabText(0, qs(strings_[Msg::ProblemsTab]) + " (" + problems_->countText() + ")");
+    tabs_->setTabText(1, qs(strings_[Msg::DataMapTab]));
+    timingLine_->setText(qs(strings_[Msg::OnePass]) + qs(millisecondsText(timing_.passAnsweredUs)) +
+                         qs(strings_[Msg::BusLoad]) +
+                         QString::number(std::llround(timing_.busLoad * 100)) + " %");
+}
+
+void AccessAnalysisPanel::refresh(const AccessTables& tables, const CommParameters& parameters,
+                                  AccessTableKind shown)
+{
+    timing_ = estimateBusTiming(parameters, tables);
+    const std::vector<Problem> problems = accessEditorProblems(tables, timing_);
+    const AccessTableKind hidden =
+        shown == AccessTableKind::Read ? AccessTableKind::Write : AccessTableKind::Read;
+    problems_->showProblems(problems, sectionOf(hidden));
+
+    readMarks_.clear();
+    writeMarks_.clear();
+    for (const Problem& problem : problems) {
+        if (problem.row == 0 || problem.section.empty())
+            continue;
+        const AccessTableKind kind = problem.section == access::kReadSection
+                                         ? AccessTableKind::Read
+                                         : AccessTableKind::Write;
+        const int column = accessColumnOf(kind, problem.attribute.c_str());
+        if (column < 0)
+            continue;
+        auto& marks = kind == AccessTableKind::Read ? readMarks_ : writeMarks_;
+        AccessGridModel::CellMark& mark = marks[{problem.row - 1, column}];
+        const bool first = mark.text.isEmpty();
+        if (first || problem.severity < mark.severity)
+            mark.severity = problem.severity;
+        mark.text += (first ? "" : "\n") + qs(describe(problem, strings_));
+    }
+
+    const CellTable& table = tables.table(shown);
+    std::vector<RuleSpan> spans = ruleSpans(table, shown);
+    std::map<int, QString> descriptions;
+    for (const RuleSpan& span : spans)
+        descriptions[span.row] = ruleDescription(table, shown, span.row);
+    map_->setRules(std::move(spans), std::move(descriptions));
+    updateTexts();
+}
+
+void AccessAnalysisPanel::savePictureAs()
+{
+    const QString path = QFileDialog::getSaveFileName(this, qs(strings_[Msg::SavePicture]),
+                                                      "data-map.png", "PNG (*.png)");
+    if (!path.isEmpty())
+        map_->savePicture(path);
+}
+
+} // namespace telvan

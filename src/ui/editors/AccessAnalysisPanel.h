@@ -1,0 +1,62 @@
+#pragma once
+// Under the access grids: the bus timing in one line, the list of every problem and the map of
+// the data area, all recomputed from the tables as they stand.
+#include "analysis/BusTiming.h"
+#include "editors/AccessGridModel.h"
+#include "editors/ModbusAccessFile.h"
+
+#include <QWidget>
+
+#include <map>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace telvan {
+
+class DataMapView;
+class ProblemsPanel;
+
+class AccessAnalysisPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    AccessAnalysisPanel(const LangStrings& strings, QWidget* parent);
+
+    // Recomputes everything; `shown` is the table on the screen (the other one is hidden).
+    void refresh(const AccessTables& tables, const CommParameters& parameters,
+                 AccessTableKind shown);
+    void Set_Lang();
+
+    // The cells the last refresh found problems in, for the grid of `kind`.
+    const std::map<std::pair<int, int>, AccessGridModel::CellMark>&
+    marks(AccessTableKind kind) const
+    {
+        return kind == AccessTableKind::Read ? readMarks_ : writeMarks_;
+    }
+    const BusTiming& timing() const { return timing_; }
+
+    ProblemsPanel* problemsPanel() const { return problems_; }
+    DataMapView* map() const { return map_; }
+    QLabel* timingLine() const { return timingLine_; }
+    QTabWidget* tabs() const { return tabs_; }
+    // Asks where to write the map and writes it.
+    void savePictureAs();
+
+private:
+    void updateTexts();
+
+    const LangStrings& strings_;
+    QLabel* timingLine_;
+    QTabWidget* tabs_;
+    ProblemsPanel* problems_;
+    DataMapView* map_;
+    QPushButton* savePicture_;
+    BusTiming timing_;
+    std::map<std::pair<int, int>, AccessGridModel::CellMark> readMarks_;
+    std::map<std::pair<int, int>, AccessGridModel::CellMark> writeMarks_;
+};
+
+} // namespace telvan

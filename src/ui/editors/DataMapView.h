@@ -1,0 +1,64 @@
+#pragma once
+// The converter's data area as a picture: 1,500 bytes, 50 to a line, each byte coloured by the
+// rule that covers it (bit rules as eight slices a byte), overlapping bytes hatched in red.
+// Hovering a byte names its rules; clicking it picks its rule; a picked row's bytes stand out.
+#include "analysis/DataArea.h"
+#include "lang/ULanguage.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+namespace telvan {
+
+class DataMapView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kBytesPerLine = 50;
+    static constexpr int kCellWidth = 15;
+    static constexpr int kCellHeight = 17;
+    static constexpr int kMargin = 36;
+
+    DataMapView(const LangStrings& strings, QWidget* parent);
+
+    // The rules to draw, and for each row the words its tool tip gives ("slave 1, address ...").
+    void setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions);
+    // The row whose bytes stand out; 0 for none.
+    void setHighlightedRow(int row);
+    int highlightedRow() const { return highlighted_; }
+
+    // The byte at a point of the widget, or -1.
+    int byteAt(QPoint point) const;
+    // The rows that cover `byte`, in row order.
+    std::vector<int> rowsAt(int byte) const;
+    QString toolTipFor(int byte) const;
+    // Writes the picture as PNG; false when the file could not be written.
+    bool savePicture(const QString& path);
+
+    QSize sizeHint() const override;
+
+    // Called with the row of a clicked byte's first rule.
+    std::function<void(int row)> onRowClicked;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    QRect cellRect(int byte) const;
+    static QColor rowColour(int row);
+
+    const LangStrings& strings_;
+    std::vector<RuleSpan> spans_;
+    std::map<int, QString> descriptions_;
+    // For each byte, the rows covering it; for each bit, the rows covering that bit.
+    std::vector<std::vector<int>> byteRows_;
+    std::vector<std::vector<int>> bitRows_;
+    int highlighted_ = 0;
+};
+
+} // namespace telvan
