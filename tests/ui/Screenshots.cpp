@@ -1,6 +1,7 @@
 // Saves a PNG of every window, as a user sees it, into the folder given as the argument.
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
+#include "editors/AccessAnalysisPanel.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/FrozenColumnTable.h"
 #include "editors/ModbusAccessFile.h"
@@ -73,14 +74,15 @@ int main(int argc, char* argv[])
         const std::string n = std::to_string(row);
         const std::string type = readTypes[row % 4];
         const bool bits = type == "Coil Status" || type == "Input Status";
-        const std::vector<std::string> read = {row % 7 ? "Y" : "N",
+        // Rules side by side in the data area, one of them (row 5) overlapping its neighbour.
+        const std::vector<std::string> read = {row % 7 && row <= 370 ? "Y" : "N",
                                                std::to_string(row % 32 + 1),
                                                type,
                                                std::to_string(40000 + row),
                                                bits ? "16" : "2",
                                                "1000",
                                                "3",
-                                               std::to_string(row * 2),
+                                               row == 5 ? "17" : std::to_string(row * 4),
                                                bits ? "0" : "",
                                                row % 3 ? "N" : "Y",
                                                "N",
@@ -157,6 +159,12 @@ int main(int argc, char* argv[])
     save(windows.dmxDefVal(), folder, "dmx-default-values-scrolled");
     windows.dmxDefVal().hide();
     save(windows.setAccess(), folder, "access-read");
+    windows.setAccess().resize(1280, 800);
+    save(windows.setAccess(), folder, "access-read-1280x800");
+    windows.setAccess().analysis().tabs()->setCurrentIndex(1);
+    save(windows.setAccess(), folder, "access-map-1280x800");
+    windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+    windows.setAccess().resize(1040, 337);
     windows.setAccess().hide();
     telvan::test::writeFile(appDir / "PROJECTS" / project / "ParGen.xml",
                             "<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");

@@ -23,6 +23,7 @@ constexpr int kChannelColumn = 0;
 constexpr int kValueColumn = 1;
 constexpr int kMnemonicColumn = 2;
 const QColor kFixedColumnColor(0xF0, 0xF0, 0xF0);
+const QColor kProblemColour(0xFF, 0xC8, 0xC8);
 
 } // namespace
 
@@ -54,6 +55,10 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     const OkCancelPanel buttons = makeOkCancelPanel(this, [this] { Btn_OKClick(); });
     ok_ = buttons.ok;
     cancel_ = buttons.cancel;
+    connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (!marking_ && item->column() == kValueColumn)
+            markProblems();
+    });
     stackDialogParts(this, title_, grid_, buttons.panel);
     resize(475, 337);
     Set_Lang();
@@ -96,6 +101,7 @@ void TFDMXDefVal::FormShow()
 void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
 {
     grid_->setUpdatesEnabled(false);
+    marking_ = true; // filling the grid is not editing it
     grid_->clearContents();
     grid_->setRowCount(static_cast<int>(rows.size()));
     for (int row = 0; row < grid_->rowCount(); ++row) {
@@ -108,8 +114,29 @@ void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
         grid_->setItem(row, kMnemonicColumn, new QTableWidgetItem(qs(values.mnemonic)));
     }
     grid_->setUpdatesEnabled(true);
+    markedRows_.clear();
+    marking_ = false;
+    markProblems();
     if (grid_->rowCount() > 0)
         grid_->setCurrentCell(0, kValueColumn);
+}
+
+void TFDMXDefVal::markProblems()
+{
+    marking_ = true;
+    for (int row : markedRows_)
+        if (QTableWidgetItem* item = grid_->item(row, kValueColumn)) {
+            item->setBackground(QBrush());
+            item->setToolTip(QString());
+        }
+    markedRows_.clear();
+    for (const Problem& problem : dmxRowProblems(rows(), false))
+        if (QTableWidgetItem* item = grid_->item(problem.row - 1, kValueColumn)) {
+            item->setBackground(kProblemColour);
+            item->setToolTip(qs(describe(problem, context_.strings)));
+            markedRows_.push_back(problem.row - 1);
+        }
+    marking_ = false;
 }
 
 std::vector<DmxChannelRow> TFDMXDefVal::rows() const

@@ -29,6 +29,8 @@ public:
     bool Controllo_dati();
 
     std::vector<DmxChannelRow> rows() const;
+    // Marks every default value that OK would refuse, with the problem as the cell's tool tip.
+    void markProblems();
     FrozenColumnTable* grid() const { return grid_; }
 
 protected:
@@ -43,6 +45,8 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     QStringList hintGrid_;
+    std::vector<int> markedRows_;
+    bool marking_ = false;
 };
 
 } // namespace telvan

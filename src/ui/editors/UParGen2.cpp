@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace telvan {
 
 namespace {
@@ -85,6 +87,11 @@ TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
     setMaximumWidth(kClientWidth);
     resize(kClientWidth, kClientHeight);
     Set_Lang();
+    // Every field OK would refuse is marked as it is typed, not only the first on OK.
+    for (QLineEdit* edit : {dmxChannelNum_, timeOut_, cyclicDelay_})
+        connect(edit, &QLineEdit::textChanged, this, &TFParGen2::markProblems);
+    for (QComboBox* list : {parity_, stopBits_})
+        connect(list, &QComboBox::currentIndexChanged, this, &TFParGen2::markProblems);
 }
 
 QLabel* TFParGen2::addLabel(QWidget* panel, const char* name, int row)
@@ -230,6 +237,7 @@ void TFParGen2::Set_Lang()
         mask_[byte]->setToolTip(text(nthAfter(Msg::MaskByte1Hint, offset)));
         gateway_[byte]->setToolTip(text(nthAfter(Msg::GatewayByte1Hint, offset)));
     }
+    markProblems();
 }
 
 void TFParGen2::showEvent(QShowEvent* event)
@@ -245,10 +253,37 @@ void TFParGen2::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
 }
 
+void TFParGen2::markProblems()
+{
+    const struct
+    {
+        QWidget* field;
+        const char* element;
+        Msg hint;
+    } fields[] = {{dmxChannelNum_, pargen::kDmxChannels, Msg::DmxChannelsHint},
+                  {stopBits_, pargen::kStopBits, nthAfter(Msg::StopBitsLabel, 1)},
+                  {timeOut_, pargen::kTimeout, nthAfter(Msg::TimeoutLabel, 1)},
+                  {cyclicDelay_, pargen::kCyclicDelay, nthAfter(Msg::CyclicDelayLabel, 1)}};
+    const std::vector<Problem> problems = commParameterProblems(values(), false);
+    for (const auto& [field, element, hint] : fields) {
+        const auto found = std::find_if(problems.begin(), problems.end(),
+                                        [&](const Problem& p) { return p.attribute == element; });
+        const bool bad = found != problems.end();
+        field->setStyleSheet(
+            bad ? QString("#%1 { border: 2px solid #D01010; }").arg(field->objectName())
+                : QString());
+        const QString hintText = qs(context_.text(hint)).trimmed();
+        field->setToolTip(bad ? qs(describe(*found, context_.strings)) +
+                                    (hintText.isEmpty() ? "" : "\n\n" + hintText)
+                              : hintText);
+    }
+}
+
 void TFParGen2::FormShow()
 {
     const CommParametersRead read = readParGenFile(context_.state.ParGenFile);
     setValues(read.values);
+    markProblems();
     context_.reportLoadProblem(read.status, read.reason, context_.state.ParGenFile);
 }
 

@@ -37,6 +37,8 @@ public:
 
     CommParameters values() const;
     void setValues(const CommParameters& values);
+    // Marks every field that OK would refuse, with the problem in front of the field's hint.
+    void markProblems();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -186,3 +186,26 @@ TEST_F(DmxDefValDialogTest, TheChannelColumnStaysWhileTheGridScrollsSideways)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(DmxDefValDialogTest, EveryBadValueIsMarkedAsItIsTyped)
+{
+    dialog().show();
+    setCell(2, 1, "300");
+    setCell(6, 1, "x");
+    for (int row : {2, 6}) {
+        EXPECT_NE(grid()->item(row, 1)->background().style(), Qt::NoBrush) << row;
+        EXPECT_TRUE(grid()->item(row, 1)->toolTip().startsWith(
+            QString("Error row %1!! Default Value must be between 0 and 255").arg(row + 1)));
+    }
+    EXPECT_EQ(grid()->item(3, 1)->background().style(), Qt::NoBrush);
+    setCell(2, 1, "30");
+    EXPECT_EQ(grid()->item(2, 1)->background().style(), Qt::NoBrush);
+    EXPECT_TRUE(grid()->item(2, 1)->toolTip().isEmpty());
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan

@@ -197,3 +197,30 @@ TEST_F(ParGenDialogTest, HeadersFoldPanelsAndTheWheelScrollsWithoutTurningLists)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// OK names the first bad field only; the fields show every one as it is typed.
+TEST_F(ParGenDialogTest, EveryBadFieldIsMarkedWhileTyping)
+{
+    dialog().show();
+    QLineEdit* channels = edit("E_DMX_ChannelNum");
+    QLineEdit* timeout = edit("E_ModbusMaster_TimeOut");
+    EXPECT_TRUE(channels->styleSheet().isEmpty());
+    channels->setText("10");
+    timeout->setText("x");
+    for (QLineEdit* field : {channels, timeout})
+        EXPECT_TRUE(field->styleSheet().contains("border")) << field->objectName().toStdString();
+    EXPECT_TRUE(channels->toolTip().startsWith(
+        "Error DMX!! Channel Number must be between 24 and 512\n\nInsert the Channel Number"));
+    EXPECT_TRUE(timeout->toolTip().startsWith("Error Modbus Master!! TimeOut must be between"));
+    EXPECT_TRUE(edit("E_ModbusMaster_CyclicDelay")->styleSheet().isEmpty());
+    channels->setText("24");
+    EXPECT_TRUE(channels->styleSheet().isEmpty());
+    EXPECT_EQ(channels->toolTip(), "Insert the Channel Number for the DMX, between 24 and 512");
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan

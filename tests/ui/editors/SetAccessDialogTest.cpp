@@ -415,3 +415,130 @@ TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
 
 } // namespace
 } // namespace telvan
+
+#include "analysis/BusTiming.h"
+#include "editors/AccessAnalysisPanel.h"
+#include "editors/DataMapView.h"
+#include "editors/ProblemsPanel.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace telvan {
+namespace {
+
+std::string rowAt(const std::string& slave, const std::string& position, const char* poll = "5000")
+{
+    return "<row Enable=\"Y\" Slave_ID=\"" + slave +
+           "\" Type=\"Holding Register\" Address=\"0\" NPoint=\"2\" PollTime=\"" + poll +
+           "\" MaxError=\"0\" Position=\"" + position +
+           "\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" Mnemonic=\"m" + slave + "\"/>";
+}
+
+class AccessAnalysisTest : public SetAccessDialogTest
+{
+protected:
+    ProblemsPanel& panel() { return *dialog().analysis().problemsPanel(); }
+    bool listed(Msg message, int row)
+    {
+        const auto& problems = panel().problems();
+        return std::any_of(problems.begin(), problems.end(), [&](const Problem& problem) {
+            return problem.message == message && problem.row == row;
+        });
+    }
+};
+
+TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
+{
+    // Read row 1: slave 300; rows 2 and 3 fill the same bytes; Write row 1 (hidden): no type.
+    writeAccess(rowAt("300", "0") + rowAt("2", "10") + rowAt("3", "12"),
+                "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"\" Address=\"0\" NPoint=\"1\" "
+                "PollTime=\"0\" OnChange=\"Y\" OnCMD=\"N\" MaxError=\"0\" Position=\"0\" "
+                "Bit=\"\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"\"/>");
+    dialog().show();
+    EXPECT_TRUE(listed(Msg::AccessReadSlaveId, 1));
+    EXPECT_TRUE(listed(Msg::OverlapFills, 2));
+    EXPECT_TRUE(listed(Msg::OverlapFills, 3));
+    EXPECT_TRUE(listed(Msg::AccessWriteType, 1));
+    QTreeWidget* list = panel().list();
+    int errors = 0;
+    for (int item = 0; item < list->topLevelItemCount(); ++item) {
+        errors += list->topLevelItem(item)->text(0) == "Error" ? 1 : 0;
+        if (panel().problems()[static_cast<std::size_t>(item)].message == Msg::AccessWriteType) {
+            EXPECT_EQ(list->topLevelItem(item)->text(1), "Modbus_Write (hidden table)");
+        }
+    }
+    EXPECT_EQ(errors, 2);
+    EXPECT_TRUE(dialog().analysis().tabs()->tabText(0).startsWith("Problems (2 errors, "));
+
+    // The cell is framed and says why; a double click on the problem selects it.
+    AccessGridView& grid = dialog().readGrid();
+    const AccessGridModel::CellMark* mark = grid.gridModel().markAt(0, readcol::kSlaveId);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->severity, Severity::Error);
+    EXPECT_EQ(grid.gridModel().index(0, readcol::kSlaveId).data(Qt::ToolTipRole).toString(),
+              "Error row 1!! [Modbus Read] Slave ID must be between 1 and 247");
+    grid.setCurrentCell(1, 9);
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, readcol::kSlaveId));
+
+    // An edit is checked again once the typing pauses.
+    grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "1", Qt::EditRole);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !listed(Msg::AccessReadSlaveId, 1); }, 2000));
+    EXPECT_EQ(grid.gridModel().markAt(0, readcol::kSlaveId), nullptr);
+    dialog().reject();
+}
+
+TEST_F(AccessAnalysisTest, TheMapFollowsTheRulesAndTheSelection)
+{
+    writeAccess(rowAt("1", "0") + rowAt("2", "2") + rowAt("3", "40"));
+    dialog().show();
+    DataMapView& map = *dialog().analysis().map();
+    EXPECT_EQ(map.rowsAt(0), std::vector<int>{1});
+    EXPECT_EQ(map.rowsAt(3), (std::vector<int>{1, 2})); // rows 1 and 2 share bytes 2 and 3
+    EXPECT_EQ(map.rowsAt(40), std::vector<int>{3});
+    EXPECT_TRUE(map.rowsAt(44).empty());
+    EXPECT_TRUE(map.toolTipFor(40).contains("row 3: Holding Register, slave 3, address 0, m3"));
+
+    // Clicking a byte picks its rule; picking a row marks its bytes.
+    dialog().analysis().tabs()->setCurrentIndex(1);
+    QTest::mouseClick(
+        &map, Qt::LeftButton, {},
+        QPoint(DataMapView::kMargin + 40 % DataMapView::kBytesPerLine * DataMapView::kCellWidth + 3,
+               DataMapView::kMargin / 2 + 3));
+    EXPECT_EQ(dialog().readGrid().currentRow(), 3);
+    EXPECT_EQ(map.highlightedRow(), 3);
+
+    // An edit moves the rule on the map.
+    AccessGridModel& model = dialog().readGrid().gridModel();
+    model.setData(model.index(2, readcol::kPosition), "100", Qt::EditRole);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return map.rowsAt(100) == std::vector<int>{3}; }, 2000));
+    EXPECT_TRUE(map.rowsAt(40).empty());
+
+    const QString picture = QString::fromStdString((appDir / "map.png").string());
+    ASSERT_TRUE(map.savePicture(picture));
+    EXPECT_EQ(QImage(picture).size(), map.size());
+    dialog().reject();
+}
+
+TEST_F(AccessAnalysisTest, TheTimingLineFollowsTheCommunicationParameters)
+{
+    writeAccess(rowAt("1", "0", "100"));
+    writeFile(projectFile("ParGen.xml"),
+              "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_BAUDRATE>3</ModbusM_BAUDRATE>"
+              "<ModbusM_CYCLIC>0</ModbusM_CYCLIC></Par_Gen>");
+    dialog().show();
+    // 9600 baud, holding registers of 2: 17 c + 2 t3.5 + 5 ms = 30 ms; every 100 ms.
+    EXPECT_EQ(dialog().analysis().timingLine()->text(), "one pass: 30 ms, bus load 30 %");
+    dialog().reject();
+    writeFile(projectFile("ParGen.xml"),
+              "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_BAUDRATE>7</ModbusM_BAUDRATE>"
+              "<ModbusM_CYCLIC>0</ModbusM_CYCLIC></Par_Gen>");
+    dialog().show();
+    EXPECT_EQ(dialog().analysis().timingLine()->text(), "one pass: 10 ms, bus load 10 %");
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
