@@ -1,6 +1,10 @@
 // The DMX default values editor with a full 512-row file: showing it, and confirming with OK.
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
+#include "editors/AccessAnalysisPanel.h"
+#include "editors/AccessGridModel.h"
+#include "editors/AccessGridView.h"
+#include "editors/DataMapView.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
 #include "editors/UDMXDefVal.h"
@@ -11,6 +15,7 @@
 #include "TestServices.h"
 
 #include <QApplication>
+#include <QImage>
 
 #include <benchmark/benchmark.h>
 
@@ -129,6 +134,28 @@ void BM_SetAccessShowAndPaint10MBMnemonic(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SetAccessShowAndPaint10MBMnemonic)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One cell edited: the analysis runs again and the map is drawn anew, as the editor does after
+// the typing pauses.
+void BM_MapRedrawAfterOneEdit(benchmark::State& state)
+{
+    Program program;
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    dialog.show();
+    telvan::DataMapView& map = *dialog.analysis().map();
+    QImage canvas(map.size(), QImage::Format_ARGB32_Premultiplied);
+    telvan::AccessGridModel& model = dialog.readGrid().gridModel();
+    int edit = 0;
+    for (auto _ : state) {
+        model.setData(model.index(10, telvan::readcol::kPosition),
+                      QString::number(100 + (edit++ % 50)), Qt::EditRole);
+        dialog.refreshAnalysis();
+        map.render(&canvas);
+        benchmark::DoNotOptimize(canvas.bits());
+    }
+    dialog.hide();
+}
+BENCHMARK(BM_MapRedrawAfterOneEdit)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -164,7 +164,7 @@ int main(int argc, char* argv[])
     windows.setAccess().analysis().tabs()->setCurrentIndex(1);
     save(windows.setAccess(), folder, "access-map-1280x800");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);
-    windows.setAccess().resize(1040, 337);
+    windows.setAccess().resize(1040, 600);
     windows.setAccess().hide();
     telvan::test::writeFile(appDir / "PROJECTS" / project / "ParGen.xml",
                             "<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");

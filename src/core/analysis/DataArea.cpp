@@ -68,23 +68,35 @@ std::vector<Problem> overlapProblems(const CellTable& table, AccessTableKind kin
     const std::vector<RuleSpan> spans = ruleSpans(table, kind);
     const bool write = kind == AccessTableKind::Write;
     const char* section = write ? access::kWriteSection : access::kReadSection;
-    std::vector<Problem> problems;
-    for (std::size_t a = 0; a < spans.size(); ++a)
-        for (std::size_t b = 0; b < spans.size(); ++b) {
-            if (a == b)
-                continue;
-            const RuleSpan& mine = spans[a];
-            const RuleSpan& other = spans[b];
-            if (mine.firstBit < other.firstBit + other.bitCount &&
-                other.firstBit < mine.firstBit + mine.bitCount)
-                problems.push_back({.message = write ? Msg::OverlapTakes : Msg::OverlapFills,
-                                    .severity = write ? Severity::Information : Severity::Warning,
-                                    .section = section,
-                                    .row = mine.row,
-                                    .attribute = access::kPosition,
-                                    .value = byteRangeText(mine),
-                                    .otherRow = other.row});
+    // Pairs found by a sweep over the spans in the order they start, then listed by row.
+    std::vector<std::size_t> byStart(spans.size());
+    for (std::size_t index = 0; index < spans.size(); ++index)
+        byStart[index] = index;
+    std::stable_sort(byStart.begin(), byStart.end(), [&](std::size_t a, std::size_t b) {
+        return spans[a].firstBit < spans[b].firstBit;
+    });
+    std::vector<std::pair<std::size_t, std::size_t>> pairs; // (span, other span)
+    for (std::size_t i = 0; i < byStart.size(); ++i) {
+        const RuleSpan& first = spans[byStart[i]];
+        for (std::size_t j = i + 1; j < byStart.size(); ++j) {
+            const RuleSpan& second = spans[byStart[j]];
+            if (second.firstBit >= first.firstBit + first.bitCount)
+                break;
+            pairs.emplace_back(byStart[i], byStart[j]);
+            pairs.emplace_back(byStart[j], byStart[i]);
         }
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<Problem> problems;
+    problems.reserve(pairs.size());
+    for (const auto& [mine, other] : pairs)
+        problems.push_back({.message = write ? Msg::OverlapTakes : Msg::OverlapFills,
+                            .severity = write ? Severity::Information : Severity::Warning,
+                            .section = section,
+                            .row = spans[mine].row,
+                            .attribute = access::kPosition,
+                            .value = byteRangeText(spans[mine]),
+                            .otherRow = spans[other].row});
     return problems;
 }
 

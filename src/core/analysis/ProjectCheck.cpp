@@ -2,6 +2,7 @@
 
 #include "analysis/DataArea.h"
 #include "base/Paths.h"
+#include "editors/ModbusAccessNames.h"
 #include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 
@@ -36,6 +37,15 @@ std::vector<Problem> accessEditorProblems(const AccessTables& tables, const BusT
     append(problems, overlapProblems(tables.read, AccessTableKind::Read));
     append(problems, overlapProblems(tables.write, AccessTableKind::Write));
     append(problems, timingProblems(timing));
+    // In table and row order; within a row, checks, then overlaps, then timing.
+    const auto place = [](const Problem& problem) {
+        const int table = problem.section == access::kReadSection    ? 0
+                          : problem.section == access::kWriteSection ? 1
+                                                                     : 2;
+        return std::pair{table, problem.row == 0 ? kAccessGridRows : problem.row};
+    };
+    std::stable_sort(problems.begin(), problems.end(),
+                     [&](const Problem& a, const Problem& b) { return place(a) < place(b); });
     return problems;
 }
 

@@ -14,7 +14,7 @@
 namespace telvan {
 
 // The problems the access table editor lists: every failing check of both tables, the overlaps
-// of each table, and the timing warnings, in that order.
+// of each table and the timing warnings, in table and row order.
 std::vector<Problem> accessEditorProblems(const AccessTables& tables, const BusTiming& timing);
 
 struct ProjectCheck

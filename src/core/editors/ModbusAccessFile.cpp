@@ -135,6 +135,11 @@ constexpr CheckLayout kWriteChecks = {
     .bitLimit = kMaxWriteCoils,
     .isBitRow = [](const std::string& type) { return type == access::kCoilStatus; }};
 
+// The attributes the checks read, by the same pointers as the names in ModbusAccessNames.h.
+constexpr const char* kCheckedAttributes[] = {
+    access::kSlaveId,  access::kType,     access::kAddress,  access::kNPoint,
+    access::kPollTime, access::kMaxError, access::kPosition, access::kBit};
+
 bool within(const std::string& text, long long low, long long high)
 {
     const long long value = parseIntegerOr(text, -1);
@@ -145,7 +150,20 @@ bool within(const std::string& text, long long low, long long high)
 // count check needs a valid Position and NPoint and is left out without them.
 void checkRow(const CellTable& table, int row, const CheckLayout& layout, ProblemSink& sink)
 {
+    // The columns by attribute, looked up once for each table kind.
+    static const auto columnsOf = [](AccessTableKind kind) {
+        std::array<int, std::size(kCheckedAttributes)> columns{};
+        for (std::size_t index = 0; index < columns.size(); ++index)
+            columns[index] = accessColumnOf(kind, kCheckedAttributes[index]);
+        return columns;
+    };
+    static const auto readColumns = columnsOf(AccessTableKind::Read);
+    static const auto writeColumns = columnsOf(AccessTableKind::Write);
+    const auto& columns = layout.kind == AccessTableKind::Read ? readColumns : writeColumns;
     const auto column = [&](const char* attribute) {
+        for (std::size_t index = 0; index < columns.size(); ++index)
+            if (kCheckedAttributes[index] == attribute)
+                return columns[index];
         return accessColumnOf(layout.kind, attribute);
     };
     const auto cell = [&](const char* attribute) -> const std::string& {

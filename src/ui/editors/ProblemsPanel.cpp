@@ -2,16 +2,15 @@
 
 #include "app/UiText.h"
 
+#include <QColor>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace telvan {
 
 namespace {
-
-enum Column { kSeverity, kTable, kRow, kAttribute, kText, kColumnCount };
 
 QColor severityColour(Severity severity)
 {
@@ -26,90 +25,130 @@ QColor severityColour(Severity severity)
     return {};
 }
 
-// Enter on a problem activates it, as a double click does.
-class ProblemList : public QTreeWidget
+// Enter on a problem picks it, as a double click does.
+class ProblemList : public QTreeView
 {
 public:
-    using QTreeWidget::QTreeWidget;
+    using QTreeView::QTreeView;
     std::function<void(int)> onEnter;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onEnter &&
-            currentItem()) {
-            onEnter(indexOfTopLevelItem(currentItem()));
+            currentIndex().isValid()) {
+            onEnter(currentIndex().row());
             return;
         }
-        QTreeWidget::keyPressEvent(event);
+        QTreeView::keyPressEvent(event);
     }
 };
 
 } // namespace
 
+ProblemsModel::ProblemsModel(const LangStrings& strings, QObject* parent)
+    : QAbstractTableModel(parent), strings_(strings)
+{}
+
+void ProblemsModel::setProblems(std::vector<Problem> problems, std::string hiddenSection)
+{
+    beginResetModel();
+    problems_ = std::move(problems);
+    hiddenSection_ = std::move(hiddenSection);
+    endResetModel();
+}
+
+void ProblemsModel::retranslate()
+{
+    emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+    if (!problems_.empty())
+        emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
+}
+
+int ProblemsModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(problems_.size());
+}
+
+int ProblemsModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant ProblemsModel::data(const QModelIndex& index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
+        return {};
+    const Problem& problem = problems_[static_cast<std::size_t>(index.row())];
+    if (role == Qt::ForegroundRole && index.column() == kSeverity)
+        return severityColour(problem.severity);
+    if (role != Qt::DisplayRole && !(role == Qt::ToolTipRole && index.column() == kText))
+        return {};
+    switch (index.column()) {
+    case kSeverity:
+        return qs(strings_[nthAfter(Msg::SeverityError, static_cast<int>(problem.severity))]);
+    case kTable:
+        if (!problem.section.empty() && problem.section == hiddenSection_)
+            return qs(problem.section) + qs(strings_[Msg::HiddenTable]);
+        return qs(problem.section);
+    case kRow:
+        return problem.row > 0 ? QVariant(problem.row) : QVariant();
+    case kAttribute:
+        return qs(problem.attribute);
+    case kText:
+        return qs(describe(problem, strings_));
+    default:
+        return {};
+    }
+}
+
+QVariant ProblemsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kColumnCount)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return qs(strings_[nthAfter(Msg::ProblemsColumnSeverity, section)]);
+}
+
 ProblemsPanel::ProblemsPanel(const LangStrings& strings, QWidget* parent)
-    : QWidget(parent), strings_(strings)
+    : QWidget(parent), strings_(strings), model_(new ProblemsModel(strings, this))
 {
     setObjectName("P_Problems");
     auto* list = new ProblemList(this);
     list->onEnter = [this](int index) { activate(index); };
     list_ = list;
     list_->setObjectName("LV_Problems");
-    list_->setColumnCount(kColumnCount);
+    list_->setModel(model_);
     list_->setRootIsDecorated(false);
     list_->setUniformRowHeights(true);
     list_->setAlternatingRowColors(true);
     list_->header()->setStretchLastSection(true);
-    list_->setColumnWidth(kSeverity, 90);
-    list_->setColumnWidth(kTable, 170);
-    list_->setColumnWidth(kRow, 50);
-    list_->setColumnWidth(kAttribute, 90);
-    connect(list_, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* item) { activate(list_->indexOfTopLevelItem(item)); });
+    list_->setColumnWidth(ProblemsModel::kSeverity, 90);
+    list_->setColumnWidth(ProblemsModel::kTable, 210);
+    list_->setColumnWidth(ProblemsModel::kRow, 50);
+    list_->setColumnWidth(ProblemsModel::kAttribute, 90);
+    connect(list_, &QTreeView::doubleClicked, this,
+            [this](const QModelIndex& index) { activate(index.row()); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(list_);
-    Set_Lang();
 }
 
 void ProblemsPanel::Set_Lang()
 {
-    QStringList headers;
-    for (int column = 0; column < kColumnCount; ++column)
-        headers << qs(strings_[nthAfter(Msg::ProblemsColumnSeverity, column)]);
-    list_->setHeaderLabels(headers);
+    model_->retranslate();
 }
 
 void ProblemsPanel::showProblems(const std::vector<Problem>& problems,
                                  const std::string& hiddenSection)
 {
-    problems_ = problems;
     errors_ = 0;
     warnings_ = 0;
-    list_->setUpdatesEnabled(false);
-    list_->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(static_cast<qsizetype>(problems.size()));
     for (const Problem& problem : problems) {
         errors_ += problem.severity == Severity::Error ? 1 : 0;
         warnings_ += problem.severity == Severity::Warning ? 1 : 0;
-        auto* item = new QTreeWidgetItem;
-        const int severity = static_cast<int>(problem.severity);
-        item->setText(kSeverity, qs(strings_[nthAfter(Msg::SeverityError, severity)]));
-        item->setForeground(kSeverity, severityColour(problem.severity));
-        QString table = qs(problem.section);
-        if (!problem.section.empty() && problem.section == hiddenSection)
-            table += qs(strings_[Msg::HiddenTable]);
-        item->setText(kTable, table);
-        item->setText(kRow, problem.row > 0 ? QString::number(problem.row) : QString());
-        item->setText(kAttribute, qs(problem.attribute));
-        const QString text = qs(describe(problem, strings_));
-        item->setText(kText, text);
-        item->setToolTip(kText, text);
-        items << item;
     }
-    list_->addTopLevelItems(items);
-    list_->setUpdatesEnabled(true);
+    model_->setProblems(problems, hiddenSection);
 }
 
 QString ProblemsPanel::countText() const
@@ -120,8 +159,8 @@ QString ProblemsPanel::countText() const
 
 void ProblemsPanel::activate(int index)
 {
-    if (index >= 0 && index < static_cast<int>(problems_.size()) && onActivate)
-        onActivate(problems_[static_cast<std::size_t>(index)]);
+    if (index >= 0 && index < static_cast<int>(problems().size()) && onActivate)
+        onActivate(problems()[static_cast<std::size_t>(index)]);
 }
 
 } // namespace telvan

@@ -1,15 +1,41 @@
 #pragma once
 // The list of every problem of the access tables, under the grid: a double click (or Enter) on a
-// problem asks for its cell.
+// problem asks for its cell. A model over the problems keeps a list of thousands quick.
 #include "lang/Problem.h"
 
+#include <QAbstractTableModel>
 #include <QWidget>
 
 #include <functional>
 
-class QTreeWidget;
+class QTreeView;
 
 namespace telvan {
+
+class ProblemsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    enum Column { kSeverity, kTable, kRow, kAttribute, kText, kColumnCount };
+
+    explicit ProblemsModel(const LangStrings& strings, QObject* parent);
+
+    // Replaces the problems; those of `hiddenSection` belong to the table not on the screen.
+    void setProblems(std::vector<Problem> problems, std::string hiddenSection);
+    const std::vector<Problem>& problems() const { return problems_; }
+    void retranslate();
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+private:
+    const LangStrings& strings_;
+    std::vector<Problem> problems_;
+    std::string hiddenSection_;
+};
 
 class ProblemsPanel : public QWidget
 {
@@ -18,23 +44,22 @@ class ProblemsPanel : public QWidget
 public:
     ProblemsPanel(const LangStrings& strings, QWidget* parent);
 
-    // Shows `problems`; those of `hiddenSection` are marked as belonging to the hidden table.
     void showProblems(const std::vector<Problem>& problems, const std::string& hiddenSection);
     void Set_Lang();
     // "3 errors, 2 warnings".
     QString countText() const;
-    QTreeWidget* list() const { return list_; }
-    const std::vector<Problem>& problems() const { return problems_; }
+    QTreeView* list() const { return list_; }
+    const std::vector<Problem>& problems() const { return model_->problems(); }
+    // Picks the problem at `index` of the list, as a double click does.
+    void activate(int index);
 
     // Called with the problem the user picked.
     std::function<void(const Problem&)> onActivate;
 
 private:
-    void activate(int index);
-
     const LangStrings& strings_;
-    QTreeWidget* list_;
-    std::vector<Problem> problems_;
+    ProblemsModel* model_;
+    QTreeView* list_;
     int errors_ = 0;
     int warnings_ = 0;
 };

@@ -116,7 +116,9 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
                 });
 
     stackDialogParts(this, title_, body_, buttonPanel);
-    resize(1040, 337);
+    // Taller than the grid alone needed, so that the grid keeps its rows above the analysis.
+    resize(1040, 600);
+    body_->setSizes({280, 211});
     Set_Lang();
 }
 

@@ -423,7 +423,7 @@ TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
 
 #include <QImage>
 #include <QLabel>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace telvan {
 namespace {
@@ -461,12 +461,13 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
     EXPECT_TRUE(listed(Msg::OverlapFills, 2));
     EXPECT_TRUE(listed(Msg::OverlapFills, 3));
     EXPECT_TRUE(listed(Msg::AccessWriteType, 1));
-    QTreeWidget* list = panel().list();
+    QAbstractItemModel* list = panel().list()->model();
+    QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
     int errors = 0;
-    for (int item = 0; item < list->topLevelItemCount(); ++item) {
-        errors += list->topLevelItem(item)->text(0) == "Error" ? 1 : 0;
+    for (int item = 0; item < list->rowCount(); ++item) {
+        errors += list->index(item, 0).data().toString() == "Error" ? 1 : 0;
         if (panel().problems()[static_cast<std::size_t>(item)].message == Msg::AccessWriteType) {
-            EXPECT_EQ(list->topLevelItem(item)->text(1), "Modbus_Write (hidden table)");
+            EXPECT_EQ(list->index(item, 1).data().toString(), "Modbus_Write (hidden table)");
         }
     }
     EXPECT_EQ(errors, 2);
@@ -480,7 +481,7 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
     EXPECT_EQ(grid.gridModel().index(0, readcol::kSlaveId).data(Qt::ToolTipRole).toString(),
               "Error row 1!! [Modbus Read] Slave ID must be between 1 and 247");
     grid.setCurrentCell(1, 9);
-    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    emit panel().list()->doubleClicked(list->index(0, 4));
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, readcol::kSlaveId));
 
     // An edit is checked again once the typing pauses.
