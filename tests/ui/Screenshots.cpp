@@ -182,26 +182,20 @@ int main(int argc, char* argv[])
     save(windows.about(), folder, "about");
     windows.about().hide();
     // What an editor says of a file it cannot load.
-    const std::filesystem::path fifo = appDir / "PROJECTS" / project / "ParGen.xml";
-    QMessageBox box(
-        QMessageBox::Critical, "Telvan_DMX",
-        QString::fromStdString(telvan::withFileName(
-            telvan::editorLoadProblemText(
-                {telvan::FileRead::Unreadable, "it is a FIFO (named pipe), not a regular file"},
-                windows.mainWindow().strings()),
-            fifo.string())),
-        QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    save(box, folder, "message-unreadable-file");
-    QMessageBox malformed(
-        QMessageBox::Critical, "Telvan_DMX",
-        QString::fromStdString(telvan::withFileName(
-            telvan::editorLoadProblemText(
-                {telvan::FileRead::Malformed, "line 1, column 52: duplicate attribute"},
-                windows.mainWindow().strings()),
-            fifo.string())),
-        QMessageBox::Ok);
-    malformed.setTextFormat(Qt::PlainText);
-    save(malformed, folder, "message-malformed-file");
+    const std::filesystem::path parGen = appDir / "PROJECTS" / project / "ParGen.xml";
+    const std::pair<telvan::XmlLoad, const char*> loadProblems[] = {
+        {{telvan::FileRead::Unreadable, "it is a FIFO (named pipe), not a regular file"},
+         "message-unreadable-file"},
+        {{telvan::FileRead::Malformed, "line 1, column 52: duplicate attribute"},
+         "message-malformed-file"}};
+    for (const auto& [load, name] : loadProblems) {
+        QMessageBox box(QMessageBox::Critical, "Telvan_DMX",
+                        QString::fromStdString(telvan::withFileName(
+                            telvan::editorLoadProblemText(load, windows.mainWindow().strings()),
+                            parGen.string())),
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        save(box, folder, name);
+    }
     return 0;
 }

@@ -81,10 +81,7 @@ std::vector<Problem> dmxRowProblems(const std::vector<DmxChannelRow>& rows, bool
 
 std::optional<Problem> firstInvalidDmxRow(const std::vector<DmxChannelRow>& rows)
 {
-    std::vector<Problem> problems = dmxRowProblems(rows, true);
-    if (problems.empty())
-        return std::nullopt;
-    return std::move(problems.front());
+    return firstProblem(dmxRowProblems(rows, true));
 }
 
 } // namespace telvan

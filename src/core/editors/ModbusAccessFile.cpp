@@ -280,10 +280,7 @@ std::vector<Problem> accessTableProblems(const AccessTables& tables, bool firstO
 
 std::optional<Problem> firstAccessProblem(const AccessTables& tables)
 {
-    std::vector<Problem> problems = accessTableProblems(tables, true);
-    if (problems.empty())
-        return std::nullopt;
-    return std::move(problems.front());
+    return firstProblem(accessTableProblems(tables, true));
 }
 
 std::optional<std::string> checkAccessTables(const AccessTables& tables, const LangStrings& strings)

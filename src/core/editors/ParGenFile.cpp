@@ -156,10 +156,7 @@ std::vector<Problem> commParameterProblems(const CommParameters& values, bool fi
 
 std::optional<Problem> checkCommParameters(const CommParameters& values)
 {
-    std::vector<Problem> problems = commParameterProblems(values, true);
-    if (problems.empty())
-        return std::nullopt;
-    return std::move(problems.front());
+    return firstProblem(commParameterProblems(values, true));
 }
 
 } // namespace telvan

@@ -4,6 +4,7 @@
 #include "lang/MessageId.h"
 #include "lang/ULanguage.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string describe(const Problem& problem, const LangStrings& strings);
 
 // Each problem described, one per line.
 std::string describeAll(const std::vector<Problem>& problems, const LangStrings& strings);
+
+// The first of `problems`, if any.
+inline std::optional<Problem> firstProblem(std::vector<Problem> problems)
+{
+    if (problems.empty())
+        return std::nullopt;
+    return std::move(problems.front());
+}
 
 // Collects the problems a check reports, or only the first: checks are written once against this
 // and serve both what OK does (the first problem) and a list of every problem.
