@@ -149,8 +149,14 @@ int main(int argc, char* argv[])
     save(windows.parGen(), folder, "communication");
     windows.parGen().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
     save(windows.parGen(), folder, "communication-folded");
+    windows.parGen().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
+    windows.parGen().findChild<QLineEdit*>("E_DMX_ChannelNum")->setText("10");
+    windows.parGen().findChild<QLineEdit*>("E_ModbusMaster_TimeOut")->setText("x");
+    save(windows.parGen(), folder, "communication-problems");
     windows.parGen().hide();
     save(windows.dmxDefVal(), folder, "dmx-default-values");
+    windows.dmxDefVal().grid()->item(5, 1)->setText("300");
+    save(windows.dmxDefVal(), folder, "dmx-default-values-problem");
     windows.dmxDefVal().grid()->setColumnWidth(2, 700);
     QApplication::processEvents();
     windows.dmxDefVal().grid()->horizontalScrollBar()->setValue(
