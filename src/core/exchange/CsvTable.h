@@ -1,0 +1,56 @@
+#pragma once
+// The table editors' tables as spreadsheets keep them: CSV (RFC 4180, UTF-8) with one header line
+// naming each column by the attribute the project file stores it under, so that a file does not
+// depend on the language.
+#include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessFile.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvan {
+
+enum class CsvTableKind { Read, Write, Dmx };
+
+// The columns of a table's CSV, in order: every stored attribute, the hidden ones included.
+std::vector<std::string> csvColumns(CsvTableKind kind);
+
+// The rules of an access table as the file keeps them (up to the first blank Slave ID).
+std::string exportAccessCsv(const CellTable& table, AccessTableKind kind);
+std::string exportDmxCsv(const std::vector<DmxChannelRow>& rows);
+
+// A line of the file that was not taken, and why.
+struct CsvRefusal
+{
+    int line = 0; // the line the record starts on, from 1
+    std::string column;
+    std::string value;
+    std::string reason;
+};
+
+struct CsvImport
+{
+    // The records taken, each with one text per column of csvColumns, in that order.
+    std::vector<std::vector<std::string>> rows;
+    std::vector<CsvRefusal> refused;
+    // Header names that match no column; their values are ignored.
+    std::vector<std::string> unknownColumns;
+    // What makes the whole file unusable (not CSV, more rows than the table holds); empty else.
+    std::string failure;
+    char separator = ',';
+
+    bool usable() const { return failure.empty() && refused.empty(); }
+};
+
+// Reads what spreadsheets write: a comma or semicolon separator (the one the header line uses),
+// quoted fields with separators, quotes and line breaks inside, a UTF-8 byte-order mark, UTF-8 or
+// Windows-1252 text, CR LF or LF. Columns are matched by name without case, in any order; a
+// column the file lacks takes the value a new row has. At most `maxRows` records.
+CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows);
+
+// The imported rows as the table: the first rows filled in order, the rest blank.
+CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind);
+std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import, std::size_t channels);
+
+} // namespace telvan
