@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "AnalysisCommands.h"
+#include "ExchangeCommands.h"
 #include "ProjectFolderArgument.h"
 
 #include "base/FileIo.h"
@@ -25,6 +26,8 @@ constexpr const char* kUsage =
     "       telvan-cli inspect [--json] FILE...\n"
     "       telvan-cli check PROJECT_DIR [--json]\n"
     "       telvan-cli timing PROJECT_DIR [--turnaround MS] [--json]\n"
+    "       telvan-cli export PROJECT_DIR --table read|write|dmx [--output FILE]\n"
+    "       telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n"
     "\n"
     "build    compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
     "         PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does\n"
@@ -33,7 +36,12 @@ constexpr const char* kUsage =
     "check    lists every problem of the three files, overlapping rules and timing warnings\n"
     "         included; exit 0 without errors, 1 with any, 2 when the folder cannot be read\n"
     "timing   estimates one pass of the Modbus master over the rules and the bus load;\n"
-    "         --turnaround is the slaves' reply delay in ms (default 5)\n";
+    "         --turnaround is the slaves' reply delay in ms (default 5)\n"
+    "export   writes a table as CSV (standard output unless --output), one column per stored\n"
+    "         attribute, named as the project file names it\n"
+    "import   reads such a CSV (comma or semicolon, UTF-8 or Windows-1252) into the table,\n"
+    "         reports what it read and refused, and writes the project file only when nothing\n"
+    "         was refused (never with --dry-run); exit 1 when something was\n";
 
 int build(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
@@ -221,6 +229,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return check(rest, out, err);
     if (arguments[0] == "timing")
         return timing(rest, out, err);
+    if (arguments[0] == "export")
+        return exportTable(rest, out, err);
+    if (arguments[0] == "import")
+        return importTable(rest, out, err);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << kUsage;
     return 2;
 }

@@ -257,6 +257,42 @@ TEST_F(CliTest, TimingGivesTheModelsFigures)
               std::string::npos);
 }
 
+TEST_F(CliTest, ExportAndImportGiveTheSameProjectFile)
+{
+    copyGoldenProject();
+    const CliRun exported = run({"export", dir.path().string(), "--table", "read"});
+    ASSERT_EQ(exported.code, 0) << exported.err;
+    EXPECT_TRUE(exported.out.starts_with("\"Enable\",\"Slave_ID\",\"Type\""));
+    writeFile(dir / "read.csv", exported.out);
+
+    const CliRun dry = run({"import", dir.path().string(), "--table", "read",
+                            (dir / "read.csv").string(), "--dry-run"});
+    EXPECT_EQ(dry.code, 0) << dry.err;
+    EXPECT_NE(dry.out.find("dry run: nothing written"), std::string::npos);
+    const CliRun imported =
+        run({"import", dir.path().string(), "--table", "read", (dir / "read.csv").string()});
+    EXPECT_EQ(imported.code, 0) << imported.err;
+    EXPECT_NE(imported.out.find("rows read for the Read table"), std::string::npos);
+    // Written anew, the file holds the same rules: exporting it again gives the same CSV.
+    EXPECT_EQ(run({"export", dir.path().string(), "--table", "read"}).out, exported.out);
+    EXPECT_NE(readFile(dir / "ModbusM_SetAccess.xml").find("Temperatures"), std::string::npos);
+}
+
+TEST_F(CliTest, AnImportWithARefusedLineWritesNothing)
+{
+    copyGoldenProject();
+    const std::string before = readFile(dir / "DMX_Default_Values.xml");
+    writeFile(dir / "dmx.csv", "Default_Value;Mnemonic\r\n1;a\r\n2\r\n");
+    const CliRun result =
+        run({"import", dir.path().string(), "--table", "dmx", (dir / "dmx.csv").string()});
+    EXPECT_EQ(result.code, 1);
+    EXPECT_NE(result.out.find("refused: line 3, value \"2\": the line has 1 fields, the header 2"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(readFile(dir / "DMX_Default_Values.xml"), before);
+    EXPECT_EQ(run({"import", dir.path().string(), "--table", "nope", "x"}).code, 2);
+}
+
 TEST_F(CliTest, HelpAndUnknownCommands)
 {
     EXPECT_EQ(run({"--help"}).code, 0);

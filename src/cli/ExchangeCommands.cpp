@@ -1,0 +1,199 @@
+#include "ExchangeCommands.h"
+
+#include "ProjectFolderArgument.h"
+#include "base/FileIo.h"
+#include "base/Text.h"
+#include "editors/ModbusAccessNames.h"
+#include "exchange/CsvTable.h"
+#include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace telvan::cli {
+
+namespace {
+
+constexpr const char* kExportUsage =
+    "usage: telvan-cli export PROJECT_DIR --table read|write|dmx [--output FILE]\n";
+constexpr const char* kImportUsage =
+    "usage: telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n";
+
+// Takes `--name VALUE` out of the arguments; nothing when absent, empty when it has no value.
+std::optional<std::string> takeOption(std::vector<std::string>& arguments, const std::string& name)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), name);
+    if (found == arguments.end())
+        return std::nullopt;
+    if (found + 1 == arguments.end()) {
+        arguments.erase(found);
+        return std::string();
+    }
+    std::string value = *(found + 1);
+    arguments.erase(found, found + 2);
+    return value;
+}
+
+std::optional<CsvTableKind> tableKind(const std::optional<std::string>& name)
+{
+    if (name == "read")
+        return CsvTableKind::Read;
+    if (name == "write")
+        return CsvTableKind::Write;
+    if (name == "dmx")
+        return CsvTableKind::Dmx;
+    return std::nullopt;
+}
+
+AccessTableKind accessKind(CsvTableKind kind)
+{
+    return kind == CsvTableKind::Write ? AccessTableKind::Write : AccessTableKind::Read;
+}
+
+const char* tableName(CsvTableKind kind)
+{
+    switch (kind) {
+    case CsvTableKind::Read:
+        return "the Read table";
+    case CsvTableKind::Write:
+        return "the Write table";
+    case CsvTableKind::Dmx:
+        return "the DMX default values";
+    }
+    return "";
+}
+
+// The file of the project that holds `kind`, loaded as the editors load it; false (said on
+// `err`) when it exists but cannot be loaded.
+bool loadProjectTable(const ProjectFiles& files, CsvTableKind kind, AccessTables& tables,
+                      std::vector<DmxChannelRow>& dmx, std::ostream& err)
+{
+    const auto failed = [&](FileRead status, const std::string& reason, const std::string& file) {
+        if (status != FileRead::Unreadable && status != FileRead::Malformed)
+            return false;
+        LangStrings english;
+        LoadDefaultTexts(english);
+        err << "telvan-cli: " << describe(loadProblem({status, reason}, file), english) << '\n';
+        return true;
+    };
+    if (kind == CsvTableKind::Dmx) {
+        const DmxChannelCount count = readDmxChannelCount(files.parGen);
+        DmxDefaultsRead read = readDmxDefaultsFile(files.dmxDefaults, count.channels);
+        dmx = std::move(read.rows);
+        return !failed(read.status, read.reason, kDmxDefaultsFileName);
+    }
+    const AccessFileRead read = readModbusAccessFile(files.modbusAccess, tables);
+    return !failed(read.status, read.reason, kModbusAccessFileName);
+}
+
+// The rows the table holds now: rules up to the first blank Slave ID, or every DMX channel.
+std::size_t rulesNow(CsvTableKind kind, const AccessTables& tables,
+                     const std::vector<DmxChannelRow>& dmx)
+{
+    if (kind == CsvTableKind::Dmx)
+        return dmx.size();
+    const CellTable& table = tables.table(accessKind(kind));
+    const int slaveId = accessColumnOf(accessKind(kind), access::kSlaveId);
+    std::size_t rows = 0;
+    while (static_cast<int>(rows) + 1 < table.rows() &&
+           !trimView(table.at(slaveId, static_cast<int>(rows) + 1)).empty())
+        ++rows;
+    return rows;
+}
+
+} // namespace
+
+int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const std::optional<CsvTableKind> kind = tableKind(takeOption(arguments, "--table"));
+    const std::optional<std::string> output = takeOption(arguments, "--output");
+    if (!kind || arguments.size() != 1 || (output && output->empty())) {
+        err << kExportUsage;
+        return 2;
+    }
+    if (!isProjectFolder(arguments[0], err))
+        return 2;
+    const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
+    AccessTables tables = blankAccessTables();
+    std::vector<DmxChannelRow> dmx;
+    if (!loadProjectTable(files, *kind, tables, dmx, err))
+        return 1;
+    const std::string csv =
+        *kind == CsvTableKind::Dmx
+            ? exportDmxCsv(dmx)
+            : exportAccessCsv(tables.table(accessKind(*kind)), accessKind(*kind));
+    if (!output) {
+        out << csv;
+        return 0;
+    }
+    if (const SaveResult saved = writeFileAtomically(pathFromUtf8(*output), csv); !saved) {
+        err << "telvan-cli: cannot write " << *output << ": " << saved.failure << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const std::optional<CsvTableKind> kind = tableKind(takeOption(arguments, "--table"));
+    const bool dryRun = std::erase(arguments, std::string("--dry-run")) > 0;
+    if (!kind || arguments.size() != 2) {
+        err << kImportUsage;
+        return 2;
+    }
+    if (!isProjectFolder(arguments[0], err))
+        return 2;
+    const FileBytes file = readRegularFile(pathFromUtf8(arguments[1]));
+    if (!file) {
+        err << "telvan-cli: cannot read " << arguments[1] << ": "
+            << (file.status == ReadStatus::Missing ? "no such file" : file.reason) << '\n';
+        return 1;
+    }
+    const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
+    AccessTables tables = blankAccessTables();
+    std::vector<DmxChannelRow> dmx;
+    if (!loadProjectTable(files, *kind, tables, dmx, err))
+        return 1;
+    const std::size_t capacity =
+        *kind == CsvTableKind::Dmx ? dmx.size() : static_cast<std::size_t>(kAccessRuleRows);
+    const CsvImport import = parseTableCsv(file.bytes, *kind, capacity);
+
+    // The report: what was read, what was refused and what it replaces.
+    if (!import.failure.empty()) {
+        err << "telvan-cli: " << arguments[1] << ": " << import.failure << '\n';
+        return 1;
+    }
+    out << import.rows.size() << " rows read for " << tableName(*kind) << " (separator '"
+        << import.separator << "')\n";
+    for (const std::string& column : import.unknownColumns)
+        out << "unknown column, ignored: " << column << '\n';
+    for (const CsvRefusal& refusal : import.refused)
+        out << "refused: line " << refusal.line << ", value \"" << refusal.value
+            << "\": " << refusal.reason << '\n';
+    out << "replaces " << tableName(*kind) << " as it stands: " << rulesNow(*kind, tables, dmx)
+        << " rows\n";
+    if (!import.usable()) {
+        out << "nothing written: " << import.refused.size() << " lines refused\n";
+        return 1;
+    }
+    if (dryRun) {
+        out << "dry run: nothing written\n";
+        return 0;
+    }
+    SaveResult saved;
+    if (*kind == CsvTableKind::Dmx) {
+        saved = writeDmxDefaultsFile(files.dmxDefaults, dmxRowsFromCsv(import, dmx.size()));
+    } else {
+        tables.table(accessKind(*kind)) = accessTableFromCsv(import, accessKind(*kind));
+        saved = writeModbusAccessFile(files.modbusAccess, tables);
+    }
+    if (!saved) {
+        err << "telvan-cli: cannot write the project file: " << saved.failure << '\n';
+        return 1;
+    }
+    out << "written\n";
+    return 0;
+}
+
+} // namespace telvan::cli
