@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 42> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 44> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -62,6 +62,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 42> kAddedTexts = 
     {nthAfter(Msg::ProblemsColumnSeverity, 4), "Problem"},
     {Msg::ByteWord, "Byte "},
     {Msg::ByteUnused, ": no rule uses it"},
+    {Msg::UndoButton, "Undo"},
+    {Msg::RedoButton, "Redo"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

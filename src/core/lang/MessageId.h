@@ -177,10 +177,12 @@ enum class Msg : int {
     ProblemsTab = 1190,
     DataMapTab = 1191,
     SavePicture = 1192,
-    SeverityError = 1193, // then warning and information
+    SeverityError = 1193,          // then warning and information
     ProblemsColumnSeverity = 1196, // then table, row, column and problem
     ByteWord = 1201,
     ByteUnused = 1202,
+    UndoButton = 1203,
+    RedoButton = 1204,
 
     // Modbus access table editor.
     AccessTitle = 1400,

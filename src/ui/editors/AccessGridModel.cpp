@@ -5,6 +5,8 @@
 #include "editors/ModbusAccessFile.h"
 
 #include <QColor>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 namespace telvan {
 
@@ -66,8 +68,13 @@ bool AccessGridModel::setData(const QModelIndex& index, const QVariant& value, i
     const QString text = role == Qt::EditRole                           ? value.toString()
                          : value.value<Qt::CheckState>() == Qt::Checked ? QStringLiteral("Y")
                                                                         : QStringLiteral("N");
+    if (table_.at(index.column(), index.row() + 1) == toStd(text))
+        return true;
+    CellTable before = undoStack_ && bulkDepth_ == 0 ? table_ : CellTable();
     table_.set(index.column(), index.row() + 1, toStd(text));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    if (undoStack_ && bulkDepth_ == 0)
+        recordStep(std::move(before));
     return true;
 }
 
@@ -96,6 +103,12 @@ QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, i
 
 void AccessGridModel::setCell(int column, int gridRow, const std::string& text)
 {
+    if (bulkDepth_ == 0 && undoStack_) {
+        beginBulkChange();
+        setCell(column, gridRow, text);
+        endBulkChange();
+        return;
+    }
     table_.set(column, gridRow, text);
     if (bulkDepth_ > 0) {
         firstChanged_ = std::min(firstChanged_, gridRow - 1);
@@ -111,6 +124,8 @@ void AccessGridModel::beginBulkChange()
     if (bulkDepth_++ == 0) {
         firstChanged_ = rowCount();
         lastChanged_ = -1;
+        if (undoStack_)
+            bulkBefore_ = table_;
     }
 }
 
@@ -120,6 +135,42 @@ void AccessGridModel::endBulkChange()
         return;
     emit dataChanged(index(firstChanged_, 0), index(lastChanged_, columnCount() - 1),
                      {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
+    if (undoStack_)
+        recordStep(std::move(bulkBefore_));
+}
+
+namespace {
+
+// One change of a table: the table before and after it. The change is made already when the
+// step is pushed, so its first redo does nothing.
+class TableStep : public QUndoCommand
+{
+public:
+    TableStep(AccessGridModel& model, CellTable before, CellTable after)
+        : model_(model), before_(std::move(before)), after_(std::move(after))
+    {}
+    void undo() override { model_.restoreTable(before_); }
+    void redo() override
+    {
+        if (!first_)
+            model_.restoreTable(after_);
+        first_ = false;
+    }
+
+private:
+    AccessGridModel& model_;
+    CellTable before_;
+    CellTable after_;
+    bool first_ = true;
+};
+
+} // namespace
+
+void AccessGridModel::recordStep(CellTable before)
+{
+    if (before == table_)
+        return;
+    undoStack_->push(new TableStep(*this, std::move(before), table_));
 }
 
 void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)

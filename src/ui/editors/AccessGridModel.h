@@ -7,6 +7,8 @@
 
 #include <QAbstractTableModel>
 
+class QUndoStack;
+
 #include <map>
 
 namespace telvan {
@@ -38,9 +40,14 @@ public:
     // Sets one cell by grid row and logical column, telling the views; inside a bulk change the
     // views are told once, when it ends.
     void setCell(int column, int gridRow, const std::string& text);
-    // Brackets the many cell changes of a row command: the views see one ranged change.
+    // Brackets the many cell changes of a row command: the views see one ranged change, and
+    // the undo stack one step.
     void beginBulkChange();
     void endBulkChange();
+    // Where edits are recorded as steps that can be undone; none by default.
+    void setUndoStack(QUndoStack* stack) { undoStack_ = stack; }
+    // Puts a table back as a step of the undo stack does, telling the views once.
+    void restoreTable(const CellTable& table) { setTable(table); }
     // The header texts changed with the language.
     void retranslate();
 
@@ -55,8 +62,12 @@ public:
     const CellMark* markAt(int row, int column) const;
 
 private:
+    void recordStep(CellTable before);
+
     CellTable table_;
     std::map<std::pair<int, int>, CellMark> marks_;
+    QUndoStack* undoStack_ = nullptr;
+    CellTable bulkBefore_;
     int bulkDepth_ = 0;
     // The model rows changed in the running bulk change; first > last while none.
     int firstChanged_ = 0;

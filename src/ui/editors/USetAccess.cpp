@@ -12,11 +12,14 @@
 #include "editors/UComon.h"
 #include "lang/AddedTexts.h"
 
+#include <QAction>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
+#include <QUndoStack>
 #include <QVBoxLayout>
 
 namespace telvan {
@@ -29,6 +32,8 @@ constexpr int kButtonHeight = 28;
 constexpr int kButtonTop = 6;
 constexpr int kFirstButtonLeft = 16;
 constexpr int kButtonStep = 118;
+// OK, Cancel and the four row commands, whose texts are the device's own; Undo and Redo follow.
+constexpr std::size_t kTableButtons = 6;
 // Edits are analysed once the typing pauses.
 constexpr int kAnalysisPauseMs = 150;
 
@@ -68,7 +73,9 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
         {"Btn_DelRow", &TFSetAccess::Btn_DelRowClick},
         {"Btn_InsRow", &TFSetAccess::Btn_InsertRowClick},
         {"Btn_CopyRow", &TFSetAccess::Btn_CopyRowClick},
-        {"Btn_PasteRow", &TFSetAccess::Btn_PasteRowClick}};
+        {"Btn_PasteRow", &TFSetAccess::Btn_PasteRowClick},
+        {"Btn_Undo", &TFSetAccess::undo},
+        {"Btn_Redo", &TFSetAccess::redo}};
     for (const auto& [name, handler] : buttons) {
         auto* button = new QPushButton(buttonPanel);
         button->setObjectName(name);
@@ -82,6 +89,23 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
         buttons_.push_back(button);
     }
 
+    // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, undo and redo every change since the dialog opened.
+    undoStack_ = new QUndoStack(this);
+    for (AccessGridModel* model : {readModel_, writeModel_})
+        model->setUndoStack(undoStack_);
+    auto* undoAction = new QAction(this);
+    undoAction->setShortcuts(QKeySequence::Undo);
+    connect(undoAction, &QAction::triggered, this, &TFSetAccess::undo);
+    auto* redoAction = new QAction(this);
+    redoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(redoAction, &QAction::triggered, this, &TFSetAccess::redo);
+    addActions({undoAction, redoAction});
+    connect(undoStack_, &QUndoStack::canUndoChanged, buttons_[6], &QWidget::setEnabled);
+    connect(undoStack_, &QUndoStack::canRedoChanged, buttons_[7], &QWidget::setEnabled);
+    buttons_[6]->setEnabled(false);
+    buttons_[7]->setEnabled(false);
+
     body_ = new QSplitter(Qt::Vertical, this);
     body_->setObjectName("SP_Access");
     analysis_ = new AccessAnalysisPanel(context_.strings, body_);
@@ -94,13 +118,16 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     analysisPause_->setSingleShot(true);
     analysisPause_->setInterval(kAnalysisPauseMs);
     connect(analysisPause_, &QTimer::timeout, this, &TFSetAccess::refreshAnalysis);
-    for (AccessGridModel* model : {readModel_, writeModel_})
+    for (AccessGridModel* model : {readModel_, writeModel_}) {
+        connect(model, &QAbstractItemModel::modelReset, analysisPause_,
+                qOverload<>(&QTimer::start));
         connect(model, &QAbstractItemModel::dataChanged, this,
                 [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
                     // Marks and tool tips come from the analysis; only cell texts ask for one.
                     if (roles != QList<int>{Qt::ToolTipRole})
                         analysisPause_->start();
                 });
+    }
     analysis_->problemsPanel()->onActivate = [this](const Problem& problem) {
         showProblem(problem);
     };
@@ -165,11 +192,15 @@ void TFSetAccess::Set_Lang()
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::AccessTitle));
     title_->descriptionLabel()->setText(text(Msg::AccessDescription));
-    for (std::size_t button = 0; button < buttons_.size(); ++button) {
+    for (std::size_t button = 0; button < kTableButtons; ++button) {
         buttons_[button]->setText(text(nthAfter(Msg::AccessFirstButton, static_cast<int>(button))));
         buttons_[button]->setToolTip(
             text(nthAfter(Msg::AccessFirstButtonHint, static_cast<int>(button))));
     }
+    buttons_[kTableButtons]->setText(text(Msg::UndoButton));
+    buttons_[kTableButtons]->setToolTip(QKeySequence(QKeySequence::Undo).toString());
+    buttons_[kTableButtons + 1]->setText(text(Msg::RedoButton));
+    buttons_[kTableButtons + 1]->setToolTip("Ctrl+Y");
     pages_->setTabText(pages_->indexOf(readPage_), text(Msg::AccessReadPage));
     pages_->setTabText(pages_->indexOf(writePage_), text(Msg::AccessWritePage));
     readModel_->retranslate();
@@ -202,6 +233,7 @@ void TFSetAccess::FormShow()
         grid->setCurrentCell(1, 1);
     copyInRead_ = false;
     copyInWrite_ = false;
+    undoStack_->clear();
     parameters_ = readParGenFile(context_.state.ParGenFile).values;
     refreshAnalysis();
 
@@ -251,6 +283,16 @@ void TFSetAccess::bitbtn1Click()
             writeModbusAccessFile(context_.state.ModbusMAccessFile, tables()),
             context_.state.ModbusMAccessFile))
         accept();
+}
+
+void TFSetAccess::undo()
+{
+    undoStack_->undo();
+}
+
+void TFSetAccess::redo()
+{
+    undoStack_->redo();
 }
 
 void TFSetAccess::Btn_DelRowClick()

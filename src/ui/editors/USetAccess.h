@@ -10,6 +10,7 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class QTimer;
+class QUndoStack;
 
 namespace telvan {
 
@@ -34,6 +35,8 @@ public:
     void Btn_InsertRowClick();
     void Btn_CopyRowClick();
     void Btn_PasteRowClick();
+    void undo();
+    void redo();
 
     AccessGridView& readGrid() const { return *readGrid_; }
     AccessGridView& writeGrid() const { return *writeGrid_; }
@@ -41,6 +44,8 @@ public:
     AccessTables tables() const;
     bool readPageActive() const;
     AccessAnalysisPanel& analysis() const { return *analysis_; }
+    // Every change since the dialog was shown, as steps to undo and redo.
+    QUndoStack& undoStack() const { return *undoStack_; }
     // Recomputes the problems, the map and the timing now (edits do it after a short pause).
     void refreshAnalysis();
     // Selects the cell a problem points at, when its table is on the screen.
@@ -68,6 +73,7 @@ private:
     QSplitter* body_;
     AccessAnalysisPanel* analysis_;
     QTimer* analysisPause_;
+    QUndoStack* undoStack_;
     // The communication parameters the timing is estimated with, read at each showing.
     CommParameters parameters_;
     bool copyInRead_ = false;

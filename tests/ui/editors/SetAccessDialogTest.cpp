@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <QUndoStack>
 
 namespace telvan {
 namespace {
@@ -539,6 +540,76 @@ TEST_F(AccessAnalysisTest, TheTimingLineFollowsTheCommunicationParameters)
     dialog().show();
     EXPECT_EQ(dialog().analysis().timingLine()->text(), "one pass: 10 ms, bus load 10 %");
     dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+class UndoTest : public SetAccessDialogTest
+{
+protected:
+    // The Read rules of the file OK writes now, as their Slave IDs.
+    std::string savedSlaves()
+    {
+        click("Btn_OK");
+        AccessTables saved = blankAccessTables();
+        readModbusAccessFile(projectFile("ModbusM_SetAccess.xml"), saved);
+        std::string slaves;
+        for (int row = 1; row <= 4; ++row)
+            slaves += saved.read.at(readcol::kSlaveId, row) + ";";
+        dialog().show();
+        return slaves;
+    }
+};
+
+// Each kind of change is one step, undone and redone, checked through the file OK writes.
+TEST_F(UndoTest, EveryChangeIsOneStepBackAndForth)
+{
+    writeAccess(readRow("1") + readRow("2") + readRow("3"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    AccessGridModel& model = grid.gridModel();
+
+    model.setData(model.index(0, readcol::kSlaveId), "9", Qt::EditRole); // a cell edit
+    grid.setCurrentCell(1, 2);
+    click("Btn_InsRow"); // a row command
+    grid.setCurrentCell(1, 1);
+    click("Btn_CopyRow");
+    grid.setCurrentCell(1, 5);
+    click("Btn_PasteRow"); // a paste into a blank row asks nothing
+    EXPECT_EQ(dialog().undoStack().count(), 3);
+    // Rows 1 to 5 now: 9, (inserted), 2, 3 and the pasted 9.
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 5), "9");
+
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 5), "");
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "2");
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
+    EXPECT_FALSE(dialog().findChild<QPushButton*>("Btn_Undo")->isEnabled());
+    click("Btn_Redo");
+    click("Btn_Redo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "");
+    const std::string afterTwo = savedSlaves(); // OK writes what stands after two redos
+    EXPECT_EQ(afterTwo, "9;;;;");               // the inserted blank row ends the saved table
+    EXPECT_EQ(dialog().undoStack().count(), 0); // showing the dialog again starts afresh
+    dialog().reject();
+}
+
+TEST_F(UndoTest, CancelStillDiscardsEverything)
+{
+    writeAccess(readRow("1"));
+    dialog().show();
+    AccessGridModel& model = dialog().readGrid().gridModel();
+    model.setData(model.index(0, readcol::kSlaveId), "7", Qt::EditRole);
+    click("Btn_Cancel");
+    AccessTables saved = blankAccessTables();
+    readModbusAccessFile(projectFile("ModbusM_SetAccess.xml"), saved);
+    EXPECT_EQ(saved.read.at(readcol::kSlaveId, 1), "1");
 }
 
 } // namespace
