@@ -157,6 +157,23 @@ void BM_MapRedrawAfterOneEdit(benchmark::State& state)
 }
 BENCHMARK(BM_MapRedrawAfterOneEdit)->Unit(benchmark::kMillisecond);
 
+// Undoing a row command that moved every rule of a full table (an insert at row 1), then
+// redoing it: each a whole-table step.
+void BM_UndoAndRedoAFullTableChange(benchmark::State& state)
+{
+    Program program;
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    dialog.show();
+    dialog.readGrid().setCurrentCell(1, 1);
+    dialog.Btn_InsertRowClick();
+    for (auto _ : state) {
+        dialog.undo();
+        dialog.redo();
+    }
+    dialog.hide();
+}
+BENCHMARK(BM_UndoAndRedoAFullTableChange)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char* argv[])
