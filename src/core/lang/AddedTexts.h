@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 44> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 45> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -64,6 +64,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 44> kAddedTexts = 
     {Msg::ByteUnused, ": no rule uses it"},
     {Msg::UndoButton, "Undo"},
     {Msg::RedoButton, "Redo"},
+    {Msg::FindLabel, "Find (F3: next):"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -183,6 +183,7 @@ enum class Msg : int {
     ByteUnused = 1202,
     UndoButton = 1203,
     RedoButton = 1204,
+    FindLabel = 1205,
 
     // Modbus access table editor.
     AccessTitle = 1400,

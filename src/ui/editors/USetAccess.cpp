@@ -8,13 +8,16 @@
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
 #include "editors/DataMapView.h"
+#include "editors/FindInTable.h"
 #include "editors/ProblemsPanel.h"
 #include "editors/UComon.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -106,10 +109,35 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     buttons_[6]->setEnabled(false);
     buttons_[7]->setEnabled(false);
 
+    findBar_ = new QWidget(this);
+    findBar_->setObjectName("P_Find");
+    findLabel_ = new QLabel(findBar_);
+    findText_ = new QLineEdit(findBar_);
+    findText_->setObjectName("E_Find");
+    auto* findLayout = new QHBoxLayout(findBar_);
+    findLayout->setContentsMargins(6, 2, 6, 2);
+    findLayout->addWidget(findLabel_);
+    findLayout->addWidget(findText_, 1);
+    findBar_->hide();
+    connect(findText_, &QLineEdit::returnPressed, this, &TFSetAccess::findNext);
+    auto* findAction = new QAction(this);
+    findAction->setShortcut(QKeySequence::Find);
+    connect(findAction, &QAction::triggered, this, &TFSetAccess::showFind);
+    auto* findNextAction = new QAction(this);
+    findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
+    connect(findNextAction, &QAction::triggered, this, &TFSetAccess::findNext);
+    addActions({findAction, findNextAction});
+    auto* tablesArea = new QWidget(this);
+    auto* tablesLayout = new QVBoxLayout(tablesArea);
+    tablesLayout->setContentsMargins(0, 0, 0, 0);
+    tablesLayout->setSpacing(0);
+    tablesLayout->addWidget(findBar_);
+    tablesLayout->addWidget(pages_, 1);
+
     body_ = new QSplitter(Qt::Vertical, this);
     body_->setObjectName("SP_Access");
     analysis_ = new AccessAnalysisPanel(context_.strings, body_);
-    body_->addWidget(pages_);
+    body_->addWidget(tablesArea);
     body_->addWidget(analysis_);
     body_->setStretchFactor(0, 3);
     body_->setStretchFactor(1, 2);
@@ -201,6 +229,7 @@ void TFSetAccess::Set_Lang()
     buttons_[kTableButtons]->setToolTip(QKeySequence(QKeySequence::Undo).toString());
     buttons_[kTableButtons + 1]->setText(text(Msg::RedoButton));
     buttons_[kTableButtons + 1]->setToolTip("Ctrl+Y");
+    findLabel_->setText(text(Msg::FindLabel));
     pages_->setTabText(pages_->indexOf(readPage_), text(Msg::AccessReadPage));
     pages_->setTabText(pages_->indexOf(writePage_), text(Msg::AccessWritePage));
     readModel_->retranslate();
@@ -283,6 +312,27 @@ void TFSetAccess::bitbtn1Click()
             writeModbusAccessFile(context_.state.ModbusMAccessFile, tables()),
             context_.state.ModbusMAccessFile))
         accept();
+}
+
+void TFSetAccess::showFind()
+{
+    findBar_->show();
+    findText_->setFocus();
+    findText_->selectAll();
+}
+
+bool TFSetAccess::findNext()
+{
+    AccessGridView& grid = activeGrid();
+    const CellPosition from{std::max(grid.currentIndex().column(), 1), activeRow()};
+    const std::optional<CellPosition> found =
+        findNextCell(grid.gridModel().table(), toStd(findText_->text()), from);
+    if (!found)
+        return false;
+    const QModelIndex cell = grid.gridModel().index(found->row - 1, found->column);
+    grid.setCurrentIndex(cell);
+    grid.scrollTo(cell);
+    return true;
 }
 
 void TFSetAccess::undo()

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+class QLabel;
+class QLineEdit;
 class QPushButton;
 class QSplitter;
 class QTabWidget;
@@ -37,6 +39,9 @@ public:
     void Btn_PasteRowClick();
     void undo();
     void redo();
+    // Ctrl+F: shows the find field; F3 (or Enter in it): selects the next cell holding its text.
+    void showFind();
+    bool findNext();
 
     AccessGridView& readGrid() const { return *readGrid_; }
     AccessGridView& writeGrid() const { return *writeGrid_; }
@@ -74,6 +79,9 @@ private:
     AccessAnalysisPanel* analysis_;
     QTimer* analysisPause_;
     QUndoStack* undoStack_;
+    QWidget* findBar_;
+    QLabel* findLabel_;
+    QLineEdit* findText_;
     // The communication parameters the timing is estimated with, read at each showing.
     CommParameters parameters_;
     bool copyInRead_ = false;

@@ -424,6 +424,7 @@ TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
 
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace telvan {
@@ -610,6 +611,32 @@ TEST_F(UndoTest, CancelStillDiscardsEverything)
     AccessTables saved = blankAccessTables();
     readModbusAccessFile(projectFile("ModbusM_SetAccess.xml"), saved);
     EXPECT_EQ(saved.read.at(readcol::kSlaveId, 1), "1");
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(SetAccessDialogTest, FindSelectsTheNextCellHoldingTheText)
+{
+    writeAccess(readRow("1") + readRow("2") + readRow("12"));
+    dialog().show();
+    dialog().showFind();
+    auto* find = dialog().findChild<QLineEdit*>("E_Find");
+    ASSERT_TRUE(find->isVisibleTo(&dialog()));
+    QTest::keyClicks(find, "R1");
+    QTest::keyClick(find, Qt::Key_Return);
+    AccessGridView& grid = dialog().readGrid();
+    EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, 13)); // mnemonic "r1"
+    EXPECT_TRUE(dialog().findNext());
+    EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(2, 13)); // "r12"
+    EXPECT_TRUE(dialog().findNext());
+    EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, 13)); // wrapped to the top
+    find->setText("absent");
+    EXPECT_FALSE(dialog().findNext());
+    dialog().reject();
 }
 
 } // namespace
