@@ -169,6 +169,10 @@ int main(int argc, char* argv[])
     save(windows.setAccess(), folder, "access-read-1280x800");
     windows.setAccess().analysis().tabs()->setCurrentIndex(1);
     save(windows.setAccess(), folder, "access-map-1280x800");
+    windows.setAccess().showFind();
+    windows.setAccess().findChild<QLineEdit*>("E_Find")->setText("Zone 7");
+    windows.setAccess().findNext();
+    save(windows.setAccess(), folder, "access-find-1280x800");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);
     windows.setAccess().resize(1040, 600);
     windows.setAccess().hide();
