@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 45> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 52> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -65,6 +65,13 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 45> kAddedTexts = 
     {Msg::UndoButton, "Undo"},
     {Msg::RedoButton, "Redo"},
     {Msg::FindLabel, "Find (F3: next):"},
+    {Msg::ImportRowsRead, "Rows read from the file: "},
+    {Msg::ImportRefusedLine, "Refused, line "},
+    {Msg::ImportUnknownColumn, "Unknown column, ignored: "},
+    {Msg::ImportReplaceQuestion, "Replace the rules of this table with the rows read? Rules now: "},
+    {Msg::ImportNothingChanged, "Nothing was changed: "},
+    {Msg::ExportCsvAction, "Export CSV..."},
+    {Msg::ImportCsvAction, "Import CSV..."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -184,6 +184,13 @@ enum class Msg : int {
     UndoButton = 1203,
     RedoButton = 1204,
     FindLabel = 1205,
+    ImportRowsRead = 1206,
+    ImportRefusedLine = 1207,
+    ImportUnknownColumn = 1208,
+    ImportReplaceQuestion = 1209,
+    ImportNothingChanged = 1210,
+    ExportCsvAction = 1211,
+    ImportCsvAction = 1212,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -166,6 +166,14 @@ private:
 
 } // namespace
 
+void AccessGridModel::replaceTable(CellTable table)
+{
+    CellTable before = table_;
+    setTable(std::move(table));
+    if (undoStack_)
+        recordStep(std::move(before));
+}
+
 void AccessGridModel::recordStep(CellTable before)
 {
     if (before == table_)

@@ -46,6 +46,8 @@ public:
     void endBulkChange();
     // Where edits are recorded as steps that can be undone; none by default.
     void setUndoStack(QUndoStack* stack) { undoStack_ = stack; }
+    // Replaces the whole table as one step that can be undone (an import).
+    void replaceTable(CellTable table);
     // Puts a table back as a step of the undo stack does, telling the views once.
     void restoreTable(const CellTable& table) { setTable(table); }
     // The header texts changed with the language.

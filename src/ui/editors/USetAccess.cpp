@@ -3,21 +3,27 @@
 #include "app/ButtonPanel.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/FileIo.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
 #include "editors/DataMapView.h"
 #include "editors/FindInTable.h"
+#include "editors/ModbusAccessNames.h"
 #include "editors/ProblemsPanel.h"
 #include "editors/UComon.h"
+#include "exchange/CsvTable.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTabWidget>
@@ -209,6 +215,9 @@ AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
     grid->onKeyPress = [this, grid](char16_t& key) {
         Grid_Enter_Jump(*grid, key, context_.state.settings.JumpFieldTables);
     };
+    grid->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid, &QWidget::customContextMenuRequested, this,
+            [this, grid](QPoint position) { showGridMenu(grid, position); });
     grid->onHeaderDoubleClick = [this, grid](int column) {
         Grid_Header_AutoSize(*grid, 0, column, context_.state.settings.DoubleClickAutoSize);
     };
@@ -332,6 +341,80 @@ bool TFSetAccess::findNext()
     const QModelIndex cell = grid.gridModel().index(found->row - 1, found->column);
     grid.setCurrentIndex(cell);
     grid.scrollTo(cell);
+    return true;
+}
+
+void TFSetAccess::showGridMenu(AccessGridView* grid, QPoint position)
+{
+    QMenu menu(this);
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    menu.addAction(text(Msg::UndoButton), this, &TFSetAccess::undo)
+        ->setEnabled(undoStack_->canUndo());
+    menu.addAction(text(Msg::RedoButton), this, &TFSetAccess::redo)
+        ->setEnabled(undoStack_->canRedo());
+    menu.addSeparator();
+    menu.addAction(text(Msg::ExportCsvAction), this, [this] {
+        const QString file =
+            QFileDialog::getSaveFileName(this, QString(), "rules.csv", "CSV (*.csv)");
+        if (!file.isEmpty())
+            exportCsvFile(file.toStdU16String());
+    });
+    menu.addAction(text(Msg::ImportCsvAction), this, [this] {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), QString(), "CSV (*.csv *.txt);;* (*)");
+        if (!file.isEmpty())
+            importCsvFile(file.toStdU16String());
+    });
+    menu.addSeparator();
+    menu.addAction(findLabel_->text(), this, &TFSetAccess::showFind);
+    menu.exec(grid->viewport()->mapToGlobal(position));
+}
+
+bool TFSetAccess::exportCsvFile(const std::filesystem::path& file)
+{
+    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    return context_.reportUnlessSaved(
+        writeFileAtomically(file, exportAccessCsv(activeGrid().gridModel().table(), kind)), file);
+}
+
+bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
+{
+    const bool read = readPageActive();
+    const AccessTableKind kind = read ? AccessTableKind::Read : AccessTableKind::Write;
+    const FileBytes bytes = readRegularFile(file);
+    if (!bytes) {
+        context_.services.boxes.error(withFileName(
+            editorLoadProblemText(
+                {FileRead::Unreadable, bytes.reason.empty() ? "no such file" : bytes.reason},
+                context_.strings),
+            pathToUtf8(file)));
+        return false;
+    }
+    const CsvImport import = parseTableCsv(
+        bytes.bytes, read ? CsvTableKind::Read : CsvTableKind::Write, kAccessRuleRows);
+    if (!import.failure.empty()) {
+        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + import.failure);
+        return false;
+    }
+    std::string report = context_.text(Msg::ImportRowsRead) + std::to_string(import.rows.size());
+    for (const CsvRefusal& refusal : import.refused)
+        report += "\n" + context_.text(Msg::ImportRefusedLine) + std::to_string(refusal.line) +
+                  " (\"" + refusal.value + "\"): " + refusal.reason;
+    for (const std::string& column : import.unknownColumns)
+        report += "\n" + context_.text(Msg::ImportUnknownColumn) + column;
+    if (!import.refused.empty()) {
+        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + "\n" + report);
+        return false;
+    }
+    const CellTable& now = activeGrid().gridModel().table();
+    int rulesNow = 0;
+    while (rulesNow + 1 < now.rows() &&
+           !trimView(now.at(accessColumnOf(kind, access::kSlaveId), rulesNow + 1)).empty())
+        ++rulesNow;
+    if (!context_.services.boxes.question(
+            report + "\n\n" + context_.text(Msg::ImportReplaceQuestion) + std::to_string(rulesNow)))
+        return false;
+    activeGrid().gridModel().replaceTable(accessTableFromCsv(import, kind));
     return true;
 }
 

@@ -42,6 +42,12 @@ public:
     // Ctrl+F: shows the find field; F3 (or Enter in it): selects the next cell holding its text.
     void showFind();
     bool findNext();
+    // The table on the screen as CSV, into `file`; false (said to the user) when it could not
+    // be written.
+    bool exportCsvFile(const std::filesystem::path& file);
+    // Reads `file`, reports what it holds and, when nothing was refused and the user agrees,
+    // replaces the table on the screen with it as one step that can be undone.
+    bool importCsvFile(const std::filesystem::path& file);
 
     AccessGridView& readGrid() const { return *readGrid_; }
     AccessGridView& writeGrid() const { return *writeGrid_; }
@@ -61,6 +67,7 @@ protected:
 
 private:
     AccessGridView* makeGrid(AccessTableKind kind, const char* name);
+    void showGridMenu(AccessGridView* grid, QPoint position);
     AccessGridView& activeGrid() const;
     // The current row of the active grid; row 1 when none is current.
     int activeRow() const;

@@ -641,3 +641,51 @@ TEST_F(SetAccessDialogTest, FindSelectsTheNextCellHoldingTheText)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// An import shows its report, asks, and is one step that can be undone.
+TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
+{
+    writeAccess(readRow("1") + readRow("2"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    ASSERT_TRUE(dialog().exportCsvFile(appDir / "rules.csv"));
+    grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "77", Qt::EditRole);
+
+    writeFile(appDir / "semicolons.csv",
+              "Slave_ID;Type;Mnemonic;Colour\r\n5;Coil Status;\"a; b\";red\r\n");
+    boxes.answers = {true};
+    ASSERT_TRUE(dialog().importCsvFile(appDir / "semicolons.csv"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text,
+              "Rows read from the file: 1\nUnknown column, ignored: Colour\n\nReplace the rules "
+              "of this table with the rows read? Rules now: 2");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "5");
+    EXPECT_EQ(grid.cell(13, 1), "a; b");
+    EXPECT_EQ(grid.cell(readcol::kEnable, 1), "Y"); // a column the file lacks: a new row's value
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "");
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "77");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "2");
+
+    // The exported file brings the table back as it was when exported.
+    boxes.answers = {true};
+    ASSERT_TRUE(dialog().importCsvFile(appDir / "rules.csv"));
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
+
+    // A refused line changes nothing and says which.
+    boxes.shown.clear();
+    writeFile(appDir / "bad.csv", "Slave_ID,Type\n3,Coil Status\n4\n");
+    EXPECT_FALSE(dialog().importCsvFile(appDir / "bad.csv"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Refused, line 3 (\"4\"): the line has 1 fields, the "
+                                       "header 2"),
+              std::string::npos);
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
