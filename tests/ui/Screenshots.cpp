@@ -173,6 +173,23 @@ int main(int argc, char* argv[])
     windows.setAccess().findChild<QLineEdit*>("E_Find")->setText("Zone 7");
     windows.setAccess().findNext();
     save(windows.setAccess(), folder, "access-find-1280x800");
+    // An import from a spreadsheet: the report the user confirms, and the editor after it.
+    telvan::test::writeFile(appDir / "plan.csv",
+                            "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Mnemonic;"
+                            "Colour\r\n"
+                            "1;Holding Register;40001;2;500;3;0;Stage left dimmer;red\r\n"
+                            "2;Holding Register;40001;2;500;3;4;Stage right dimmer;blue\r\n"
+                            "3;Coil Status;1;8;1000;3;8;Smoke machine;\r\n");
+    env.boxes.answers = {true};
+    windows.setAccess().importCsvFile(appDir / "plan.csv");
+    windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+    QMessageBox report(QMessageBox::Question, "Telvan_DMX",
+                       QString::fromStdString(env.boxes.shown.back().text),
+                       QMessageBox::Yes | QMessageBox::No);
+    report.setTextFormat(Qt::PlainText);
+    save(report, folder, "import-report");
+    windows.setAccess().refreshAnalysis();
+    save(windows.setAccess(), folder, "access-after-import-1280x800");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);
     windows.setAccess().resize(1040, 600);
     windows.setAccess().hide();
