@@ -223,6 +223,33 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     return import;
 }
 
+std::string toTabSeparated(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string text;
+    for (const std::vector<std::string>& row : rows) {
+        for (std::size_t cell = 0; cell < row.size(); ++cell) {
+            const std::string& value = row[cell];
+            const bool quote = value.find_first_of("\t\r\n\"") != std::string::npos;
+            text += (cell == 0 ? "" : "\t") + (quote ? quotedField(value) : value);
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::vector<std::vector<std::string>> fromTabSeparated(std::string_view text)
+{
+    csv_parser parser{};
+    csv_init(&parser, 0);
+    const std::unique_ptr<csv_parser, void (*)(csv_parser*)> owner(&parser, csv_free);
+    csv_set_delim(&parser, '\t');
+    csv_set_space_func(&parser, neverSpace);
+    Records records;
+    csv_parse(&parser, text.data(), text.size(), Records::field, Records::record, &records);
+    csv_fini(&parser, Records::field, Records::record, &records);
+    return std::move(records.rows);
+}
+
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind)
 {
     CellTable table = blankAccessTable(kind);

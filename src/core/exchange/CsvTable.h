@@ -53,4 +53,9 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind);
 std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import, std::size_t channels);
 
+// Cells as spreadsheets put them on the clipboard: one line a row, a tab between cells, a cell
+// with a tab, a line break or a quote in quotes.
+std::string toTabSeparated(const std::vector<std::vector<std::string>>& rows);
+std::vector<std::vector<std::string>> fromTabSeparated(std::string_view text);
+
 } // namespace telvan

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 52> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 53> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -72,6 +72,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 52> kAddedTexts = 
     {Msg::ImportNothingChanged, "Nothing was changed: "},
     {Msg::ExportCsvAction, "Export CSV..."},
     {Msg::ImportCsvAction, "Import CSV..."},
+    {Msg::PasteDropsRows, "The table ends before the pasted rows do. Paste and drop the rows "
+                          "beyond its end? Rows dropped: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -191,6 +191,7 @@ enum class Msg : int {
     ImportNothingChanged = 1210,
     ExportCsvAction = 1211,
     ImportCsvAction = 1212,
+    PasteDropsRows = 1213,
 
     // Modbus access table editor.
     AccessTitle = 1400,

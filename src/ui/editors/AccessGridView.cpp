@@ -142,6 +142,14 @@ void AccessGridView::endBulkChange()
 
 void AccessGridView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->matches(QKeySequence::Copy) && onCopy) {
+        onCopy();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) && onPaste) {
+        onPaste();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onKeyPress) {
         char16_t key = kEnterKey;
         onKeyPress(key);

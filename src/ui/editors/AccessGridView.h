@@ -38,6 +38,9 @@ public:
     std::function<void(char16_t& key)> onKeyPress;
     // Called with the logical column of a double-clicked header.
     std::function<void(int column)> onHeaderDoubleClick;
+    // Called for the copy and paste keys (Ctrl+C, Ctrl+V) in place of the view's own handling.
+    std::function<void()> onCopy;
+    std::function<void()> onPaste;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -18,6 +18,8 @@
 #include "lang/AddedTexts.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -215,6 +217,8 @@ AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
     grid->onKeyPress = [this, grid](char16_t& key) {
         Grid_Enter_Jump(*grid, key, context_.state.settings.JumpFieldTables);
     };
+    grid->onCopy = [this] { copyCells(); };
+    grid->onPaste = [this] { pasteCells(); };
     grid->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](QPoint position) { showGridMenu(grid, position); });
@@ -416,6 +420,60 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
         return false;
     activeGrid().gridModel().replaceTable(accessTableFromCsv(import, kind));
     return true;
+}
+
+void TFSetAccess::copyCells()
+{
+    AccessGridView& grid = activeGrid();
+    QModelIndexList selected = grid.selectionModel()->selectedIndexes();
+    if (selected.isEmpty() && grid.currentIndex().isValid())
+        selected << grid.currentIndex();
+    if (selected.isEmpty())
+        return;
+    int top = selected.front().row(), bottom = top, left = selected.front().column(), right = left;
+    for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, index.column());
+        right = std::max(right, index.column());
+    }
+    std::vector<std::vector<std::string>> rows;
+    for (int row = top; row <= bottom; ++row) {
+        rows.emplace_back();
+        for (int column = std::max(left, 1); column <= right; ++column)
+            if (!grid.isColumnHidden(column))
+                rows.back().push_back(grid.gridModel().table().at(column, row + 1));
+    }
+    QApplication::clipboard()->setText(qs(toTabSeparated(rows)));
+}
+
+void TFSetAccess::pasteCells()
+{
+    AccessGridView& grid = activeGrid();
+    const std::vector<std::vector<std::string>> rows =
+        fromTabSeparated(toStd(QApplication::clipboard()->text()));
+    if (rows.empty() || !grid.currentIndex().isValid())
+        return;
+    const int firstRow = grid.currentIndex().row() + 1;
+    const int dropped = firstRow + static_cast<int>(rows.size()) - 1 - kAccessRuleRows;
+    if (dropped > 0 && !context_.services.boxes.question(context_.text(Msg::PasteDropsRows) +
+                                                         std::to_string(dropped)))
+        return;
+    std::vector<int> columns; // the shown data columns from the current one on
+    for (int column = std::max(grid.currentIndex().column(), 1);
+         column < grid.gridModel().columnCount(); ++column)
+        if (!grid.isColumnHidden(column))
+            columns.push_back(column);
+    AccessGridModel& model = grid.gridModel();
+    model.beginBulkChange();
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        const int target = firstRow + static_cast<int>(row);
+        if (target > kAccessRuleRows)
+            break;
+        for (std::size_t cell = 0; cell < rows[row].size() && cell < columns.size(); ++cell)
+            model.setCell(columns[cell], target, rows[row][cell]);
+    }
+    model.endBulkChange();
 }
 
 void TFSetAccess::undo()

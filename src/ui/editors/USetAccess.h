@@ -48,6 +48,12 @@ public:
     // Reads `file`, reports what it holds and, when nothing was refused and the user agrees,
     // replaces the table on the screen with it as one step that can be undone.
     bool importCsvFile(const std::filesystem::path& file);
+    // The selected cells (or the current one) onto the system clipboard as tab-separated text,
+    // the shown columns only, so that rows move to and from a spreadsheet.
+    void copyCells();
+    // Tab-separated text from the clipboard from the current cell on, as one step; asks before
+    // dropping rows beyond the table's end.
+    void pasteCells();
 
     AccessGridView& readGrid() const { return *readGrid_; }
     AccessGridView& writeGrid() const { return *writeGrid_; }

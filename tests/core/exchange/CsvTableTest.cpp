@@ -141,3 +141,19 @@ TEST(CsvTableTest, TooManyRowsOrNoCsvEndTheImport)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST(TabSeparatedTest, CellsComeBackAsTheyWere)
+{
+    const std::vector<std::vector<std::string>> rows = {
+        {"1", "Holding Register", "two\nlines"}, {"", "tab\there", "\"quoted\""}, {" x ", "", ""}};
+    EXPECT_EQ(fromTabSeparated(toTabSeparated(rows)), rows);
+    // What a spreadsheet puts on the clipboard, CR LF at the ends of lines.
+    EXPECT_EQ(fromTabSeparated("1\t2\r\n3\t4\r\n"),
+              (std::vector<std::vector<std::string>>{{"1", "2"}, {"3", "4"}}));
+}
+
+} // namespace
+} // namespace telvan

@@ -689,3 +689,50 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
 
 } // namespace
 } // namespace telvan
+
+#include <QApplication>
+#include <QClipboard>
+
+namespace telvan {
+namespace {
+
+// Rows move to and from a spreadsheet through the system clipboard, as tab-separated text.
+TEST_F(SetAccessDialogTest, RowsCopyAndPasteThroughTheClipboard)
+{
+    writeAccess(readRow("1") + readRow("2"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    AccessGridModel& model = grid.gridModel();
+    grid.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(1, 13)),
+                                  QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QApplication::clipboard()->text();
+    EXPECT_TRUE(copied.startsWith("Y\t1\tHolding Register\t0\t1\t100\t0\t0\t0\tN\tN\tr1\n"))
+        << copied.toStdString(); // the hidden topic column is left out
+
+    grid.setCurrentIndex(model.index(4, 1));
+    QTest::keyClick(&grid, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 5), "1");
+    EXPECT_EQ(grid.cell(13, 6), "r2");
+    click("Btn_Undo"); // the paste was one step
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 5), "");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 6), "");
+
+    // From a spreadsheet, at the last row: the second row would fall off the end.
+    QApplication::clipboard()->setText("7\tCoil Status\r\n8\tCoil Status\r\n");
+    grid.setCurrentIndex(model.index(511, readcol::kSlaveId));
+    boxes.answers = {false};
+    dialog().pasteCells();
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 512), "");
+    boxes.answers = {true};
+    dialog().pasteCells();
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 512), "7");
+    EXPECT_EQ(grid.cell(readcol::kType, 512), "Coil Status");
+    EXPECT_EQ(boxes.shown.back().text,
+              "The table ends before the pasted rows do. Paste and drop the rows beyond its "
+              "end? Rows dropped: 1");
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
