@@ -1,6 +1,7 @@
 #include "editors/FrozenColumnTable.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QScrollBar>
 
 namespace telvan {
@@ -67,6 +68,19 @@ void FrozenColumnTable::placeFrozenView()
     frozen_->horizontalHeader()->setFixedHeight(horizontalHeader()->height());
     frozen_->setGeometry(verticalHeader()->width() + frameWidth(), frameWidth(), columnWidth(0),
                          viewport()->height() + horizontalHeader()->height());
+}
+
+void FrozenColumnTable::keyPressEvent(QKeyEvent* event)
+{
+    if (event->matches(QKeySequence::Copy) && onCopy) {
+        onCopy();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste) && onPaste) {
+        onPaste();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void FrozenColumnTable::resizeEvent(QResizeEvent* event)

@@ -4,6 +4,8 @@
 #include <QTableView>
 #include <QTableWidget>
 
+#include <functional>
+
 namespace telvan {
 
 class FrozenColumnTable : public QTableWidget
@@ -17,8 +19,13 @@ public:
     // The view that shows column 0 over the left edge.
     QTableView* frozenView() const { return frozen_; }
 
+    // Called for the copy and paste keys (Ctrl+C, Ctrl+V) in place of the view's own handling.
+    std::function<void()> onCopy;
+    std::function<void()> onPaste;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 

@@ -4,14 +4,27 @@
 #include "app/ShownText.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/FileIo.h"
 #include "base/Paths.h"
+#include "editors/FindInTable.h"
 #include "editors/FrozenColumnTable.h"
+#include "exchange/CsvTable.h"
 #include "lang/AddedTexts.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
+#include <QKeySequence>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QUndoCommand>
+#include <QUndoStack>
 
 namespace telvan {
 
@@ -55,10 +68,37 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     const OkCancelPanel buttons = makeOkCancelPanel(this, [this] { Btn_OKClick(); });
     ok_ = buttons.ok;
     cancel_ = buttons.cancel;
+    undoStack_ = new QUndoStack(this);
     connect(grid_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!marking_ && item->column() == kValueColumn)
+        if (marking_)
+            return;
+        if (item->column() == kValueColumn)
             markProblems();
+        changeRows(rows(), true); // a cell edit: one step
     });
+    grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    grid_->onCopy = [this] { copyCells(); };
+    grid_->onPaste = [this] { pasteCells(); };
+    grid_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this, &TFDMXDefVal::showGridMenu);
+    const std::pair<QKeySequence, std::function<void()>> keys[] = {
+        {QKeySequence::Undo, [this] { undoStack_->undo(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undoStack_->redo(); }},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undoStack_->redo(); }},
+        {QKeySequence::Find,
+         [this] {
+             findText_ =
+                 QInputDialog::getText(this, windowTitle(), qs(context_.text(Msg::FindLabel)),
+                                       QLineEdit::Normal, findText_);
+             findNext(findText_);
+         }},
+        {QKeySequence(Qt::Key_F3), [this] { findNext(findText_); }}};
+    for (const auto& [key, action] : keys) {
+        auto* shortcut = new QAction(this);
+        shortcut->setShortcut(key);
+        connect(shortcut, &QAction::triggered, this, action);
+        addAction(shortcut);
+    }
     stackDialogParts(this, title_, grid_, buttons.panel);
     resize(475, 337);
     Set_Lang();
@@ -90,6 +130,7 @@ void TFDMXDefVal::showEvent(QShowEvent* event)
 
 void TFDMXDefVal::FormShow()
 {
+    undoStack_->clear();
     const DmxChannelCount count = readDmxChannelCount(context_.state.ParGenFile);
     const DmxDefaultsRead read =
         readDmxDefaultsFile(context_.state.DmxDefaultsFile, count.channels);
@@ -117,8 +158,185 @@ void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
     markedRows_.clear();
     marking_ = false;
     markProblems();
+    shown_ = rows;
     if (grid_->rowCount() > 0)
         grid_->setCurrentCell(0, kValueColumn);
+}
+
+namespace {
+
+// One change of the rows: before and after it; made already when it is pushed.
+class RowsStep : public QUndoCommand
+{
+public:
+    RowsStep(std::function<void(const std::vector<DmxChannelRow>&)> show,
+             std::vector<DmxChannelRow> before, std::vector<DmxChannelRow> after)
+        : show_(std::move(show)), before_(std::move(before)), after_(std::move(after))
+    {}
+    void undo() override { show_(before_); }
+    void redo() override
+    {
+        if (!first_)
+            show_(after_);
+        first_ = false;
+    }
+
+private:
+    std::function<void(const std::vector<DmxChannelRow>&)> show_;
+    std::vector<DmxChannelRow> before_;
+    std::vector<DmxChannelRow> after_;
+    bool first_ = true;
+};
+
+} // namespace
+
+void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record)
+{
+    if (rows == shown_)
+        return;
+    std::vector<DmxChannelRow> before = shown_;
+    if (rows != this->rows()) {
+        const QModelIndex current = grid_->currentIndex();
+        setRows(rows);
+        grid_->setCurrentIndex(current);
+    }
+    shown_ = rows;
+    if (record)
+        undoStack_->push(new RowsStep(
+            [this](const std::vector<DmxChannelRow>& shown) { changeRows(shown, false); },
+            std::move(before), rows));
+}
+
+void TFDMXDefVal::showGridMenu(QPoint position)
+{
+    QMenu menu(this);
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    menu.addAction(text(Msg::UndoButton), undoStack_, &QUndoStack::undo)
+        ->setEnabled(undoStack_->canUndo());
+    menu.addAction(text(Msg::RedoButton), undoStack_, &QUndoStack::redo)
+        ->setEnabled(undoStack_->canRedo());
+    menu.addSeparator();
+    menu.addAction(text(Msg::ExportCsvAction), this, [this] {
+        const QString file =
+            QFileDialog::getSaveFileName(this, QString(), "dmx-defaults.csv", "CSV (*.csv)");
+        if (!file.isEmpty())
+            exportCsvFile(file.toStdU16String());
+    });
+    menu.addAction(text(Msg::ImportCsvAction), this, [this] {
+        const QString file =
+            QFileDialog::getOpenFileName(this, QString(), QString(), "CSV (*.csv *.txt);;* (*)");
+        if (!file.isEmpty())
+            importCsvFile(file.toStdU16String());
+    });
+    menu.exec(grid_->viewport()->mapToGlobal(position));
+}
+
+bool TFDMXDefVal::exportCsvFile(const std::filesystem::path& file)
+{
+    return context_.reportUnlessSaved(writeFileAtomically(file, exportDmxCsv(rows())), file);
+}
+
+bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
+{
+    const FileBytes bytes = readRegularFile(file);
+    if (!bytes) {
+        context_.services.boxes.error(withFileName(
+            editorLoadProblemText(
+                {FileRead::Unreadable, bytes.reason.empty() ? "no such file" : bytes.reason},
+                context_.strings),
+            pathToUtf8(file)));
+        return false;
+    }
+    const std::size_t channels = static_cast<std::size_t>(grid_->rowCount());
+    const CsvImport import = parseTableCsv(bytes.bytes, CsvTableKind::Dmx, channels);
+    if (!import.failure.empty()) {
+        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + import.failure);
+        return false;
+    }
+    std::string report = context_.text(Msg::ImportRowsRead) + std::to_string(import.rows.size());
+    for (const CsvRefusal& refusal : import.refused)
+        report += "\n" + context_.text(Msg::ImportRefusedLine) + std::to_string(refusal.line) +
+                  " (\"" + refusal.value + "\"): " + refusal.reason;
+    for (const std::string& column : import.unknownColumns)
+        report += "\n" + context_.text(Msg::ImportUnknownColumn) + column;
+    if (!import.refused.empty()) {
+        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + "\n" + report);
+        return false;
+    }
+    if (!context_.services.boxes.question(
+            report + "\n\n" + context_.text(Msg::ImportReplaceQuestion) + std::to_string(channels)))
+        return false;
+    changeRows(dmxRowsFromCsv(import, channels), true);
+    return true;
+}
+
+void TFDMXDefVal::copyCells()
+{
+    QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
+    if (selected.isEmpty() && grid_->currentIndex().isValid())
+        selected << grid_->currentIndex();
+    if (selected.isEmpty())
+        return;
+    int top = grid_->rowCount(), bottom = -1, left = kColumnCount, right = 0;
+    for (const QModelIndex& index : selected) {
+        top = std::min(top, index.row());
+        bottom = std::max(bottom, index.row());
+        left = std::min(left, std::max(index.column(), kValueColumn));
+        right = std::max(right, index.column());
+    }
+    std::vector<std::vector<std::string>> cells;
+    for (int row = top; row <= bottom; ++row) {
+        cells.emplace_back();
+        for (int column = left; column <= right; ++column)
+            cells.back().push_back(toStd(grid_->item(row, column)->text()));
+    }
+    QApplication::clipboard()->setText(qs(toTabSeparated(cells)));
+}
+
+void TFDMXDefVal::pasteCells()
+{
+    const std::vector<std::vector<std::string>> cells =
+        fromTabSeparated(toStd(QApplication::clipboard()->text()));
+    const QModelIndex current = grid_->currentIndex();
+    if (cells.empty() || !current.isValid())
+        return;
+    const int dropped = current.row() + static_cast<int>(cells.size()) - grid_->rowCount();
+    if (dropped > 0 && !context_.services.boxes.question(context_.text(Msg::PasteDropsRows) +
+                                                         std::to_string(dropped)))
+        return;
+    std::vector<DmxChannelRow> changed = rows();
+    const int firstColumn = std::max(current.column(), kValueColumn);
+    for (std::size_t row = 0; row < cells.size(); ++row) {
+        const std::size_t target = static_cast<std::size_t>(current.row()) + row;
+        if (target >= changed.size())
+            break;
+        for (std::size_t cell = 0; cell < cells[row].size(); ++cell) {
+            const int column = firstColumn + static_cast<int>(cell);
+            if (column == kValueColumn)
+                changed[target].defaultValue = cells[row][cell];
+            else if (column == kMnemonicColumn)
+                changed[target].mnemonic = cells[row][cell];
+        }
+    }
+    changeRows(changed, true);
+}
+
+bool TFDMXDefVal::findNext(const QString& text)
+{
+    CellTable table(kColumnCount, grid_->rowCount() + 1);
+    const std::vector<DmxChannelRow> current = rows();
+    for (std::size_t row = 0; row < current.size(); ++row) {
+        table.set(kValueColumn, static_cast<int>(row) + 1, current[row].defaultValue);
+        table.set(kMnemonicColumn, static_cast<int>(row) + 1, current[row].mnemonic);
+    }
+    const QModelIndex from = grid_->currentIndex();
+    const std::optional<CellPosition> found = findNextCell(
+        table, toStd(text), {std::max(from.column(), kValueColumn), from.row() + 1}, kValueColumn);
+    if (!found)
+        return false;
+    grid_->setCurrentCell(found->row - 1, found->column);
+    grid_->scrollToItem(grid_->item(found->row - 1, found->column));
+    return true;
 }
 
 void TFDMXDefVal::markProblems()

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QPushButton;
+class QUndoStack;
 class QTableWidget;
 
 namespace telvan {
@@ -31,6 +32,20 @@ public:
     std::vector<DmxChannelRow> rows() const;
     // Marks every default value that OK would refuse, with the problem as the cell's tool tip.
     void markProblems();
+
+    // Every change since the dialog was shown, as steps to undo and redo (Ctrl+Z, Ctrl+Y).
+    QUndoStack& undoStack() const { return *undoStack_; }
+    // The rows as CSV into `file`; false (said to the user) when it could not be written.
+    bool exportCsvFile(const std::filesystem::path& file);
+    // Reads `file`, reports what it holds and, when nothing was refused and the user agrees,
+    // replaces the rows with it as one step.
+    bool importCsvFile(const std::filesystem::path& file);
+    // The selected cells onto the clipboard as tab-separated text; and back from the current
+    // cell on, as one step.
+    void copyCells();
+    void pasteCells();
+    // Ctrl+F asks for a text; F3 selects the next cell holding it.
+    bool findNext(const QString& text);
     FrozenColumnTable* grid() const { return grid_; }
 
 protected:
@@ -45,8 +60,16 @@ private:
     QPushButton* ok_;
     QPushButton* cancel_;
     QStringList hintGrid_;
+    // Puts rows in place as one step, or as an undo or redo of one (`record` false).
+    void changeRows(const std::vector<DmxChannelRow>& rows, bool record);
+    void showGridMenu(QPoint position);
+
     std::vector<int> markedRows_;
     bool marking_ = false;
+    QUndoStack* undoStack_;
+    // The rows as the last recorded step left them: what an edit changes from.
+    std::vector<DmxChannelRow> shown_;
+    QString findText_;
 };
 
 } // namespace telvan

@@ -209,3 +209,67 @@ TEST_F(DmxDefValDialogTest, EveryBadValueIsMarkedAsItIsTyped)
 
 } // namespace
 } // namespace telvan
+
+#include "lang/Problem.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QUndoStack>
+
+namespace telvan {
+namespace {
+
+// Edits, pastes and imports are steps to undo, checked through the file OK writes.
+TEST_F(DmxDefValDialogTest, EditsPastesAndImportsCanBeUndone)
+{
+    dialog().show();
+    setCell(0, 1, "10"); // an edit
+    QApplication::clipboard()->setText("20\tfrom a spreadsheet\r\n30\tsecond\r\n");
+    grid()->setCurrentCell(3, 1);
+    QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier); // a paste of two rows
+    EXPECT_EQ(cell(3, 1), "20");
+    EXPECT_EQ(cell(4, 2), "second");
+    writeFile(appDir / "dmx.csv", "Mnemonic;Default_Value\r\nimported;99\r\n");
+    boxes.answers = {true};
+    ASSERT_TRUE(dialog().importCsvFile(appDir / "dmx.csv")); // an import
+    EXPECT_EQ(cell(0, 1), "99");
+    EXPECT_EQ(cell(3, 1), "0");
+    EXPECT_EQ(dialog().undoStack().count(), 3);
+
+    dialog().undoStack().undo(); // the import
+    EXPECT_EQ(cell(0, 1), "10");
+    EXPECT_EQ(cell(3, 1), "20");
+    dialog().undoStack().undo(); // the paste
+    EXPECT_EQ(cell(4, 2), "");
+    dialog().undoStack().redo();
+    dialog().findChild<QPushButton*>("Btn_OK")->click();
+    const DmxDefaultsRead saved = readDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), 512);
+    EXPECT_EQ(saved.rows[0].defaultValue, "10");
+    EXPECT_EQ(saved.rows[3].defaultValue, "20");
+    EXPECT_EQ(saved.rows[4].mnemonic, "second");
+}
+
+TEST_F(DmxDefValDialogTest, CopyExportAndFind)
+{
+    dialog().show();
+    setCell(1, 2, "Spot pan");
+    setCell(7, 2, "Spot tilt");
+    grid()->setCurrentCell(0, 1);
+    EXPECT_TRUE(dialog().findNext("spot"));
+    EXPECT_EQ(grid()->currentRow(), 1);
+    EXPECT_TRUE(dialog().findNext("spot"));
+    EXPECT_EQ(grid()->currentRow(), 7);
+    grid()->selectionModel()->select(
+        QItemSelection(grid()->model()->index(1, 1), grid()->model()->index(2, 2)),
+        QItemSelectionModel::ClearAndSelect);
+    dialog().copyCells();
+    EXPECT_EQ(QApplication::clipboard()->text(), "0\tSpot pan\n0\t\n");
+    ASSERT_TRUE(dialog().exportCsvFile(appDir / "dmx.csv"));
+    EXPECT_TRUE(readFile(appDir / "dmx.csv")
+                    .starts_with("\"Default_Value\",\"Mnemonic\"\r\n\"0\",\"\"\r\n\"0\",\"Spot "
+                                 "pan\"\r\n"));
+    dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
