@@ -15,6 +15,7 @@
 #include "TestServices.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
@@ -173,6 +174,30 @@ void BM_UndoAndRedoAFullTableChange(benchmark::State& state)
     dialog.hide();
 }
 BENCHMARK(BM_UndoAndRedoAFullTableChange)->Unit(benchmark::kMillisecond);
+
+// A 512-row paste from a spreadsheet into the Read table, then its undo: the undo is timed.
+void BM_UndoA512RowPaste(benchmark::State& state)
+{
+    Program program;
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    dialog.show();
+    std::string rows;
+    for (int row = 1; row <= 512; ++row)
+        rows += "Y\t" + std::to_string(row % 247 + 1) + "\tCoil Status\t" + std::to_string(row) +
+                "\t8\t500\t3\t" + std::to_string(row) + "\t0\tN\tN\tPasted " + std::to_string(row) +
+                "\n";
+    QApplication::clipboard()->setText(QString::fromStdString(rows));
+    telvan::AccessGridView& grid = dialog.readGrid();
+    for (auto _ : state) {
+        state.PauseTiming();
+        grid.setCurrentIndex(grid.gridModel().index(0, 1));
+        dialog.pasteCells();
+        state.ResumeTiming();
+        dialog.undo();
+    }
+    dialog.hide();
+}
+BENCHMARK(BM_UndoA512RowPaste)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

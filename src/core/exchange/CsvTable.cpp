@@ -250,6 +250,17 @@ std::vector<std::vector<std::string>> fromTabSeparated(std::string_view text)
     return std::move(records.rows);
 }
 
+std::string importReport(const CsvImport& import, const LangStrings& strings)
+{
+    std::string report = strings[Msg::ImportRowsRead] + std::to_string(import.rows.size());
+    for (const CsvRefusal& refusal : import.refused)
+        report += "\n" + strings[Msg::ImportRefusedLine] + std::to_string(refusal.line) + " (\"" +
+                  refusal.value + "\"): " + refusal.reason;
+    for (const std::string& column : import.unknownColumns)
+        report += "\n" + strings[Msg::ImportUnknownColumn] + column;
+    return report;
+}
+
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind)
 {
     CellTable table = blankAccessTable(kind);

@@ -49,6 +49,9 @@ struct CsvImport
 // column the file lacks takes the value a new row has. At most `maxRows` records.
 CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows);
 
+// What an import read, for the user: the row count, each refused line and each unknown column.
+std::string importReport(const CsvImport& import, const LangStrings& strings);
+
 // The imported rows as the table: the first rows filled in order, the rest blank.
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind);
 std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import, std::size_t channels);

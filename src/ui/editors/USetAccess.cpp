@@ -400,12 +400,7 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
         context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + import.failure);
         return false;
     }
-    std::string report = context_.text(Msg::ImportRowsRead) + std::to_string(import.rows.size());
-    for (const CsvRefusal& refusal : import.refused)
-        report += "\n" + context_.text(Msg::ImportRefusedLine) + std::to_string(refusal.line) +
-                  " (\"" + refusal.value + "\"): " + refusal.reason;
-    for (const std::string& column : import.unknownColumns)
-        report += "\n" + context_.text(Msg::ImportUnknownColumn) + column;
+    const std::string report = importReport(import, context_.strings);
     if (!import.refused.empty()) {
         context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + "\n" + report);
         return false;
