@@ -8,6 +8,7 @@
 #include "base/Paths.h"
 #include "editors/FindInTable.h"
 #include "editors/FrozenColumnTable.h"
+#include "editors/TableCsvActions.h"
 #include "exchange/CsvTable.h"
 #include "lang/AddedTexts.h"
 
@@ -209,26 +210,10 @@ void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record
 
 void TFDMXDefVal::showGridMenu(QPoint position)
 {
-    QMenu menu(this);
-    const auto text = [this](Msg id) { return qs(context_.text(id)); };
-    menu.addAction(text(Msg::UndoButton), undoStack_, &QUndoStack::undo)
-        ->setEnabled(undoStack_->canUndo());
-    menu.addAction(text(Msg::RedoButton), undoStack_, &QUndoStack::redo)
-        ->setEnabled(undoStack_->canRedo());
-    menu.addSeparator();
-    menu.addAction(text(Msg::ExportCsvAction), this, [this] {
-        const QString file =
-            QFileDialog::getSaveFileName(this, QString(), "dmx-defaults.csv", "CSV (*.csv)");
-        if (!file.isEmpty())
-            exportCsvFile(file.toStdU16String());
-    });
-    menu.addAction(text(Msg::ImportCsvAction), this, [this] {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QString(), QString(), "CSV (*.csv *.txt);;* (*)");
-        if (!file.isEmpty())
-            importCsvFile(file.toStdU16String());
-    });
-    menu.exec(grid_->viewport()->mapToGlobal(position));
+    showTableMenu(
+        grid_, position, context_, *undoStack_, "dmx-defaults.csv",
+        [this](const std::filesystem::path& file) { return exportCsvFile(file); },
+        [this](const std::filesystem::path& file) { return importCsvFile(file); });
 }
 
 bool TFDMXDefVal::exportCsvFile(const std::filesystem::path& file)
@@ -238,30 +223,12 @@ bool TFDMXDefVal::exportCsvFile(const std::filesystem::path& file)
 
 bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
 {
-    const FileBytes bytes = readRegularFile(file);
-    if (!bytes) {
-        context_.services.boxes.error(withFileName(
-            editorLoadProblemText(
-                {FileRead::Unreadable, bytes.reason.empty() ? "no such file" : bytes.reason},
-                context_.strings),
-            pathToUtf8(file)));
-        return false;
-    }
     const std::size_t channels = static_cast<std::size_t>(grid_->rowCount());
-    const CsvImport import = parseTableCsv(bytes.bytes, CsvTableKind::Dmx, channels);
-    if (!import.failure.empty()) {
-        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + import.failure);
+    const std::optional<CsvImport> import =
+        askToImport(context_, file, CsvTableKind::Dmx, channels, channels);
+    if (!import)
         return false;
-    }
-    const std::string report = importReport(import, context_.strings);
-    if (!import.refused.empty()) {
-        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + "\n" + report);
-        return false;
-    }
-    if (!context_.services.boxes.question(
-            report + "\n\n" + context_.text(Msg::ImportReplaceQuestion) + std::to_string(channels)))
-        return false;
-    changeRows(dmxRowsFromCsv(import, channels), true);
+    changeRows(dmxRowsFromCsv(*import, channels), true);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "editors/FindInTable.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ProblemsPanel.h"
+#include "editors/TableCsvActions.h"
 #include "editors/UComon.h"
 #include "exchange/CsvTable.h"
 #include "lang/AddedTexts.h"
@@ -350,28 +351,10 @@ bool TFSetAccess::findNext()
 
 void TFSetAccess::showGridMenu(AccessGridView* grid, QPoint position)
 {
-    QMenu menu(this);
-    const auto text = [this](Msg id) { return qs(context_.text(id)); };
-    menu.addAction(text(Msg::UndoButton), this, &TFSetAccess::undo)
-        ->setEnabled(undoStack_->canUndo());
-    menu.addAction(text(Msg::RedoButton), this, &TFSetAccess::redo)
-        ->setEnabled(undoStack_->canRedo());
-    menu.addSeparator();
-    menu.addAction(text(Msg::ExportCsvAction), this, [this] {
-        const QString file =
-            QFileDialog::getSaveFileName(this, QString(), "rules.csv", "CSV (*.csv)");
-        if (!file.isEmpty())
-            exportCsvFile(file.toStdU16String());
-    });
-    menu.addAction(text(Msg::ImportCsvAction), this, [this] {
-        const QString file =
-            QFileDialog::getOpenFileName(this, QString(), QString(), "CSV (*.csv *.txt);;* (*)");
-        if (!file.isEmpty())
-            importCsvFile(file.toStdU16String());
-    });
-    menu.addSeparator();
-    menu.addAction(findLabel_->text(), this, &TFSetAccess::showFind);
-    menu.exec(grid->viewport()->mapToGlobal(position));
+    showTableMenu(
+        grid, position, context_, *undoStack_, "rules.csv",
+        [this](const std::filesystem::path& file) { return exportCsvFile(file); },
+        [this](const std::filesystem::path& file) { return importCsvFile(file); });
 }
 
 bool TFSetAccess::exportCsvFile(const std::filesystem::path& file)
@@ -385,35 +368,17 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
 {
     const bool read = readPageActive();
     const AccessTableKind kind = read ? AccessTableKind::Read : AccessTableKind::Write;
-    const FileBytes bytes = readRegularFile(file);
-    if (!bytes) {
-        context_.services.boxes.error(withFileName(
-            editorLoadProblemText(
-                {FileRead::Unreadable, bytes.reason.empty() ? "no such file" : bytes.reason},
-                context_.strings),
-            pathToUtf8(file)));
-        return false;
-    }
-    const CsvImport import = parseTableCsv(
-        bytes.bytes, read ? CsvTableKind::Read : CsvTableKind::Write, kAccessRuleRows);
-    if (!import.failure.empty()) {
-        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + import.failure);
-        return false;
-    }
-    const std::string report = importReport(import, context_.strings);
-    if (!import.refused.empty()) {
-        context_.services.boxes.error(context_.text(Msg::ImportNothingChanged) + "\n" + report);
-        return false;
-    }
     const CellTable& now = activeGrid().gridModel().table();
-    int rulesNow = 0;
-    while (rulesNow + 1 < now.rows() &&
-           !trimView(now.at(accessColumnOf(kind, access::kSlaveId), rulesNow + 1)).empty())
+    std::size_t rulesNow = 0;
+    while (static_cast<int>(rulesNow) + 1 < now.rows() &&
+           !trimView(now.at(accessColumnOf(kind, access::kSlaveId), static_cast<int>(rulesNow) + 1))
+                .empty())
         ++rulesNow;
-    if (!context_.services.boxes.question(
-            report + "\n\n" + context_.text(Msg::ImportReplaceQuestion) + std::to_string(rulesNow)))
+    const std::optional<CsvImport> import = askToImport(
+        context_, file, read ? CsvTableKind::Read : CsvTableKind::Write, kAccessRuleRows, rulesNow);
+    if (!import)
         return false;
-    activeGrid().gridModel().replaceTable(accessTableFromCsv(import, kind));
+    activeGrid().gridModel().replaceTable(accessTableFromCsv(*import, kind));
     return true;
 }
 

@@ -1,0 +1,73 @@
+#include "editors/TableCsvActions.h"
+
+#include "app/UiText.h"
+#include "base/FileIo.h"
+
+#include <QAbstractScrollArea>
+#include <QFileDialog>
+#include <QMenu>
+#include <QUndoStack>
+#include <QWidget>
+
+namespace telvan {
+
+void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
+                   QUndoStack& undoStack, const QString& suggestedFile,
+                   std::function<bool(const std::filesystem::path&)> exportTo,
+                   std::function<bool(const std::filesystem::path&)> importFrom)
+{
+    QMenu menu(grid);
+    const auto text = [&](Msg id) { return qs(context.text(id)); };
+    menu.addAction(text(Msg::UndoButton), &undoStack, &QUndoStack::undo)
+        ->setEnabled(undoStack.canUndo());
+    menu.addAction(text(Msg::RedoButton), &undoStack, &QUndoStack::redo)
+        ->setEnabled(undoStack.canRedo());
+    menu.addSeparator();
+    menu.addAction(text(Msg::ExportCsvAction), grid, [=] {
+        const QString file =
+            QFileDialog::getSaveFileName(grid, QString(), suggestedFile, "CSV (*.csv)");
+        if (!file.isEmpty())
+            exportTo(file.toStdU16String());
+    });
+    menu.addAction(text(Msg::ImportCsvAction), grid, [=] {
+        const QString file =
+            QFileDialog::getOpenFileName(grid, QString(), QString(), "CSV (*.csv *.txt);;* (*)");
+        if (!file.isEmpty())
+            importFrom(file.toStdU16String());
+    });
+    if (auto* view = qobject_cast<QAbstractScrollArea*>(grid))
+        menu.exec(view->viewport()->mapToGlobal(position));
+    else
+        menu.exec(grid->mapToGlobal(position));
+}
+
+std::optional<CsvImport> askToImport(const DialogContext& context,
+                                     const std::filesystem::path& file, CsvTableKind kind,
+                                     std::size_t capacity, std::size_t rowsNow)
+{
+    const FileBytes bytes = readRegularFile(file);
+    if (!bytes) {
+        context.services.boxes.error(withFileName(
+            editorLoadProblemText(
+                {FileRead::Unreadable, bytes.reason.empty() ? "no such file" : bytes.reason},
+                context.strings),
+            pathToUtf8(file)));
+        return std::nullopt;
+    }
+    CsvImport import = parseTableCsv(bytes.bytes, kind, capacity);
+    if (!import.failure.empty()) {
+        context.services.boxes.error(context.text(Msg::ImportNothingChanged) + import.failure);
+        return std::nullopt;
+    }
+    const std::string report = importReport(import, context.strings);
+    if (!import.refused.empty()) {
+        context.services.boxes.error(context.text(Msg::ImportNothingChanged) + "\n" + report);
+        return std::nullopt;
+    }
+    if (!context.services.boxes.question(
+            report + "\n\n" + context.text(Msg::ImportReplaceQuestion) + std::to_string(rowsNow)))
+        return std::nullopt;
+    return import;
+}
+
+} // namespace telvan

@@ -1,0 +1,31 @@
+#pragma once
+// What the table editors share for spreadsheets: the grid's menu (undo, redo, CSV export and
+// import) and the import's checks and question.
+#include "app/DialogContext.h"
+#include "exchange/CsvTable.h"
+
+#include <QPoint>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+class QUndoStack;
+class QWidget;
+
+namespace telvan {
+
+// Shows the grid's menu at `position` of `grid`'s viewport.
+void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
+                   QUndoStack& undoStack, const QString& suggestedFile,
+                   std::function<bool(const std::filesystem::path&)> exportTo,
+                   std::function<bool(const std::filesystem::path&)> importFrom);
+
+// Reads `file` for a table of `kind` holding `rowsNow` rows of at most `capacity`: says what is
+// wrong when the file cannot be used, else shows the report and asks. The rows to take when the
+// user agrees.
+std::optional<CsvImport> askToImport(const DialogContext& context,
+                                     const std::filesystem::path& file, CsvTableKind kind,
+                                     std::size_t capacity, std::size_t rowsNow);
+
+} // namespace telvan
