@@ -8,28 +8,18 @@
 
 namespace telvan::test {
 
-inline const LangStrings& englishTexts()
-{
-    static const LangStrings strings = [] {
-        LangStrings loaded;
-        LoadDefaultTexts(loaded);
-        return loaded;
-    }();
-    return strings;
-}
-
 inline std::optional<std::string> described(const std::optional<Problem>& problem)
 {
     if (!problem)
         return std::nullopt;
-    return describe(*problem, englishTexts());
+    return describe(*problem, builtInTexts());
 }
 
 inline std::vector<std::string> described(const std::vector<Problem>& problems)
 {
     std::vector<std::string> texts;
     for (const Problem& problem : problems)
-        texts.push_back(describe(problem, englishTexts()));
+        texts.push_back(describe(problem, builtInTexts()));
     return texts;
 }
 

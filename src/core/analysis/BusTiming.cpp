@@ -82,15 +82,13 @@ BusTiming estimateBusTiming(const CommParameters& parameters, const AccessTables
     const bool write = parameters.dmxDirection != 1;
     const AccessTableKind kind = write ? AccessTableKind::Write : AccessTableKind::Read;
     const CellTable& table = tables.table(kind);
-    const int slaveId = accessColumnOf(kind, access::kSlaveId);
     const int enable = accessColumnOf(kind, access::kEnable);
     const int type = accessColumnOf(kind, access::kType);
     const int nPoint = accessColumnOf(kind, access::kNPoint);
     const int pollTime = accessColumnOf(kind, access::kPollTime);
     double loadUsPerUs = 0;
-    for (int row = 1; row < table.rows() && timing.rules.size() < kRuleSlots; ++row) {
-        if (trimView(table.at(slaveId, row)).empty())
-            break;
+    const int rules = accessRuleCount(table, kind);
+    for (int row = 1; row <= rules && timing.rules.size() < kRuleSlots; ++row) {
         if (table.at(enable, row) != "Y")
             continue;
         const std::optional<std::int32_t> points = parseInteger(table.at(nPoint, row));

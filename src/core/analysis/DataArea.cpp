@@ -9,13 +9,6 @@ namespace telvan {
 
 namespace {
 
-bool isBitType(AccessTableKind kind, std::string_view type)
-{
-    const std::string upper = toUpperAscii(trimView(type));
-    return upper == access::kCoilStatus ||
-           (kind == AccessTableKind::Read && upper == access::kInputStatus);
-}
-
 bool isRegisterType(AccessTableKind kind, std::string_view type)
 {
     const std::string upper = toUpperAscii(trimView(type));
@@ -27,7 +20,6 @@ bool isRegisterType(AccessTableKind kind, std::string_view type)
 
 std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
 {
-    const int slaveId = accessColumnOf(kind, access::kSlaveId);
     const int enable = accessColumnOf(kind, access::kEnable);
     const int type = accessColumnOf(kind, access::kType);
     const int nPoint = accessColumnOf(kind, access::kNPoint);
@@ -35,14 +27,13 @@ std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
     const int startBit = accessColumnOf(kind, access::kBit);
     constexpr int kAreaBits = kDataAreaBytes * 8;
     std::vector<RuleSpan> spans;
-    for (int row = 1; row < table.rows(); ++row) {
-        if (trimView(table.at(slaveId, row)).empty())
-            break;
+    const int rules = accessRuleCount(table, kind);
+    for (int row = 1; row <= rules; ++row) {
         if (trimView(table.at(enable, row)) != "Y")
             continue;
         const std::optional<std::int32_t> points = parseInteger(trimView(table.at(nPoint, row)));
         const std::optional<std::int32_t> byte = parseInteger(trimView(table.at(position, row)));
-        const bool bits = isBitType(kind, table.at(type, row));
+        const bool bits = isBitRuleType(kind, table.at(type, row));
         if (!points || *points < 1 || !byte || *byte < 0 || *byte >= kDataAreaBytes ||
             (!bits && !isRegisterType(kind, table.at(type, row))))
             continue;

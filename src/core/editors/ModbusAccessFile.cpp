@@ -19,16 +19,6 @@ const char* sectionName(AccessTableKind kind)
     return kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
 }
 
-// The number of rules a table holds: rows up to the first blank Slave ID.
-int usedRows(const CellTable& table, AccessTableKind kind)
-{
-    const int slaveId = accessColumnOf(kind, access::kSlaveId);
-    int rows = 0;
-    while (rows + 1 < table.rows() && !trimView(table.at(slaveId, rows + 1)).empty())
-        ++rows;
-    return rows;
-}
-
 void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
                  const std::string& file, AccessFileRead& report)
 {
@@ -77,7 +67,7 @@ void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& ta
 {
     pugi::xml_node section = root.append_child(sectionName(kind));
     const std::span<const AccessColumn> columns = accessColumns(kind);
-    const int rows = usedRows(table, kind);
+    const int rows = accessRuleCount(table, kind);
     for (int row = 1; row <= rows; ++row) {
         pugi::xml_node element = section.append_child(access::kRow);
         for (std::size_t column = 1; column < columns.size(); ++column) {
@@ -88,20 +78,35 @@ void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& ta
     }
 }
 
+// The columns the checks read, found by attribute when the program is built.
+struct CheckColumns
+{
+    int slaveId, type, address, nPoint, pollTime, maxError, position, startBit;
+};
+
+constexpr CheckColumns checkColumnsOf(AccessTableKind kind)
+{
+    return {accessColumnOf(kind, access::kSlaveId),  accessColumnOf(kind, access::kType),
+            accessColumnOf(kind, access::kAddress),  accessColumnOf(kind, access::kNPoint),
+            accessColumnOf(kind, access::kPollTime), accessColumnOf(kind, access::kMaxError),
+            accessColumnOf(kind, access::kPosition), accessColumnOf(kind, access::kBit)};
+}
+
 // The columns, messages and bounds of one table's checks.
 struct CheckLayout
 {
     AccessTableKind kind;
+    CheckColumns columns;
     Msg slaveId, type, address, nPoint, pollTime, maxError, position, startBit, tooManyBytes;
     int minPollTime;
     int registerLimit, bitLimit;
-    bool (*isBitRow)(const std::string& upperType);
 };
 
 constexpr int kMaxPollTime = 100000000;
 constexpr int kMaxErrorCount = 100000000;
 
 constexpr CheckLayout kReadChecks = {.kind = AccessTableKind::Read,
+                                     .columns = checkColumnsOf(AccessTableKind::Read),
                                      .slaveId = Msg::AccessReadSlaveId,
                                      .type = Msg::AccessReadType,
                                      .address = Msg::AccessReadAddress,
@@ -113,32 +118,22 @@ constexpr CheckLayout kReadChecks = {.kind = AccessTableKind::Read,
                                      .tooManyBytes = Msg::AccessReadTooManyBytes,
                                      .minPollTime = 1,
                                      .registerLimit = kMaxReadRegisters,
-                                     .bitLimit = kMaxReadBits,
-                                     .isBitRow = [](const std::string& type) {
-                                         return type == access::kInputStatus ||
-                                                type == access::kCoilStatus;
-                                     }};
+                                     .bitLimit = kMaxReadBits};
 
-constexpr CheckLayout kWriteChecks = {
-    .kind = AccessTableKind::Write,
-    .slaveId = Msg::AccessWriteSlaveId,
-    .type = Msg::AccessWriteType,
-    .address = Msg::AccessWriteAddress,
-    .nPoint = Msg::AccessWriteNPoint,
-    .pollTime = Msg::AccessWritePollTime,
-    .maxError = Msg::AccessWriteMaxError,
-    .position = Msg::AccessWritePosition,
-    .startBit = Msg::AccessWriteStartBit,
-    .tooManyBytes = Msg::AccessWriteTooManyBytes,
-    .minPollTime = 0,
-    .registerLimit = kMaxWriteRegisters,
-    .bitLimit = kMaxWriteCoils,
-    .isBitRow = [](const std::string& type) { return type == access::kCoilStatus; }};
-
-// The attributes the checks read, by the same pointers as the names in ModbusAccessNames.h.
-constexpr const char* kCheckedAttributes[] = {
-    access::kSlaveId,  access::kType,     access::kAddress,  access::kNPoint,
-    access::kPollTime, access::kMaxError, access::kPosition, access::kBit};
+constexpr CheckLayout kWriteChecks = {.kind = AccessTableKind::Write,
+                                      .columns = checkColumnsOf(AccessTableKind::Write),
+                                      .slaveId = Msg::AccessWriteSlaveId,
+                                      .type = Msg::AccessWriteType,
+                                      .address = Msg::AccessWriteAddress,
+                                      .nPoint = Msg::AccessWriteNPoint,
+                                      .pollTime = Msg::AccessWritePollTime,
+                                      .maxError = Msg::AccessWriteMaxError,
+                                      .position = Msg::AccessWritePosition,
+                                      .startBit = Msg::AccessWriteStartBit,
+                                      .tooManyBytes = Msg::AccessWriteTooManyBytes,
+                                      .minPollTime = 0,
+                                      .registerLimit = kMaxWriteRegisters,
+                                      .bitLimit = kMaxWriteCoils};
 
 bool within(const std::string& text, long long low, long long high)
 {
@@ -150,25 +145,8 @@ bool within(const std::string& text, long long low, long long high)
 // count check needs a valid Position and NPoint and is left out without them.
 void checkRow(const CellTable& table, int row, const CheckLayout& layout, ProblemSink& sink)
 {
-    // The columns by attribute, looked up once for each table kind.
-    static const auto columnsOf = [](AccessTableKind kind) {
-        std::array<int, std::size(kCheckedAttributes)> columns{};
-        for (std::size_t index = 0; index < columns.size(); ++index)
-            columns[index] = accessColumnOf(kind, kCheckedAttributes[index]);
-        return columns;
-    };
-    static const auto readColumns = columnsOf(AccessTableKind::Read);
-    static const auto writeColumns = columnsOf(AccessTableKind::Write);
-    const auto& columns = layout.kind == AccessTableKind::Read ? readColumns : writeColumns;
-    const auto column = [&](const char* attribute) {
-        for (std::size_t index = 0; index < columns.size(); ++index)
-            if (kCheckedAttributes[index] == attribute)
-                return columns[index];
-        return accessColumnOf(layout.kind, attribute);
-    };
-    const auto cell = [&](const char* attribute) -> const std::string& {
-        return table.at(column(attribute), row);
-    };
+    const CheckColumns& columns = layout.columns;
+    const auto cell = [&](int column) -> const std::string& { return table.at(column, row); };
     const auto fail = [&](Msg message, const char* attribute, std::string bound = {}) {
         return sink.add({.message = message,
                          .section = sectionName(layout.kind),
@@ -176,55 +154,68 @@ void checkRow(const CellTable& table, int row, const CheckLayout& layout, Proble
                          .attribute = attribute,
                          .value = std::move(bound)});
     };
-    const bool bits = layout.isBitRow(toUpperAscii(trimView(cell(access::kType))));
+    const bool bits = isBitRuleType(layout.kind, cell(columns.type));
     const long long nPointLimit = bits ? layout.bitLimit : layout.registerLimit;
     const long long lastAllowed = kDataAreaBytes - 1;
-    const bool nPointValid = within(cell(access::kNPoint), 1, nPointLimit);
-    const bool positionValid = within(cell(access::kPosition), 0, lastAllowed);
-    if (!within(cell(access::kSlaveId), 1, kMaxSlaveId) && !fail(layout.slaveId, access::kSlaveId))
+    const bool nPointValid = within(cell(columns.nPoint), 1, nPointLimit);
+    const bool positionValid = within(cell(columns.position), 0, lastAllowed);
+    if (!within(cell(columns.slaveId), 1, kMaxSlaveId) && !fail(layout.slaveId, access::kSlaveId))
         return;
-    if (cell(access::kType).empty() && !fail(layout.type, access::kType))
+    if (cell(columns.type).empty() && !fail(layout.type, access::kType))
         return;
-    if (!within(cell(access::kAddress), 0, kMaxAddress) && !fail(layout.address, access::kAddress))
+    if (!within(cell(columns.address), 0, kMaxAddress) && !fail(layout.address, access::kAddress))
         return;
     if (!nPointValid && !fail(layout.nPoint, access::kNPoint, std::to_string(nPointLimit)))
         return;
-    if (!within(cell(access::kPollTime), layout.minPollTime, kMaxPollTime) &&
+    if (!within(cell(columns.pollTime), layout.minPollTime, kMaxPollTime) &&
         !fail(layout.pollTime, access::kPollTime))
         return;
-    if (!within(cell(access::kMaxError), 0, kMaxErrorCount) &&
+    if (!within(cell(columns.maxError), 0, kMaxErrorCount) &&
         !fail(layout.maxError, access::kMaxError))
         return;
     if (!positionValid && !fail(layout.position, access::kPosition, std::to_string(lastAllowed)))
         return;
-    const bool startBitBlank = bits && trimView(cell(access::kBit)).empty();
+    const bool startBitBlank = bits && trimView(cell(columns.startBit)).empty();
     if (startBitBlank && !fail(layout.startBit, access::kBit))
         return;
     if (!nPointValid || !positionValid || startBitBlank)
         return;
-    const long long position = parseIntegerOr(cell(access::kPosition), -1);
-    const long long points = parseIntegerOr(cell(access::kNPoint), -1);
-    const long long startBit = parseIntegerOr(cell(access::kBit), 0);
+    const long long position = parseIntegerOr(cell(columns.position), -1);
+    const long long points = parseIntegerOr(cell(columns.nPoint), -1);
+    const long long startBit = parseIntegerOr(cell(columns.startBit), 0);
     const long long lastByte =
         bits ? position + (points + startBit - 1) / 8 : position + 2 * points - 1;
     if (lastByte > lastAllowed)
         fail(layout.tooManyBytes, access::kPosition);
 }
 
-// The enabled rules of a table, up to the first blank Slave ID.
+// The enabled rules of a table.
 void checkTable(const CellTable& table, const CheckLayout& layout, ProblemSink& sink)
 {
-    const int slaveId = accessColumnOf(layout.kind, access::kSlaveId);
     const int enable = accessColumnOf(layout.kind, access::kEnable);
-    for (int row = 1; row < table.rows() && !sink.done(); ++row) {
-        if (trimView(table.at(slaveId, row)).empty())
-            break;
+    const int rules = accessRuleCount(table, layout.kind);
+    for (int row = 1; row <= rules && !sink.done(); ++row)
         if (trimView(table.at(enable, row)) == "Y")
             checkRow(table, row, layout, sink);
-    }
 }
 
 } // namespace
+
+int accessRuleCount(const CellTable& table, AccessTableKind kind)
+{
+    const int slaveId = accessColumnOf(kind, access::kSlaveId);
+    int rows = 0;
+    while (rows + 1 < table.rows() && !trimView(table.at(slaveId, rows + 1)).empty())
+        ++rows;
+    return rows;
+}
+
+bool isBitRuleType(AccessTableKind kind, std::string_view type)
+{
+    const std::string upper = toUpperAscii(trimView(type));
+    return upper == access::kCoilStatus ||
+           (kind == AccessTableKind::Read && upper == access::kInputStatus);
+}
 
 CellTable blankAccessTable(AccessTableKind kind)
 {
@@ -294,7 +285,7 @@ DmxDirectionRead readDmxDirection(const fs::path& parGenFile)
 {
     ParGenRead read = readParGen(parGenFile);
     const std::optional<std::string>& direction = read.content.dmxDirection;
-    return {direction && *direction != "1", std::move(read.load)};
+    return {direction && *direction != "1", std::move(read.load), commParametersFrom(read.content)};
 }
 
 } // namespace telvan

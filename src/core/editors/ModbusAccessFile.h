@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace telvan {
@@ -24,6 +25,13 @@ struct AccessTables
         return kind == AccessTableKind::Read ? read : write;
     }
 };
+
+// The number of rules a table holds: its rows up to the first blank Slave ID.
+int accessRuleCount(const CellTable& table, AccessTableKind kind);
+
+// True for the types whose rules read or write bits (coils, and inputs in the Read table); the
+// others move registers. Letter case and surrounding blanks do not count.
+bool isBitRuleType(AccessTableKind kind, std::string_view type);
 
 // A table with 512 blank rules: row numbers in column 0, "Y" in Enable, the rest empty.
 CellTable blankAccessTable(AccessTableKind kind);
@@ -66,6 +74,8 @@ struct DmxDirectionRead
     bool input = false;
     // How ParGen.xml loaded; Unreadable or Malformed are worth telling the user.
     XmlLoad parGen;
+    // The communication parameters as their editor shows them, from the same read.
+    CommParameters parameters;
 };
 
 DmxDirectionRead readDmxDirection(const std::filesystem::path& parGenFile);

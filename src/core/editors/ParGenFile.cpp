@@ -84,14 +84,9 @@ ParGenRead readParGen(const std::filesystem::path& path)
     return result;
 }
 
-CommParametersRead readParGenFile(const std::filesystem::path& path)
+CommParameters commParametersFrom(const ParGenContent& content)
 {
-    ParGenRead read = readParGen(path);
-    CommParametersRead result;
-    result.status = read.load.status;
-    result.reason = std::move(read.load.reason);
-    const ParGenContent& content = read.content;
-    CommParameters& values = result.values;
+    CommParameters values;
     readIndex(content.dmxDirection, values.dmxDirection, kDmxDirectionItems.size());
     readText(content.dmxChannels, values.dmxChannels);
     readFlag(content.dmxEndLineRes, values.dmxEndLineRes);
@@ -107,6 +102,16 @@ CommParametersRead readParGenFile(const std::filesystem::path& path)
     readIndex(content.stopBits, values.stopBits, kStopBitsItems.size());
     readText(content.timeout, values.timeout);
     readText(content.cyclicDelay, values.cyclicDelay);
+    return values;
+}
+
+CommParametersRead readParGenFile(const std::filesystem::path& path)
+{
+    ParGenRead read = readParGen(path);
+    CommParametersRead result;
+    result.status = read.load.status;
+    result.reason = std::move(read.load.reason);
+    result.values = commParametersFrom(read.content);
     return result;
 }
 

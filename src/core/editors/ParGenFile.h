@@ -96,6 +96,9 @@ struct CommParametersRead
 // list, gives that control its default. A missing or malformed file gives all defaults.
 CommParametersRead readParGenFile(const std::filesystem::path& path);
 
+// The same, from what the file holds.
+CommParameters commParametersFrom(const ParGenContent& content);
+
 // Writes the 22 elements in order; a failed save keeps the old file.
 SaveResult writeParGenFile(const std::filesystem::path& path, const CommParameters& values);
 

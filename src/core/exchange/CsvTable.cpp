@@ -137,8 +137,8 @@ std::string exportAccessCsv(const CellTable& table, AccessTableKind kind)
         kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write;
     const std::vector<std::string> columns = csvColumns(csvKind);
     std::string text = csvLine(columns);
-    const int slaveId = accessColumnOf(kind, access::kSlaveId);
-    for (int row = 1; row < table.rows() && !trimView(table.at(slaveId, row)).empty(); ++row) {
+    const int rules = accessRuleCount(table, kind);
+    for (int row = 1; row <= rules; ++row) {
         std::vector<std::string> fields;
         for (const std::string& attribute : columns)
             fields.push_back(table.at(accessColumnOf(kind, attribute.c_str()), row));

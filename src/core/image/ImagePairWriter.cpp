@@ -188,16 +188,20 @@ std::optional<std::string> writeImagePair(const fs::path& projectDir,
         if (swap == SwapKind::SetAside)
             fs::rename(setAside, bin, ignored);
     };
-    if (auto fault = injected(PairStep::SetAside))
-        return abandon(bin, *fault);
-    const bool exchange = options.exchangeNames && binExists;
-    if (binExists && !options.exchangeNames) {
+    // Renames the old bin aside; false when it could not (`error` says why).
+    const auto setAsideOld = [&] {
         setAside = uniqueSibling(projectDir, kRetiredPrefix);
         fs::rename(bin, setAside, error);
         if (error)
-            return abandon(bin, error.message());
+            return false;
         swap = SwapKind::SetAside;
-    }
+        return true;
+    };
+    if (auto fault = injected(PairStep::SetAside))
+        return abandon(bin, *fault);
+    const bool exchange = options.exchangeNames && binExists;
+    if (binExists && !options.exchangeNames && !setAsideOld())
+        return abandon(bin, error.message());
     if (auto fault = injected(PairStep::Swap)) {
         restoreSetAside();
         return abandon(bin, *fault);
@@ -208,13 +212,8 @@ std::optional<std::string> writeImagePair(const fs::path& projectDir,
     } else {
         if (exchange && !exchangeUnsupported(exchangeError))
             return abandon(bin, systemErrorText(exchangeError));
-        if (exchange) {
-            setAside = uniqueSibling(projectDir, kRetiredPrefix);
-            fs::rename(bin, setAside, error);
-            if (error)
-                return abandon(bin, error.message());
-            swap = SwapKind::SetAside;
-        }
+        if (exchange && !setAsideOld())
+            return abandon(bin, error.message());
         fs::rename(staging, bin, error);
         if (error) {
             const std::string reason = error.message();

@@ -95,6 +95,16 @@ void LoadDefaultTexts(LangStrings& strings)
         strings.set(static_cast<int>(id), std::string(text));
 }
 
+const LangStrings& builtInTexts()
+{
+    static const LangStrings strings = [] {
+        LangStrings loaded;
+        LoadDefaultTexts(loaded);
+        return loaded;
+    }();
+    return strings;
+}
+
 void ApplyLanguageText(std::string_view text, LangStrings& strings, std::string& languageVersion)
 {
     bool versionFound = false;

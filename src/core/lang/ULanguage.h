@@ -40,6 +40,9 @@ private:
 // program's added ones.
 void LoadDefaultTexts(LangStrings& strings);
 
+// The built-in English texts, loaded once: what a program without a language setting shows.
+const LangStrings& builtInTexts();
+
 // Applies the text of one language file, already decoded to UTF-8, line by line.
 void ApplyLanguageText(std::string_view text, LangStrings& strings, std::string& languageVersion);
 
