@@ -1,11 +1,9 @@
 #include "AnalysisCommands.h"
 
-#include "ProjectFolderArgument.h"
+#include "CliSupport.h"
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
 #include "image/ImageInspector.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -13,33 +11,6 @@
 namespace telvan::cli {
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// Removes `flag` from the arguments; true when it was there.
-bool takeFlag(std::vector<std::string>& arguments, const std::string& flag)
-{
-    const auto found = std::find(arguments.begin(), arguments.end(), flag);
-    if (found == arguments.end())
-        return false;
-    arguments.erase(found);
-    return true;
-}
-
-const LangStrings& englishTexts()
-{
-    static const LangStrings strings = [] {
-        LangStrings loaded;
-        LoadDefaultTexts(loaded);
-        return loaded;
-    }();
-    return strings;
-}
-
-std::string dump(const Json& json)
-{
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-}
 
 long long whole(double microseconds)
 {
@@ -67,15 +38,15 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                          {"row", problem.row},
                          {"attribute", problem.attribute},
                          {"code", problemCode(problem.message)},
-                         {"message", describe(problem, englishTexts())}};
+                         {"message", describe(problem, builtInTexts())}};
             if (problem.otherRow > 0)
                 item["other_row"] = problem.otherRow;
             problems.push_back(std::move(item));
         }
-        out << dump(Json{{"problems", std::move(problems)}});
+        out << jsonText(Json{{"problems", std::move(problems)}});
     } else {
         for (const Problem& problem : result.problems)
-            out << severityName(problem.severity) << ": " << describe(problem, englishTexts())
+            out << severityName(problem.severity) << ": " << describe(problem, builtInTexts())
                 << '\n';
     }
     return result.hasErrors() ? 1 : 0;
@@ -87,17 +58,14 @@ int timing(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         "usage: telvan-cli timing PROJECT_DIR [--turnaround MS] [--json]\n";
     const bool json = takeFlag(arguments, "--json");
     double turnaroundMs = kDefaultTurnaroundMs;
-    if (const auto flag = std::find(arguments.begin(), arguments.end(), "--turnaround");
-        flag != arguments.end()) {
-        const std::optional<std::int32_t> value =
-            flag + 1 != arguments.end() ? parseInteger(*(flag + 1)) : std::nullopt;
+    if (const std::optional<std::string> given = takeOption(arguments, "--turnaround")) {
+        const std::optional<std::int32_t> value = parseInteger(*given);
         if (!value || *value < 0) {
             err << "telvan-cli: --turnaround takes a whole number of milliseconds\n"
                 << kTimingUsage;
             return 2;
         }
         turnaroundMs = *value;
-        arguments.erase(flag, flag + 2);
     }
     if (arguments.size() != 1) {
         err << kTimingUsage;
@@ -119,13 +87,13 @@ int timing(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
                  {"unanswered_us", whole(rule.unansweredUs)},
                  {"poll_time_ms", rule.pollTimeMs},
                  {"periodic", rule.periodic}});
-        out << dump(Json{{"character_us", timing.characterUs},
-                         {"silent_us", timing.silentUs},
-                         {"turnaround_us", whole(timing.turnaroundUs)},
-                         {"rules", std::move(rules)},
-                         {"pass_answered_us", whole(timing.passAnsweredUs)},
-                         {"pass_unanswered_us", whole(timing.passUnansweredUs)},
-                         {"bus_load", timing.busLoad}});
+        out << jsonText(Json{{"character_us", timing.characterUs},
+                             {"silent_us", timing.silentUs},
+                             {"turnaround_us", whole(timing.turnaroundUs)},
+                             {"rules", std::move(rules)},
+                             {"pass_answered_us", whole(timing.passAnsweredUs)},
+                             {"pass_unanswered_us", whole(timing.passUnansweredUs)},
+                             {"bus_load", timing.busLoad}});
         return 0;
     }
     for (const RuleTiming& rule : timing.rules)

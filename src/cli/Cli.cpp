@@ -1,16 +1,14 @@
 #include "Cli.h"
 
 #include "AnalysisCommands.h"
+#include "CliSupport.h"
 #include "ExchangeCommands.h"
-#include "ProjectFolderArgument.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "image/USaveBincc.h"
-
-#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <span>
@@ -57,9 +55,7 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     if (!problem)
         problem = builder.WriteDeviceImages(projectDir);
     if (problem) {
-        LangStrings english;
-        LoadDefaultTexts(english);
-        err << "telvan-cli: " << describe(*problem, english) << '\n';
+        err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
         return 1;
     }
     const Bank1Report bank1 = inspectBank1(builder.bank1());
@@ -82,8 +78,6 @@ std::string bank1Text(const Bank1Report& report)
                 std::to_string(difference.expected) + ")\n";
     return text;
 }
-
-using Json = nlohmann::ordered_json;
 
 Json bank1Json(const Bank1Report& report)
 {
@@ -203,7 +197,7 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
     // File names and texts that are not UTF-8 are written with replacement characters, so
     // that strict decoders accept the output.
     if (json)
-        out << jsonItems.dump(-1, ' ', false, Json::error_handler_t::replace) << '\n';
+        out << jsonText(jsonItems);
     return status;
 }
 

@@ -1,10 +1,15 @@
 #pragma once
-// The PROJECT_DIR argument of the commands that read a configuration folder.
+// What the commands of telvan-cli share: their arguments and their JSON.
 #include "base/Paths.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace telvan::cli {
 
@@ -24,6 +29,42 @@ inline bool isProjectFolder(const std::string& argument, std::ostream& err)
     else
         err << "no such folder: " << argument << '\n';
     return false;
+}
+
+// Removes `flag` from the arguments; true when it was there.
+inline bool takeFlag(std::vector<std::string>& arguments, const std::string& flag)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), flag);
+    if (found == arguments.end())
+        return false;
+    arguments.erase(found);
+    return true;
+}
+
+// Takes `--name VALUE` out of the arguments; nothing when absent, empty when it has no value.
+inline std::optional<std::string> takeOption(std::vector<std::string>& arguments,
+                                             const std::string& name)
+{
+    const auto found = std::find(arguments.begin(), arguments.end(), name);
+    if (found == arguments.end())
+        return std::nullopt;
+    if (found + 1 == arguments.end()) {
+        arguments.erase(found);
+        return std::string();
+    }
+    std::string value = *(found + 1);
+    arguments.erase(found, found + 2);
+    return value;
+}
+
+// JSON keeps its members in the order they are added.
+using Json = nlohmann::ordered_json;
+
+// The JSON text, one line; texts that are not UTF-8 come out with replacement characters, so
+// that strict decoders accept the output.
+inline std::string jsonText(const Json& json)
+{
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
 } // namespace telvan::cli

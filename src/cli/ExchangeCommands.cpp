@@ -1,6 +1,6 @@
 #include "ExchangeCommands.h"
 
-#include "ProjectFolderArgument.h"
+#include "CliSupport.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
@@ -19,21 +19,6 @@ constexpr const char* kExportUsage =
     "usage: telvan-cli export PROJECT_DIR --table read|write|dmx [--output FILE]\n";
 constexpr const char* kImportUsage =
     "usage: telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n";
-
-// Takes `--name VALUE` out of the arguments; nothing when absent, empty when it has no value.
-std::optional<std::string> takeOption(std::vector<std::string>& arguments, const std::string& name)
-{
-    const auto found = std::find(arguments.begin(), arguments.end(), name);
-    if (found == arguments.end())
-        return std::nullopt;
-    if (found + 1 == arguments.end()) {
-        arguments.erase(found);
-        return std::string();
-    }
-    std::string value = *(found + 1);
-    arguments.erase(found, found + 2);
-    return value;
-}
 
 std::optional<CsvTableKind> tableKind(const std::optional<std::string>& name)
 {
@@ -72,9 +57,8 @@ bool loadProjectTable(const ProjectFiles& files, CsvTableKind kind, AccessTables
     const auto failed = [&](FileRead status, const std::string& reason, const std::string& file) {
         if (status != FileRead::Unreadable && status != FileRead::Malformed)
             return false;
-        LangStrings english;
-        LoadDefaultTexts(english);
-        err << "telvan-cli: " << describe(loadProblem({status, reason}, file), english) << '\n';
+        err << "telvan-cli: " << describe(loadProblem({status, reason}, file), builtInTexts())
+            << '\n';
         return true;
     };
     if (kind == CsvTableKind::Dmx) {
@@ -93,13 +77,8 @@ std::size_t rulesNow(CsvTableKind kind, const AccessTables& tables,
 {
     if (kind == CsvTableKind::Dmx)
         return dmx.size();
-    const CellTable& table = tables.table(accessKind(kind));
-    const int slaveId = accessColumnOf(accessKind(kind), access::kSlaveId);
-    std::size_t rows = 0;
-    while (static_cast<int>(rows) + 1 < table.rows() &&
-           !trimView(table.at(slaveId, static_cast<int>(rows) + 1)).empty())
-        ++rows;
-    return rows;
+    return static_cast<std::size_t>(
+        accessRuleCount(tables.table(accessKind(kind)), accessKind(kind)));
 }
 
 } // namespace
@@ -137,7 +116,7 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
 int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
 {
     const std::optional<CsvTableKind> kind = tableKind(takeOption(arguments, "--table"));
-    const bool dryRun = std::erase(arguments, std::string("--dry-run")) > 0;
+    const bool dryRun = takeFlag(arguments, "--dry-run");
     if (!kind || arguments.size() != 2) {
         err << kImportUsage;
         return 2;
