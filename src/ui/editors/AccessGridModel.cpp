@@ -3,9 +3,9 @@
 #include "app/ShownText.h"
 #include "app/UiText.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/SnapshotStep.h"
 
 #include <QColor>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 namespace telvan {
@@ -139,33 +139,6 @@ void AccessGridModel::endBulkChange()
         recordStep(std::move(bulkBefore_));
 }
 
-namespace {
-
-// One change of a table: the table before and after it. The change is made already when the
-// step is pushed, so its first redo does nothing.
-class TableStep : public QUndoCommand
-{
-public:
-    TableStep(AccessGridModel& model, CellTable before, CellTable after)
-        : model_(model), before_(std::move(before)), after_(std::move(after))
-    {}
-    void undo() override { model_.restoreTable(before_); }
-    void redo() override
-    {
-        if (!first_)
-            model_.restoreTable(after_);
-        first_ = false;
-    }
-
-private:
-    AccessGridModel& model_;
-    CellTable before_;
-    CellTable after_;
-    bool first_ = true;
-};
-
-} // namespace
-
 void AccessGridModel::replaceTable(CellTable table)
 {
     CellTable before = table_;
@@ -178,7 +151,8 @@ void AccessGridModel::recordStep(CellTable before)
 {
     if (before == table_)
         return;
-    undoStack_->push(new TableStep(*this, std::move(before), table_));
+    undoStack_->push(new SnapshotStep<CellTable>(
+        [this](const CellTable& table) { restoreTable(table); }, std::move(before), table_));
 }
 
 void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)

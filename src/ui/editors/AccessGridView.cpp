@@ -3,6 +3,7 @@
 #include "app/UiText.h"
 #include "editors/AccessGridDelegate.h"
 #include "editors/AccessGridModel.h"
+#include "editors/ClipboardKeys.h"
 #include "editors/UComon.h"
 
 #include <QFontMetrics>
@@ -142,14 +143,8 @@ void AccessGridView::endBulkChange()
 
 void AccessGridView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy) && onCopy) {
-        onCopy();
+    if (takeClipboardKey(event, onCopy, onPaste))
         return;
-    }
-    if (event->matches(QKeySequence::Paste) && onPaste) {
-        onPaste();
-        return;
-    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && onKeyPress) {
         char16_t key = kEnterKey;
         onKeyPress(key);

@@ -1,5 +1,7 @@
 #include "editors/FrozenColumnTable.h"
 
+#include "editors/ClipboardKeys.h"
+
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -72,14 +74,8 @@ void FrozenColumnTable::placeFrozenView()
 
 void FrozenColumnTable::keyPressEvent(QKeyEvent* event)
 {
-    if (event->matches(QKeySequence::Copy) && onCopy) {
-        onCopy();
+    if (takeClipboardKey(event, onCopy, onPaste))
         return;
-    }
-    if (event->matches(QKeySequence::Paste) && onPaste) {
-        onPaste();
-        return;
-    }
     QTableWidget::keyPressEvent(event);
 }
 

@@ -6,8 +6,10 @@
 #include "app/UiText.h"
 #include "base/FileIo.h"
 #include "base/Paths.h"
+#include "editors/ClipboardKeys.h"
 #include "editors/FindInTable.h"
 #include "editors/FrozenColumnTable.h"
+#include "editors/SnapshotStep.h"
 #include "editors/TableCsvActions.h"
 #include "exchange/CsvTable.h"
 #include "lang/AddedTexts.h"
@@ -24,7 +26,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QUndoCommand>
 #include <QUndoStack>
 
 namespace telvan {
@@ -164,33 +165,6 @@ void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
         grid_->setCurrentCell(0, kValueColumn);
 }
 
-namespace {
-
-// One change of the rows: before and after it; made already when it is pushed.
-class RowsStep : public QUndoCommand
-{
-public:
-    RowsStep(std::function<void(const std::vector<DmxChannelRow>&)> show,
-             std::vector<DmxChannelRow> before, std::vector<DmxChannelRow> after)
-        : show_(std::move(show)), before_(std::move(before)), after_(std::move(after))
-    {}
-    void undo() override { show_(before_); }
-    void redo() override
-    {
-        if (!first_)
-            show_(after_);
-        first_ = false;
-    }
-
-private:
-    std::function<void(const std::vector<DmxChannelRow>&)> show_;
-    std::vector<DmxChannelRow> before_;
-    std::vector<DmxChannelRow> after_;
-    bool first_ = true;
-};
-
-} // namespace
-
 void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record)
 {
     if (rows == shown_)
@@ -203,7 +177,7 @@ void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record
     }
     shown_ = rows;
     if (record)
-        undoStack_->push(new RowsStep(
+        undoStack_->push(new SnapshotStep<std::vector<DmxChannelRow>>(
             [this](const std::vector<DmxChannelRow>& shown) { changeRows(shown, false); },
             std::move(before), rows));
 }
@@ -234,22 +208,13 @@ bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
 
 void TFDMXDefVal::copyCells()
 {
-    QModelIndexList selected = grid_->selectionModel()->selectedIndexes();
-    if (selected.isEmpty() && grid_->currentIndex().isValid())
-        selected << grid_->currentIndex();
-    if (selected.isEmpty())
+    const QRect copied = copiedCells(*grid_);
+    if (copied.isEmpty())
         return;
-    int top = grid_->rowCount(), bottom = -1, left = kColumnCount, right = 0;
-    for (const QModelIndex& index : selected) {
-        top = std::min(top, index.row());
-        bottom = std::max(bottom, index.row());
-        left = std::min(left, std::max(index.column(), kValueColumn));
-        right = std::max(right, index.column());
-    }
     std::vector<std::vector<std::string>> cells;
-    for (int row = top; row <= bottom; ++row) {
+    for (int row = copied.top(); row <= copied.bottom(); ++row) {
         cells.emplace_back();
-        for (int column = left; column <= right; ++column)
+        for (int column = std::max(copied.left(), kValueColumn); column <= copied.right(); ++column)
             cells.back().push_back(toStd(grid_->item(row, column)->text()));
     }
     QApplication::clipboard()->setText(qs(toTabSeparated(cells)));

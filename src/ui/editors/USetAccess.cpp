@@ -9,6 +9,7 @@
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
+#include "editors/ClipboardKeys.h"
 #include "editors/DataMapView.h"
 #include "editors/FindInTable.h"
 #include "editors/ModbusAccessNames.h"
@@ -277,7 +278,7 @@ void TFSetAccess::FormShow()
     copyInRead_ = false;
     copyInWrite_ = false;
     undoStack_->clear();
-    parameters_ = readParGenFile(context_.state.ParGenFile).values;
+    parameters_ = direction.parameters;
     refreshAnalysis();
 
     context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,
@@ -368,12 +369,8 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
 {
     const bool read = readPageActive();
     const AccessTableKind kind = read ? AccessTableKind::Read : AccessTableKind::Write;
-    const CellTable& now = activeGrid().gridModel().table();
-    std::size_t rulesNow = 0;
-    while (static_cast<int>(rulesNow) + 1 < now.rows() &&
-           !trimView(now.at(accessColumnOf(kind, access::kSlaveId), static_cast<int>(rulesNow) + 1))
-                .empty())
-        ++rulesNow;
+    const auto rulesNow =
+        static_cast<std::size_t>(accessRuleCount(activeGrid().gridModel().table(), kind));
     const std::optional<CsvImport> import = askToImport(
         context_, file, read ? CsvTableKind::Read : CsvTableKind::Write, kAccessRuleRows, rulesNow);
     if (!import)
@@ -385,22 +382,13 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
 void TFSetAccess::copyCells()
 {
     AccessGridView& grid = activeGrid();
-    QModelIndexList selected = grid.selectionModel()->selectedIndexes();
-    if (selected.isEmpty() && grid.currentIndex().isValid())
-        selected << grid.currentIndex();
-    if (selected.isEmpty())
+    const QRect cells = copiedCells(grid);
+    if (cells.isEmpty())
         return;
-    int top = selected.front().row(), bottom = top, left = selected.front().column(), right = left;
-    for (const QModelIndex& index : selected) {
-        top = std::min(top, index.row());
-        bottom = std::max(bottom, index.row());
-        left = std::min(left, index.column());
-        right = std::max(right, index.column());
-    }
     std::vector<std::vector<std::string>> rows;
-    for (int row = top; row <= bottom; ++row) {
+    for (int row = cells.top(); row <= cells.bottom(); ++row) {
         rows.emplace_back();
-        for (int column = std::max(left, 1); column <= right; ++column)
+        for (int column = std::max(cells.left(), 1); column <= cells.right(); ++column)
             if (!grid.isColumnHidden(column))
                 rows.back().push_back(grid.gridModel().table().at(column, row + 1));
     }
