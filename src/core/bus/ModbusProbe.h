@@ -1,0 +1,117 @@
+#pragma once
+// Runs the rules of one access table once each against the real slaves, as the converter's
+// Modbus master would, over a serial line (RTU) or Modbus TCP, with libmodbus.
+#include "bus/ProbeRules.h"
+#include "editors/ParGenFile.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+// Where the slaves are: a serial device, or a Modbus TCP host (a gateway to the serial line).
+struct ProbeEndpoint
+{
+    std::string serialPort = {};
+    std::string host = {};
+    int tcpPort = 502;
+
+    bool tcp() const { return !host.empty(); }
+    // "/dev/ttyUSB0" or "192.168.0.9:502".
+    std::string text() const;
+};
+
+// "HOST" or "HOST:PORT" (an IPv6 address in brackets when it has a port); nothing when the
+// port is not a number from 1 to 65535.
+std::optional<ProbeEndpoint> tcpEndpoint(const std::string& text);
+
+enum class PortFailure { None, Missing, Busy, PermissionDenied, NotSerial, HostNotFound, Other };
+
+struct PortOpenFailure
+{
+    PortFailure kind = PortFailure::None;
+    // The system's words, for the kinds that need them.
+    std::string detail;
+};
+
+enum class ProbeStatus {
+    Answered,
+    TimedOut,
+    Exception,  // the slave answered with a Modbus exception
+    BadReply,   // CRC, framing or a reply that does not fit the request
+    PortError,  // the port or the connection failed under the request
+    NotSent,    // a write rule, with writes not asked for
+    NotRun,     // the probe was stopped before the rule
+    RuleInvalid // a field of the rule cannot make a request
+};
+
+struct RuleOutcome
+{
+    ProbeStatus status = ProbeStatus::NotRun;
+    int exception = 0; // the exception code, for ProbeStatus::Exception
+    std::string detail;
+    std::int64_t roundTripUs = 0;
+    // What was read or sent (or would be sent): registers, or bits as 0 and 1.
+    std::vector<std::uint16_t> values;
+};
+
+// The reply time-out the probe waits for each answer: the project's time-out, or its default
+// of 1000 ms when it is not a number from 1 to 100000.
+std::chrono::milliseconds probeTimeout(const CommParameters& parameters);
+
+// One open port or connection; closing it releases the port.
+class ModbusLink
+{
+public:
+    ~ModbusLink();
+    ModbusLink(const ModbusLink&) = delete;
+    ModbusLink& operator=(const ModbusLink&) = delete;
+
+    // A serial port with the baud rate, parity and stop bits of `parameters` (8 data bits), or a
+    // TCP connection; their time-out as the reply time-out. Nothing, and why, when it fails.
+    static std::unique_ptr<ModbusLink>
+    open(const ProbeEndpoint& endpoint, const CommParameters& parameters, PortOpenFailure& failure);
+
+    // Sends one rule's request. A read rule places what it read into `readArea`; a write rule
+    // sends its values from `writeArea`.
+    RuleOutcome run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea);
+
+private:
+    struct Context;
+    explicit ModbusLink(std::unique_ptr<Context> context);
+    std::unique_ptr<Context> context_;
+};
+
+struct ProbeOptions
+{
+    bool sendWrites = false;
+    // What write rules send, taken at their Position.
+    DataBytes writeArea{};
+};
+
+struct ProbePass
+{
+    // One outcome per rule, in the order of the rules.
+    std::vector<RuleOutcome> outcomes;
+    // The read area as the read rules filled it; bytes no rule read are zero.
+    DataBytes readArea{};
+    std::int64_t passUs = 0;
+    int answered = 0, timedOut = 0, failed = 0, notSent = 0;
+    bool stopped = false;
+};
+
+// Called after each rule with its index in `rules` and its outcome.
+using ProbeProgress = std::function<void(std::size_t index, const RuleOutcome& outcome)>;
+
+// Every rule once, in order; a failing rule does not end the pass. A stop request ends it
+// before the next rule: the rules not reached are NotRun.
+ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
+                   const ProbeOptions& options, std::stop_token stop,
+                   const ProbeProgress& progress = {});
+
+} // namespace telvan

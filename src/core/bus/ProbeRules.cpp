@@ -1,0 +1,165 @@
+#include "bus/ProbeRules.h"
+
+#include "base/Text.h"
+#include "image/RuleCompiler.h"
+#include "image/RuleRecord.h"
+
+#include <algorithm>
+#include <set>
+
+namespace telvan {
+
+namespace {
+
+int maxCount(std::uint8_t function)
+{
+    switch (function) {
+    case modbus::kReadCoils:
+    case modbus::kReadDiscreteInputs:
+        return kMaxReadBits;
+    case modbus::kReadHoldingRegisters:
+    case modbus::kReadInputRegisters:
+        return kMaxReadRegisters;
+    case modbus::kWriteSingleCoil:
+    case modbus::kWriteSingleRegister:
+        return 1;
+    case modbus::kWriteMultipleCoils:
+        return kMaxWriteCoils;
+    case modbus::kWriteMultipleRegisters:
+        return kMaxWriteRegisters;
+    default:
+        return 0;
+    }
+}
+
+bool inRange(const std::optional<std::int32_t>& value, int low, int high)
+{
+    return value && *value >= low && *value <= high;
+}
+
+// The data area byte of register `index`'s high or low byte, after SwapWord and Swap.
+int registerByte(const ProbeRule& rule, int index, bool high)
+{
+    int slot = index;
+    if (rule.swapWord && (index ^ 1) < rule.count)
+        slot = index ^ 1;
+    const bool first = high != rule.swap;
+    return rule.position + 2 * slot + (first ? 0 : 1);
+}
+
+} // namespace
+
+bool ProbeRule::bits() const
+{
+    return function == modbus::kReadCoils || function == modbus::kReadDiscreteInputs ||
+           function == modbus::kWriteSingleCoil || function == modbus::kWriteMultipleCoils;
+}
+
+std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind)
+{
+    const auto column = [kind](const char* attribute) { return accessColumnOf(kind, attribute); };
+    const int enable = column(access::kEnable), slave = column(access::kSlaveId),
+              type = column(access::kType), address = column(access::kAddress),
+              nPoint = column(access::kNPoint), position = column(access::kPosition),
+              startBit = column(access::kBit), swap = column(access::kSwap),
+              swapWord = column(access::kSwapWord), mnemonic = column(access::kMnemonic);
+    const auto number = [&table](int col, int row) {
+        return parseInteger(trimView(table.at(col, row)));
+    };
+    std::vector<ProbeRule> rules;
+    const int count = accessRuleCount(table, kind);
+    for (int row = 1; row <= count; ++row) {
+        if (trimView(table.at(enable, row)) != "Y")
+            continue;
+        ProbeRule rule;
+        rule.table = kind;
+        rule.row = row;
+        const auto slaveId = number(slave, row), first = number(address, row),
+                   points = number(nPoint, row), byte = number(position, row);
+        rule.slave = slaveId.value_or(0);
+        rule.address = first.value_or(0);
+        rule.count = points.value_or(0);
+        rule.position = byte.value_or(0);
+        rule.function =
+            deriveFunctionCode(kind == AccessTableKind::Write, trimView(table.at(type, row)),
+                               static_cast<std::uint16_t>(rule.count));
+        rule.startBit = std::clamp(parseIntegerOr(trimView(table.at(startBit, row)), 0), 0, 7);
+        rule.swap = trimView(table.at(swap, row)) == "Y";
+        rule.swapWord = trimView(table.at(swapWord, row)) == "Y";
+        rule.mnemonic = table.at(mnemonic, row);
+        rule.valid = rule.function != 0 && inRange(slaveId, 1, kMaxSlaveId) &&
+                     inRange(first, 0, kMaxAddress) &&
+                     inRange(points, 1, maxCount(rule.function)) &&
+                     inRange(byte, 0, kDataAreaBytes - 1);
+        rules.push_back(std::move(rule));
+    }
+    return rules;
+}
+
+void placeRegisters(const ProbeRule& rule, std::span<const std::uint16_t> registers,
+                    DataBytes& area)
+{
+    for (int index = 0; index < static_cast<int>(registers.size()); ++index) {
+        const std::uint16_t value = registers[static_cast<std::size_t>(index)];
+        const int high = registerByte(rule, index, true), low = registerByte(rule, index, false);
+        if (high < kDataAreaBytes)
+            area[static_cast<std::size_t>(high)] = static_cast<std::uint8_t>(value >> 8);
+        if (low < kDataAreaBytes)
+            area[static_cast<std::size_t>(low)] = static_cast<std::uint8_t>(value & 0xFF);
+    }
+}
+
+void placeBits(const ProbeRule& rule, std::span<const std::uint8_t> bits, DataBytes& area)
+{
+    for (std::size_t k = 0; k < bits.size(); ++k) {
+        const std::size_t bit = static_cast<std::size_t>(rule.position) * 8 +
+                                static_cast<std::size_t>(rule.startBit) + k;
+        if (bit >= area.size() * 8)
+            break;
+        const auto mask = static_cast<std::uint8_t>(1u << (bit % 8));
+        if (bits[k])
+            area[bit / 8] |= mask;
+        else
+            area[bit / 8] &= static_cast<std::uint8_t>(~mask);
+    }
+}
+
+std::vector<std::uint16_t> registersAt(const ProbeRule& rule, const DataBytes& area)
+{
+    const auto byteAt = [&area](int byte) -> std::uint16_t {
+        return byte < kDataAreaBytes ? area[static_cast<std::size_t>(byte)] : 0;
+    };
+    std::vector<std::uint16_t> registers(static_cast<std::size_t>(std::max(rule.count, 0)));
+    for (int index = 0; index < rule.count; ++index)
+        registers[static_cast<std::size_t>(index)] =
+            static_cast<std::uint16_t>(byteAt(registerByte(rule, index, true)) << 8 |
+                                       byteAt(registerByte(rule, index, false)));
+    return registers;
+}
+
+std::vector<std::uint8_t> bitsAt(const ProbeRule& rule, const DataBytes& area)
+{
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(std::max(rule.count, 0)));
+    for (std::size_t k = 0; k < bits.size(); ++k) {
+        const std::size_t bit = static_cast<std::size_t>(rule.position) * 8 +
+                                static_cast<std::size_t>(rule.startBit) + k;
+        if (bit < area.size() * 8)
+            bits[k] = (area[bit / 8] >> (bit % 8)) & 1u;
+    }
+    return bits;
+}
+
+WritePlan writePlan(const std::vector<ProbeRule>& rules)
+{
+    WritePlan plan;
+    std::set<int> slaves;
+    for (const ProbeRule& rule : rules)
+        if (rule.write() && rule.valid) {
+            ++plan.requests;
+            slaves.insert(rule.slave);
+        }
+    plan.slaves.assign(slaves.begin(), slaves.end());
+    return plan;
+}
+
+} // namespace telvan

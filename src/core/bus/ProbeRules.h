@@ -1,0 +1,64 @@
+#pragma once
+// The rules of one access table as a probe sends them, and how their data meet the converter's
+// data area: where a read rule puts what it read, and what a write rule takes to send.
+#include "editors/DeviceLimits.h"
+#include "editors/ModbusAccessFile.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+using DataBytes = std::array<std::uint8_t, kDataAreaBytes>;
+
+struct ProbeRule
+{
+    AccessTableKind table = AccessTableKind::Read;
+    int row = 0; // 1-based row of its table
+    int slave = 0;
+    // As the image builder derives it from the type and NPoint; 0 for a type it does not know.
+    std::uint8_t function = 0;
+    int address = 0;
+    int count = 0;
+    int position = 0;
+    int startBit = 0;
+    bool swap = false;
+    bool swapWord = false;
+    std::string mnemonic;
+    // False when a field the request needs cannot be read or lies outside its range: such a
+    // rule is not sent (the editor's checks say why).
+    bool valid = false;
+
+    bool write() const { return table == AccessTableKind::Write; }
+    bool bits() const;
+};
+
+// The enabled rules of `table`, in table order, up to the first blank Slave ID.
+std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind);
+
+// A register rule's registers as the converter stores them: two bytes each from byte Position,
+// high byte first; Swap exchanges the two bytes of each register, SwapWord each pair of
+// registers. Bytes past the end of the area are dropped.
+void placeRegisters(const ProbeRule& rule, std::span<const std::uint16_t> registers,
+                    DataBytes& area);
+// A bit rule's k-th bit (0 or 1) goes to bit Start Bit + k counted from the least significant
+// bit of byte Position.
+void placeBits(const ProbeRule& rule, std::span<const std::uint8_t> bits, DataBytes& area);
+
+// What a rule sends: the inverse of the placing above, over its count.
+std::vector<std::uint16_t> registersAt(const ProbeRule& rule, const DataBytes& area);
+std::vector<std::uint8_t> bitsAt(const ProbeRule& rule, const DataBytes& area);
+
+// The distinct slaves the valid write rules of `rules` address, in ascending order, and how many
+// write requests they make.
+struct WritePlan
+{
+    int requests = 0;
+    std::vector<int> slaves;
+};
+WritePlan writePlan(const std::vector<ProbeRule>& rules);
+
+} // namespace telvan
