@@ -3,6 +3,7 @@
 #include "AnalysisCommands.h"
 #include "CliSupport.h"
 #include "ExchangeCommands.h"
+#include "ProbeCommand.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
@@ -26,6 +27,8 @@ constexpr const char* kUsage =
     "       telvan-cli timing PROJECT_DIR [--turnaround MS] [--json]\n"
     "       telvan-cli export PROJECT_DIR --table read|write|dmx [--output FILE]\n"
     "       telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n"
+    "       telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
+    "                        [--write [--yes] [--data FILE]] [--json]\n"
     "\n"
     "build    compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
     "         PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does\n"
@@ -39,7 +42,13 @@ constexpr const char* kUsage =
     "         attribute, named as the project file names it\n"
     "import   reads such a CSV (comma or semicolon, UTF-8 or Windows-1252) into the table,\n"
     "         reports what it read and refused, and writes the project file only when nothing\n"
-    "         was refused (never with --dry-run); exit 1 when something was\n";
+    "         was refused (never with --dry-run); exit 1 when something was\n"
+    "probe    sends the enabled rules of one table (read by default) once each to the real\n"
+    "         slaves, on a serial port with the project's line settings or over Modbus TCP,\n"
+    "         and shows what each answered; write rules are sent only with --write, after a\n"
+    "         question (--yes: without), with the bytes of --data (a JSON array, or the output\n"
+    "         of probe --json) or zeros; exit 0 when every rule sent was answered, 1 when any\n"
+    "         failed, 2 when the port could not be opened\n";
 
 int build(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
@@ -203,7 +212,8 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
 
 } // namespace
 
-int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
+int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+        std::istream& input, bool inputIsTerminal)
 {
     if (arguments.empty()) {
         err << kUsage;
@@ -227,6 +237,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return exportTable(rest, out, err);
     if (arguments[0] == "import")
         return importTable(rest, out, err);
+    if (arguments[0] == "probe")
+        return probe(rest, out, err, input, inputIsTerminal);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << kUsage;
     return 2;
 }

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <iostream>
 
+#include <unistd.h>
+
 int main(int argc, char* argv[])
 {
     // A reader that went away is reported like any other failed write, not by dying silently.
     std::signal(SIGPIPE, SIG_IGN);
-    int code =
-        telvan::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
+    int code = telvan::cli::run(std::vector<std::string>(argv + 1, argv + argc), std::cout,
+                                std::cerr, std::cin, isatty(STDIN_FILENO) == 1);
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int error = errno;

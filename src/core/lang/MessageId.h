@@ -192,6 +192,35 @@ enum class Msg : int {
     ExportCsvAction = 1211,
     ImportCsvAction = 1212,
     PasteDropsRows = 1213,
+    ProbeButton = 1214,
+    ProbeTitle = 1215,
+    ProbeSerialPort = 1216,
+    ProbeTcpAddress = 1217,
+    ProbeSendWrites = 1218,
+    ProbeStart = 1219,
+    ProbeStop = 1220,
+    ProbeStatusAnswered = 1221, // then the other outcomes, in the order of ProbeStatus
+    ProbeExceptionFirst = 1229, // the names of exception codes 1 to 11
+    ProbePortMissing = 1240,
+    ProbePortBusy = 1241,
+    ProbePortPermission = 1242,
+    ProbeDialoutHint = 1243,
+    ProbePortNotSerial = 1244,
+    ProbeHostNotFound = 1245,
+    ProbePortNotOpened = 1246,
+    ProbeColumnRow = 1247, // then slave, function, address, count, status, time and values
+    ProbeAnswered = 1255,  // then timed out, failed and not sent, as they follow in a summary
+    ProbePassMeasured = 1259,
+    ProbePassEstimated = 1260,
+    ProbeWriteCount = 1261,
+    ProbeWriteSlaves = 1262,
+    ProbeWriteQuestion = 1263,
+    ProbeLineSettings = 1264,
+    ProbeStopped = 1265,
+    ProbeNoRules = 1266,
+    ProbeWriteValuesNote = 1267,
+    ProbeRunning = 1268,
+    ProbeDataShown = 1269,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -1,0 +1,217 @@
+#include "ProbeCommand.h"
+
+#include "CliSupport.h"
+#include "base/FileIo.h"
+#include "bus/ProbeReport.h"
+#include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace telvan::cli {
+
+namespace {
+
+constexpr const char* kProbeUsage =
+    "usage: telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
+    "                        [--write [--yes] [--data FILE]] [--json]\n";
+
+struct ProbeProject
+{
+    CommParameters parameters;
+    AccessTables tables = blankAccessTables();
+};
+
+// The project's communication parameters and rules; nothing, and why on `err`, when the rules
+// cannot be read.
+std::optional<ProbeProject> loadProject(const std::string& folder, std::ostream& err)
+{
+    const ProjectFiles files = projectFilesIn(pathFromUtf8(folder));
+    ProbeProject project;
+    project.parameters = readParGenFile(files.parGen).values;
+    const AccessFileRead access = readModbusAccessFile(files.modbusAccess, project.tables);
+    if (access.status != FileRead::Read) {
+        err << "telvan-cli: " << kModbusAccessFileName << " "
+            << (access.status == FileRead::Missing ? "does not exist" : access.reason) << '\n';
+        return std::nullopt;
+    }
+    return project;
+}
+
+// The write area from FILE: a JSON array of up to 1,500 byte values, or an object whose `data`
+// is one (what `probe --json` prints).
+std::optional<DataBytes> readWriteData(const std::string& path, std::ostream& err)
+{
+    const FileBytes file = readRegularFile(pathFromUtf8(path));
+    if (!file) {
+        err << "telvan-cli: cannot read " << path << ": " << file.reason << '\n';
+        return std::nullopt;
+    }
+    const Json json = Json::parse(file.bytes, nullptr, false);
+    const Json& values = json.is_object() && json.contains("data") ? json["data"] : json;
+    DataBytes area{};
+    if (!values.is_array() || values.size() > area.size()) {
+        err << "telvan-cli: " << path << " holds no array of at most 1500 byte values\n";
+        return std::nullopt;
+    }
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        if (!values[index].is_number_integer() || values[index].get<long long>() < 0 ||
+            values[index].get<long long>() > 255) {
+            err << "telvan-cli: " << path << ": value " << index << " is not a byte value\n";
+            return std::nullopt;
+        }
+        area[index] = static_cast<std::uint8_t>(values[index].get<int>());
+    }
+    return area;
+}
+
+std::string milliseconds(std::int64_t microseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(microseconds) / 1000.0);
+    return text;
+}
+
+// True when writes may go out: asked and confirmed, or nothing to write.
+bool confirmWrites(const WritePlan& plan, bool yes, std::ostream& err, std::istream& input,
+                   bool inputIsTerminal)
+{
+    if (plan.requests == 0 || yes)
+        return true;
+    if (!inputIsTerminal) {
+        err << "telvan-cli: --write asks before sending; standard input is not a terminal, so add "
+               "--yes to send without asking\n";
+        return false;
+    }
+    std::string slaves;
+    for (const int slave : plan.slaves)
+        slaves += (slaves.empty() ? "" : ", ") + std::to_string(slave);
+    const LangStrings& strings = builtInTexts();
+    err << strings[Msg::ProbeWriteCount] << plan.requests << strings[Msg::ProbeWriteSlaves]
+        << slaves << strings[Msg::ProbeWriteQuestion] << " [y/N] " << std::flush;
+    std::string answer;
+    std::getline(input, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+} // namespace
+
+int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,
+          std::istream& input, bool inputIsTerminal)
+{
+    const bool json = takeFlag(arguments, "--json");
+    const bool write = takeFlag(arguments, "--write");
+    const bool yes = takeFlag(arguments, "--yes");
+    const std::optional<std::string> port = takeOption(arguments, "--port");
+    const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
+    const std::optional<std::string> table = takeOption(arguments, "--table");
+    const std::optional<std::string> dataFile = takeOption(arguments, "--data");
+    if (arguments.size() != 1 || port.has_value() == tcp.has_value() || (port && port->empty()) ||
+        (table && *table != "read" && *table != "write") ||
+        (dataFile && (dataFile->empty() || !write))) {
+        err << kProbeUsage;
+        return 2;
+    }
+    ProbeEndpoint endpoint{.serialPort = port.value_or("")};
+    if (tcp) {
+        const std::optional<ProbeEndpoint> parsed = tcpEndpoint(*tcp);
+        if (!parsed) {
+            err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
+            return 2;
+        }
+        endpoint = *parsed;
+    }
+    if (!isProjectFolder(arguments[0], err))
+        return 2;
+    const std::optional<ProbeProject> project = loadProject(arguments[0], err);
+    if (!project)
+        return 2;
+    const AccessTableKind kind = table == "write" ? AccessTableKind::Write : AccessTableKind::Read;
+    const std::vector<ProbeRule> rules = probeRules(project->tables.table(kind), kind);
+
+    ProbeOptions options;
+    options.sendWrites = write && kind == AccessTableKind::Write;
+    if (dataFile) {
+        const std::optional<DataBytes> area = readWriteData(*dataFile, err);
+        if (!area)
+            return 2;
+        options.writeArea = *area;
+    }
+    if (options.sendWrites && !confirmWrites(writePlan(rules), yes, err, input, inputIsTerminal))
+        return 2;
+
+    const LangStrings& strings = builtInTexts();
+    PortOpenFailure failure;
+    const std::unique_ptr<ModbusLink> link =
+        ModbusLink::open(endpoint, project->parameters, failure);
+    if (!link) {
+        err << "telvan-cli: " << portFailureText(failure, endpoint, strings) << '\n';
+        return 2;
+    }
+    const char* section =
+        kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
+    if (!json)
+        out << "probe of " << section << " over " << endpoint.text() << " ("
+            << (endpoint.tcp()
+                    ? "Modbus TCP, time-out " +
+                          std::to_string(probeTimeout(project->parameters).count()) + " ms"
+                    : lineSettingsText(project->parameters))
+            << ")\n";
+    const ProbePass pass =
+        runProbe(*link, rules, options, {}, [&](std::size_t index, const RuleOutcome& outcome) {
+            if (json)
+                return;
+            const ProbeRule& rule = rules[index];
+            out << "row " << rule.row << ": slave " << rule.slave << ", function "
+                << static_cast<int>(rule.function) << ", address " << rule.address << ", count "
+                << rule.count << ": " << outcomeStatusText(outcome, strings);
+            if (outcome.status != ProbeStatus::NotSent &&
+                outcome.status != ProbeStatus::RuleInvalid)
+                out << " in " << milliseconds(outcome.roundTripUs);
+            if (!outcome.values.empty())
+                out << ": " << outcomeValuesText(rule, outcome);
+            out << '\n' << std::flush;
+        });
+    const double estimateUs =
+        probeEstimateUs(project->parameters, project->tables, kind, rules, pass, endpoint.tcp());
+    if (json) {
+        Json items = Json::array();
+        for (std::size_t index = 0; index < rules.size(); ++index) {
+            const ProbeRule& rule = rules[index];
+            const RuleOutcome& outcome = pass.outcomes[index];
+            Json item = {{"section", section},
+                         {"row", rule.row},
+                         {"slave", rule.slave},
+                         {"function", rule.function},
+                         {"address", rule.address},
+                         {"count", rule.count},
+                         {"status", outcomeStatusCode(outcome.status)},
+                         {"exception", outcome.exception},
+                         {"round_trip_us", outcome.roundTripUs},
+                         {"values", outcome.values}};
+            if (outcome.status == ProbeStatus::Exception)
+                item["exception_name"] = exceptionName(outcome.exception, strings);
+            if (!outcome.detail.empty())
+                item["detail"] = outcome.detail;
+            items.push_back(std::move(item));
+        }
+        out << jsonText(Json{{"rules", std::move(items)},
+                             {"data", pass.readArea},
+                             {"pass_us", pass.passUs},
+                             {"estimate_us", std::llround(estimateUs)},
+                             {"answered", pass.answered},
+                             {"timed_out", pass.timedOut},
+                             {"failed", pass.failed},
+                             {"not_sent", pass.notSent}});
+    } else {
+        if (rules.empty())
+            out << strings[Msg::ProbeNoRules] << '\n';
+        out << passCountsText(pass, strings) << '\n'
+            << strings[Msg::ProbePassMeasured] << milliseconds(pass.passUs)
+            << strings[Msg::ProbePassEstimated] << milliseconds(std::llround(estimateUs)) << '\n';
+    }
+    return pass.timedOut + pass.failed > 0 ? 1 : 0;
+}
+
+} // namespace telvan::cli

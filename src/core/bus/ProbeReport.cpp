@@ -1,0 +1,161 @@
+#include "bus/ProbeReport.h"
+
+#include "lang/MessageId.h"
+
+#include <cstdio>
+#include <map>
+
+namespace telvan {
+
+namespace {
+
+std::string hex16(std::uint16_t value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", value);
+    return text;
+}
+
+} // namespace
+
+const char* outcomeStatusCode(ProbeStatus status)
+{
+    switch (status) {
+    case ProbeStatus::Answered:
+        return "answered";
+    case ProbeStatus::TimedOut:
+        return "timeout";
+    case ProbeStatus::Exception:
+        return "exception";
+    case ProbeStatus::BadReply:
+        return "bad_reply";
+    case ProbeStatus::PortError:
+        return "port_error";
+    case ProbeStatus::NotSent:
+        return "not_sent";
+    case ProbeStatus::NotRun:
+        return "not_run";
+    case ProbeStatus::RuleInvalid:
+        return "invalid";
+    }
+    return "";
+}
+
+std::string exceptionName(int code, const LangStrings& strings)
+{
+    if (code < 1 || code > 11)
+        code = 9; // not a standard code: "Unknown exception"
+    return strings[nthAfter(Msg::ProbeExceptionFirst, code - 1)];
+}
+
+std::string outcomeStatusText(const RuleOutcome& outcome, const LangStrings& strings)
+{
+    std::string text =
+        strings[nthAfter(Msg::ProbeStatusAnswered, static_cast<int>(outcome.status))];
+    if (outcome.status == ProbeStatus::Exception)
+        text += " " + std::to_string(outcome.exception) + ": " +
+                exceptionName(outcome.exception, strings);
+    else if (!outcome.detail.empty())
+        text += ": " + outcome.detail;
+    return text;
+}
+
+std::string outcomeValuesText(const ProbeRule& rule, const RuleOutcome& outcome)
+{
+    std::string text;
+    for (const std::uint16_t value : outcome.values) {
+        if (!text.empty())
+            text += rule.bits() ? " " : "; ";
+        if (rule.bits()) {
+            text += value ? "1" : "0";
+            continue;
+        }
+        text += std::to_string(value);
+        if (value > 0x7FFF)
+            text += " (" + std::to_string(static_cast<std::int16_t>(value)) + ")";
+        text += " " + hex16(value);
+    }
+    return text;
+}
+
+std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint& endpoint,
+                            const LangStrings& strings)
+{
+    const std::string port = endpoint.text();
+    const auto withDetail = [&](Msg message) {
+        return strings[message] + port +
+               (failure.detail.empty() ? "" : " (" + failure.detail + ")");
+    };
+    switch (failure.kind) {
+    case PortFailure::Missing:
+        return strings[Msg::ProbePortMissing] + port;
+    case PortFailure::Busy:
+        return withDetail(Msg::ProbePortBusy);
+    case PortFailure::PermissionDenied:
+        return strings[Msg::ProbePortPermission] + port + ". " + strings[Msg::ProbeDialoutHint];
+    case PortFailure::NotSerial:
+        return withDetail(Msg::ProbePortNotSerial);
+    case PortFailure::HostNotFound:
+        return withDetail(Msg::ProbeHostNotFound);
+    case PortFailure::None:
+    case PortFailure::Other:
+        break;
+    }
+    return withDetail(Msg::ProbePortNotOpened);
+}
+
+std::string lineSettingsText(const CommParameters& parameters)
+{
+    const CommParameters defaults;
+    const auto index = [](int value, std::size_t size, int fallback) {
+        return static_cast<std::size_t>(
+            value >= 0 && static_cast<std::size_t>(value) < size ? value : fallback);
+    };
+    const std::size_t baud = index(parameters.baudRate, kBaudRates.size(), defaults.baudRate);
+    const std::size_t parity = index(parameters.parity, kParityItems.size(), defaults.parity);
+    return std::to_string(kBaudRates[baud]) + " baud, " + kParityItems[parity] + ", " +
+           (parameters.stopBits == 1 ? "2 stop bits" : "1 stop bit") + ", time-out " +
+           std::to_string(probeTimeout(parameters).count()) + " ms";
+}
+
+std::string passCountsText(const ProbePass& pass, const LangStrings& strings)
+{
+    return strings[Msg::ProbeAnswered] + std::to_string(pass.answered) +
+           strings[nthAfter(Msg::ProbeAnswered, 1)] + std::to_string(pass.timedOut) +
+           strings[nthAfter(Msg::ProbeAnswered, 2)] + std::to_string(pass.failed) +
+           strings[nthAfter(Msg::ProbeAnswered, 3)] + std::to_string(pass.notSent);
+}
+
+double probeEstimateUs(const CommParameters& parameters, const AccessTables& tables,
+                       AccessTableKind kind, const std::vector<ProbeRule>& rules,
+                       const ProbePass& pass, bool tcp, double turnaroundMs)
+{
+    CommParameters asProbed = parameters;
+    asProbed.dmxDirection = kind == AccessTableKind::Read ? 1 : 0;
+    asProbed.cyclicDelay = "0";
+    const BusTiming timing = estimateBusTiming(asProbed, tables, turnaroundMs);
+    std::map<int, const RuleTiming*> byRow;
+    for (const RuleTiming& rule : timing.rules)
+        byRow[rule.row] = &rule;
+    const double timeoutUs = 1000.0 * static_cast<double>(probeTimeout(parameters).count());
+    double total = 0;
+    for (std::size_t index = 0; index < rules.size() && index < pass.outcomes.size(); ++index) {
+        const ProbeStatus status = pass.outcomes[index].status;
+        const bool answered = status == ProbeStatus::Answered || status == ProbeStatus::Exception;
+        if (!answered && status != ProbeStatus::TimedOut)
+            continue;
+        if (tcp) {
+            total += answered ? timing.turnaroundUs : timeoutUs;
+            continue;
+        }
+        const auto found = byRow.find(rules[index].row);
+        if (found == byRow.end())
+            continue;
+        const RuleTiming& model = *found->second;
+        total += answered ? model.answeredUs
+                          : model.requestBytes * timing.characterUs + timing.silentUs + timeoutUs;
+    }
+    return total;
+}
+
+} // namespace telvan

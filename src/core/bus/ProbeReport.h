@@ -1,0 +1,40 @@
+#pragma once
+// A probe's results as the user reads them, and the timing model's figure for the same pass.
+#include "analysis/BusTiming.h"
+#include "bus/ModbusProbe.h"
+#include "lang/ULanguage.h"
+
+#include <string>
+
+namespace telvan {
+
+// "answered", "time-out", "exception 2: Illegal data address", "bad reply: Invalid CRC"...
+std::string outcomeStatusText(const RuleOutcome& outcome, const LangStrings& strings);
+// The short word of a status alone, for JSON: "answered", "timeout", "exception", "bad_reply",
+// "port_error", "not_sent", "not_run", "invalid".
+const char* outcomeStatusCode(ProbeStatus status);
+std::string exceptionName(int code, const LangStrings& strings);
+
+// Registers as unsigned decimal, signed decimal where it differs, and hexadecimal
+// ("4660 0x1234; 65534 (-2) 0xFFFE"); bits as 0 and 1 ("1 0 1").
+std::string outcomeValuesText(const ProbeRule& rule, const RuleOutcome& outcome);
+
+// Why a port could not be opened, naming it; with the dialout hint when permission was denied.
+std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint& endpoint,
+                            const LangStrings& strings);
+
+// "9600 baud, EVEN, 1 stop bit, time-out 1000 ms".
+std::string lineSettingsText(const CommParameters& parameters);
+
+// "Answered: 3, timed out: 1, failed: 0, not sent: 0".
+std::string passCountsText(const ProbePass& pass, const LangStrings& strings);
+
+// What the timing model gives for the rules a pass reached: for each answered rule its frames on
+// the line, the silences and the slaves' reply delay, for each timed-out one its request and the
+// time-out; no delay between requests, since the probe sends the next one at once. Over TCP no
+// serial timing applies: the reply delay per answered rule, the time-out per unanswered one.
+double probeEstimateUs(const CommParameters& parameters, const AccessTables& tables,
+                       AccessTableKind kind, const std::vector<ProbeRule>& rules,
+                       const ProbePass& pass, bool tcp, double turnaroundMs = kDefaultTurnaroundMs);
+
+} // namespace telvan
