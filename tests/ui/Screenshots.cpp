@@ -2,6 +2,8 @@
 #include "app/ProgramWindows.h"
 #include "app/UTelvanoFirmWare.h"
 #include "editors/AccessAnalysisPanel.h"
+#include "editors/AccessGridModel.h"
+#include "editors/AccessGridView.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/FrozenColumnTable.h"
 #include "editors/ModbusAccessFile.h"
@@ -15,16 +17,19 @@
 #include "project/UOpenConf.h"
 #include "update/UBoot.h"
 
+#include "ModbusTestSlave.h"
 #include "TempDir.h"
 #include "TestServices.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -191,6 +196,57 @@ int main(int argc, char* argv[])
     windows.setAccess().refreshAnalysis();
     save(windows.setAccess(), folder, "access-after-import-1280x800");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+
+    // A probe on a real slave (slave 1 over TCP): answers, a time-out, an exception.
+    {
+        const auto slave = telvan::test::ModbusTestSlave::tcp(1);
+        for (int address = 0; address < 8; ++address)
+            slave->setHoldingRegister(address, static_cast<std::uint16_t>(0x1F40 + 977 * address));
+        slave->setInputRegister(3, 0xFF38);
+        slave->setCoil(2, true);
+        slave->setCoil(4, true);
+        telvan::CellTable probed = telvan::blankAccessTable(telvan::AccessTableKind::Read);
+        const char* rules[][6] = {
+            // slave, type, address, NPoint, Position, Mnemonic
+            {"1", "Holding Register", "0", "4", "0", "Dimmer levels 1-4"},
+            {"1", "Holding Register", "4", "4", "8", "Dimmer levels 5-8"},
+            {"1", "Input Register", "3", "1", "16", "Stage temperature"},
+            {"1", "Coil Status", "0", "8", "18", "Relay states"},
+            {"7", "Holding Register", "0", "2", "20", "Fog machine (not wired)"},
+            {"1", "Holding Register", "900", "2", "24", "Wrong address"},
+            {"1", "Input Status", "0", "4", "28", "Door contacts"},
+        };
+        for (int row = 1; const auto& rule : rules) {
+            const auto set = [&](const char* attribute, const char* text) {
+                probed.set(telvan::accessColumnOf(telvan::AccessTableKind::Read, attribute), row,
+                           text);
+            };
+            set(telvan::access::kSlaveId, rule[0]);
+            set(telvan::access::kType, rule[1]);
+            set(telvan::access::kAddress, rule[2]);
+            set(telvan::access::kNPoint, rule[3]);
+            set(telvan::access::kPosition, rule[4]);
+            set(telvan::access::kMnemonic, rule[5]);
+            set(telvan::access::kPollTime, "500");
+            set(telvan::access::kMaxError, "3");
+            set(telvan::access::kBit, "0");
+            ++row;
+        }
+        windows.setAccess().readGrid().gridModel().replaceTable(probed);
+        windows.setAccess().refreshAnalysis();
+        telvan::ProbeDialog* probe = windows.setAccess().openProbe();
+        probe->tcpChoice()->setChecked(true);
+        probe->tcpAddress()->setText("127.0.0.1:" + QString::number(slave->port()));
+        QEventLoop loop;
+        QObject::connect(probe, &telvan::ProbeDialog::passEnded, &loop, &QEventLoop::quit);
+        probe->start();
+        loop.exec();
+        save(*probe, folder, "probe-dialog");
+        probe->close();
+        windows.setAccess().analysis().tabs()->setCurrentIndex(1);
+        save(windows.setAccess(), folder, "access-map-probed-1280x800");
+        windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+    }
     windows.setAccess().resize(1040, 600);
     windows.setAccess().hide();
     telvan::test::writeFile(appDir / "PROJECTS" / project / "ParGen.xml",

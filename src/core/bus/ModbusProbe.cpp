@@ -345,6 +345,11 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
         switch (outcome.status) {
         case ProbeStatus::Answered:
             ++pass.answered;
+            if (!rule.write()) {
+                const auto [first, last] = ruleBytes(rule);
+                for (int byte = first; byte <= last; ++byte)
+                    pass.readFilled.set(static_cast<std::size_t>(byte));
+            }
             break;
         case ProbeStatus::TimedOut:
             ++pass.timedOut;

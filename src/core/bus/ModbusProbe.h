@@ -4,6 +4,7 @@
 #include "bus/ProbeRules.h"
 #include "editors/ParGenFile.h"
 
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -100,6 +101,8 @@ struct ProbePass
     std::vector<RuleOutcome> outcomes;
     // The read area as the read rules filled it; bytes no rule read are zero.
     DataBytes readArea{};
+    // The bytes of the read area that answered rules filled.
+    std::bitset<kDataAreaBytes> readFilled;
     std::int64_t passUs = 0;
     int answered = 0, timedOut = 0, failed = 0, notSent = 0;
     bool stopped = false;

@@ -124,6 +124,15 @@ void placeBits(const ProbeRule& rule, std::span<const std::uint8_t> bits, DataBy
     }
 }
 
+std::pair<int, int> ruleBytes(const ProbeRule& rule)
+{
+    const long long count = std::max(rule.count, 1);
+    const long long lastBit =
+        rule.bits() ? static_cast<long long>(rule.position) * 8 + rule.startBit + count - 1
+                    : (static_cast<long long>(rule.position) + 2 * count) * 8 - 1;
+    return {rule.position, static_cast<int>(std::min<long long>(lastBit / 8, kDataAreaBytes - 1))};
+}
+
 std::vector<std::uint16_t> registersAt(const ProbeRule& rule, const DataBytes& area)
 {
     const auto byteAt = [&area](int byte) -> std::uint16_t {

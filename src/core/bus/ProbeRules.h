@@ -5,14 +5,23 @@
 #include "editors/ModbusAccessFile.h"
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace telvan {
 
 using DataBytes = std::array<std::uint8_t, kDataAreaBytes>;
+
+// What a pass read into the data area: each byte's value, and which bytes answered rules filled.
+struct ProbedBytes
+{
+    DataBytes values{};
+    std::bitset<kDataAreaBytes> filled;
+};
 
 struct ProbeRule
 {
@@ -47,6 +56,9 @@ void placeRegisters(const ProbeRule& rule, std::span<const std::uint16_t> regist
 // A bit rule's k-th bit (0 or 1) goes to bit Start Bit + k counted from the least significant
 // bit of byte Position.
 void placeBits(const ProbeRule& rule, std::span<const std::uint8_t> bits, DataBytes& area);
+
+// The bytes a rule's data occupy: first and last, cut at the end of the area.
+std::pair<int, int> ruleBytes(const ProbeRule& rule);
 
 // What a rule sends: the inverse of the placing above, over its count.
 std::vector<std::uint16_t> registersAt(const ProbeRule& rule, const DataBytes& area);

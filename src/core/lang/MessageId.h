@@ -221,6 +221,7 @@ enum class Msg : int {
     ProbeWriteValuesNote = 1267,
     ProbeRunning = 1268,
     ProbeDataShown = 1269,
+    ProbeClose = 1270,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -7,6 +7,7 @@
 #include "editors/ProblemsPanel.h"
 
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -42,7 +43,8 @@ QString ruleDescription(const CellTable& table, AccessTableKind kind, int row)
 AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* parent)
     : QWidget(parent), strings_(strings), timingLine_(new QLabel(this)),
       tabs_(new QTabWidget(this)), problems_(new ProblemsPanel(strings, this)),
-      map_(new DataMapView(strings, this)), savePicture_(new QPushButton(this))
+      map_(new DataMapView(strings, this)), savePicture_(new QPushButton(this)),
+      probeButton_(new QPushButton(this))
 {
     setObjectName("P_Analysis");
     timingLine_->setObjectName("L_Bus_Timing");
@@ -66,7 +68,13 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 2, 6, 0);
     layout->setSpacing(2);
-    layout->addWidget(timingLine_);
+    probeButton_->setObjectName("Btn_Probe");
+    probeButton_->setAutoDefault(false);
+    auto* topLine = new QHBoxLayout;
+    topLine->setContentsMargins(0, 0, 0, 0);
+    topLine->addWidget(timingLine_, 1);
+    topLine->addWidget(probeButton_);
+    layout->addLayout(topLine);
     layout->addWidget(tabs_, 1);
     Set_Lang();
 }
@@ -75,6 +83,7 @@ void AccessAnalysisPanel::Set_Lang()
 {
     problems_->Set_Lang();
     savePicture_->setText(qs(strings_[Msg::SavePicture]));
+    probeButton_->setText(qs(strings_[Msg::ProbeButton]));
     updateTexts();
 }
 
@@ -121,7 +130,15 @@ void AccessAnalysisPanel::refresh(const AccessTables& tables, const CommParamete
     for (const RuleSpan& span : spans)
         descriptions[span.row] = ruleDescription(table, shown, span.row);
     map_->setRules(std::move(spans), std::move(descriptions));
+    shown_ = shown;
+    map_->setValues(shown == AccessTableKind::Read ? readValues_ : std::nullopt);
     updateTexts();
+}
+
+void AccessAnalysisPanel::setReadValues(std::optional<ProbedBytes> values)
+{
+    readValues_ = std::move(values);
+    map_->setValues(shown_ == AccessTableKind::Read ? readValues_ : std::nullopt);
 }
 
 void AccessAnalysisPanel::savePictureAs()

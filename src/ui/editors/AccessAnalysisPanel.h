@@ -2,12 +2,14 @@
 // Under the access grids: the bus timing in one line, the list of every problem and the map of
 // the data area, all recomputed from the tables as they stand.
 #include "analysis/BusTiming.h"
+#include "bus/ProbeRules.h"
 #include "editors/AccessGridModel.h"
 #include "editors/ModbusAccessFile.h"
 
 #include <QWidget>
 
 #include <map>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -41,6 +43,10 @@ public:
     ProblemsPanel* problemsPanel() const { return problems_; }
     DataMapView* map() const { return map_; }
     QLabel* timingLine() const { return timingLine_; }
+    // "Test on the bus...", beside the timing line.
+    QPushButton* probeButton() const { return probeButton_; }
+    // The bytes a probe read from the slaves: the map shows them while the Read table is shown.
+    void setReadValues(std::optional<ProbedBytes> values);
     QTabWidget* tabs() const { return tabs_; }
     // Asks where to write the map and writes it.
     void savePictureAs();
@@ -54,6 +60,9 @@ private:
     ProblemsPanel* problems_;
     DataMapView* map_;
     QPushButton* savePicture_;
+    QPushButton* probeButton_;
+    std::optional<ProbedBytes> readValues_;
+    AccessTableKind shown_ = AccessTableKind::Read;
     BusTiming timing_;
     std::map<std::pair<int, int>, AccessGridModel::CellMark> readMarks_;
     std::map<std::pair<int, int>, AccessGridModel::CellMark> writeMarks_;

@@ -51,6 +51,12 @@ void DataMapView::setRules(std::vector<RuleSpan> spans, std::map<int, QString> d
     update();
 }
 
+void DataMapView::setValues(std::optional<ProbedBytes> values)
+{
+    values_ = std::move(values);
+    update();
+}
+
 void DataMapView::setHighlightedRow(int row)
 {
     if (row != highlighted_) {
@@ -92,6 +98,10 @@ QColor DataMapView::rowColour(int row)
 QString DataMapView::toolTipFor(int byte) const
 {
     QString text = qs(strings_[Msg::ByteWord]) + QString::number(byte);
+    if (values_ && values_->filled.test(static_cast<std::size_t>(byte))) {
+        const std::uint8_t value = values_->values[static_cast<std::size_t>(byte)];
+        text += QString(" = 0x%1 (%2)").arg(value, 2, 16, QChar('0')).arg(value).toUpper();
+    }
     const std::vector<int> rows = rowsAt(byte);
     if (rows.empty())
         return text + qs(strings_[Msg::ByteUnused]);
@@ -143,6 +153,14 @@ void DataMapView::paintEvent(QPaintEvent*)
             highlighted_ > 0 && std::find(rows.begin(), rows.end(), highlighted_) != rows.end();
         painter.setPen(picked ? QPen(Qt::black, 2) : QPen(kGridLine, 1));
         painter.drawRect(picked ? cell.adjusted(1, 1, -1, -1) : cell.adjusted(0, 0, -1, -1));
+        if (values_ && values_->filled.test(static_cast<std::size_t>(byte))) {
+            painter.setPen(Qt::black);
+            painter.drawText(
+                cell, Qt::AlignCenter,
+                QString("%1")
+                    .arg(values_->values[static_cast<std::size_t>(byte)], 2, 16, QChar('0'))
+                    .toUpper());
+        }
     }
 }
 

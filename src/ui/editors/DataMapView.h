@@ -2,13 +2,16 @@
 // The converter's data area as a picture: 1,500 bytes, 50 to a line, each byte coloured by the
 // rule that covers it (bit rules as eight slices a byte), overlapping bytes hatched in red.
 // Hovering a byte names its rules; clicking it picks its rule; a picked row's bytes stand out.
+// After a probe on the bus each byte also shows the value read, in hexadecimal.
 #include "analysis/DataArea.h"
+#include "bus/ProbeRules.h"
 #include "lang/ULanguage.h"
 
 #include <QWidget>
 
 #include <functional>
 #include <map>
+#include <optional>
 
 namespace telvan {
 
@@ -26,6 +29,9 @@ public:
 
     // The rules to draw, and for each row the words its tool tip gives ("slave 1, address ...").
     void setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions);
+    // The bytes a probe read, drawn in their cells (the filled ones only); nothing to draw none.
+    void setValues(std::optional<ProbedBytes> values);
+    const std::optional<ProbedBytes>& values() const { return values_; }
     // The row whose bytes stand out; 0 for none.
     void setHighlightedRow(int row);
     int highlightedRow() const { return highlighted_; }
@@ -59,6 +65,7 @@ private:
     std::vector<std::vector<int>> byteRows_;
     std::vector<std::vector<int>> bitRows_;
     int highlighted_ = 0;
+    std::optional<ProbedBytes> values_;
 };
 
 } // namespace telvan

@@ -13,6 +13,7 @@
 #include "editors/DataMapView.h"
 #include "editors/FindInTable.h"
 #include "editors/ModbusAccessNames.h"
+#include "editors/ProbeDialog.h"
 #include "editors/ProblemsPanel.h"
 #include "editors/TableCsvActions.h"
 #include "editors/UComon.h"
@@ -169,6 +170,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     analysis_->problemsPanel()->onActivate = [this](const Problem& problem) {
         showProblem(problem);
     };
+    connect(analysis_->probeButton(), &QPushButton::clicked, this, &TFSetAccess::openProbe);
     analysis_->map()->onRowClicked = [this](int row) {
         activeGrid().setCurrentCell(1, row);
         activeGrid().setFocus();
@@ -258,6 +260,49 @@ void TFSetAccess::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void TFSetAccess::hideEvent(QHideEvent* event)
+{
+    if (probe_)
+        probe_->close();
+    QDialog::hideEvent(event);
+}
+
+ProbeDialog* TFSetAccess::openProbe()
+{
+    if (probe_) {
+        if (probe_->running()) {
+            probe_->raise();
+            probe_->activateWindow();
+            return probe_;
+        }
+        probe_->close();
+    }
+    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    ProbeSetup setup{.parameters = parameters_,
+                     .tables = tables(),
+                     .kind = kind,
+                     .lastReadArea = probeReadArea_,
+                     .endpoint = probeEndpoint_};
+    probe_ = new ProbeDialog(context_.strings, context_.services.boxes, std::move(setup), this);
+    probe_->setAttribute(Qt::WA_DeleteOnClose);
+    probe_->onRuleActivated = [this, kind](int row) {
+        AccessGridView& grid = kind == AccessTableKind::Read ? *readGrid_ : *writeGrid_;
+        grid.setCurrentCell(1, row);
+        grid.setFocus();
+        activateWindow();
+    };
+    probe_->onReadArea = [this](const ProbedBytes& read) {
+        probeReadArea_ = read.values;
+        analysis_->setReadValues(read);
+    };
+    connect(probe_, &ProbeDialog::passEnded, this, [this] {
+        if (const std::optional<ProbeEndpoint> endpoint = probe_->endpoint())
+            probeEndpoint_ = *endpoint;
+    });
+    probe_->show();
+    return probe_;
+}
+
 void TFSetAccess::FormShow()
 {
     readGrid_->setColumnHidden(readcol::kTopic, true);
@@ -279,6 +324,8 @@ void TFSetAccess::FormShow()
     copyInWrite_ = false;
     undoStack_->clear();
     parameters_ = direction.parameters;
+    probeReadArea_.reset();
+    analysis_->setReadValues(std::nullopt);
     refreshAnalysis();
 
     context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,

@@ -3,8 +3,10 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/ProbeDialog.h"
 
 #include <QDialog>
+#include <QPointer>
 
 class QLabel;
 class QLineEdit;
@@ -67,9 +69,13 @@ public:
     void refreshAnalysis();
     // Selects the cell a problem points at, when its table is on the screen.
     void showProblem(const Problem& problem);
+    // "Test on the bus...": the probe dialog for the shown table, beside the editor.
+    ProbeDialog* openProbe();
+    ProbeDialog* probeDialog() const { return probe_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     AccessGridView* makeGrid(AccessTableKind kind, const char* name);
@@ -99,6 +105,10 @@ private:
     CommParameters parameters_;
     bool copyInRead_ = false;
     bool copyInWrite_ = false;
+    QPointer<ProbeDialog> probe_;
+    // Where the last probe went, and what its Read pass filled, while the editor is open.
+    ProbeEndpoint probeEndpoint_;
+    std::optional<DataBytes> probeReadArea_;
 };
 
 } // namespace telvan

@@ -109,6 +109,8 @@ void expectReadValuesPlaced(const ProbePass& pass)
     for (std::size_t byte = 0; byte < expected.size(); ++byte)
         EXPECT_EQ(pass.readArea[byte], expected[byte]) << "byte " << byte;
     EXPECT_EQ(pass.readArea[9], 0);
+    for (std::size_t byte = 0; byte <= 9; ++byte)
+        EXPECT_EQ(pass.readFilled.test(byte), byte < 9) << "byte " << byte;
 }
 
 TEST(ModbusProbeTest, ReadsOverTcpAndPlacesTheValues)

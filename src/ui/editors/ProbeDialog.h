@@ -1,0 +1,115 @@
+#pragma once
+// "Test on the bus": sends the rules of the shown access table to the real slaves, off the GUI
+// thread, and shows per rule what came back, then the data area the read rules filled.
+#include "base/MessageBoxes.h"
+#include "bus/ModbusProbe.h"
+#include "lang/ULanguage.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+#include <thread>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+
+namespace telvan {
+
+struct ProbeSetup
+{
+    CommParameters parameters;
+    AccessTables tables = blankAccessTables();
+    AccessTableKind kind = AccessTableKind::Read;
+    // The read area of an earlier pass: what write rules send until their values are edited.
+    std::optional<DataBytes> lastReadArea;
+    // Where the previous probe went, offered again.
+    ProbeEndpoint endpoint;
+};
+
+class ProbeDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeSetup setup, QWidget* parent);
+    ~ProbeDialog() override;
+
+    // Starts a pass with the port or address on the screen; asks first when writes would go out.
+    void start();
+    // Asks the pass to end before its next rule.
+    void stop();
+    bool running() const { return running_; }
+    // The endpoint on the screen; nothing when the TCP address cannot be read.
+    std::optional<ProbeEndpoint> endpoint() const;
+
+    QRadioButton* serialChoice() const { return serialChoice_; }
+    QRadioButton* tcpChoice() const { return tcpChoice_; }
+    QComboBox* portBox() const { return portBox_; }
+    QLineEdit* tcpAddress() const { return tcpAddress_; }
+    QCheckBox* sendWrites() const { return sendWrites_; }
+    QPushButton* startButton() const { return start_; }
+    QPushButton* stopButton() const { return stop_; }
+    QProgressBar* progress() const { return progress_; }
+    QTableWidget* results() const { return results_; }
+    QLabel* summary() const { return summary_; }
+    const std::vector<ProbeRule>& rules() const { return rules_; }
+    const std::optional<ProbePass>& lastPass() const { return lastPass_; }
+
+    // A result line was double-clicked: the rule's 1-based row in its table.
+    std::function<void(int row)> onRuleActivated;
+    // A pass over the Read table ended: the data area its rules filled.
+    std::function<void(const ProbedBytes& read)> onReadArea;
+
+signals:
+    void passEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void fillRuleLines();
+    // The write area: the base area with each edited Values cell placed at its rule's Position;
+    // nothing when a cell cannot be read (it is marked and the summary says so).
+    std::optional<DataBytes> writeArea();
+    void showOutcome(std::size_t index, const RuleOutcome& outcome);
+    void portFailed(const PortOpenFailure& failure, const ProbeEndpoint& endpoint);
+    void passDone(const ProbePass& pass, bool tcp);
+    void setRunning(bool running);
+    void showError(const QString& text);
+
+    const LangStrings& strings_;
+    MessageBoxes& boxes_;
+    ProbeSetup setup_;
+    std::vector<ProbeRule> rules_;
+    DataBytes baseWriteArea_{};
+    std::optional<ProbePass> lastPass_;
+    bool running_ = false;
+    bool closeWhenDone_ = false;
+    bool filling_ = false;
+
+    QRadioButton* serialChoice_;
+    QRadioButton* tcpChoice_;
+    QComboBox* portBox_;
+    QLineEdit* tcpAddress_;
+    QLabel* lineSettings_;
+    QCheckBox* sendWrites_;
+    QLabel* writeNote_;
+    QPushButton* start_;
+    QPushButton* stop_;
+    QPushButton* close_;
+    QProgressBar* progress_;
+    QTableWidget* results_;
+    QLabel* summary_;
+    // Last, so that it is joined before the widgets it reports to go away.
+    std::jthread worker_;
+};
+
+} // namespace telvan

@@ -1,0 +1,182 @@
+// The probe dialog of the access editor against a real libmodbus slave over Modbus TCP.
+#include "editors/AccessAnalysisPanel.h"
+#include "editors/AccessGridView.h"
+#include "editors/DataMapView.h"
+#include "editors/USetAccess.h"
+
+#include "ModbusTestSlave.h"
+#include "ProgramFixture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+namespace telvan {
+namespace {
+
+using test::ModbusTestSlave;
+using test::ProgramFixture;
+using test::writeFile;
+
+std::string row(const char* slave, const char* type, const char* address, const char* points,
+                const char* position, bool write = false)
+{
+    return std::string("<row Enable=\"Y\" Slave_ID=\"") + slave + "\" Type=\"" + type +
+           "\" Address=\"" + address + "\" NPoint=\"" + points + "\" PollTime=\"100\" " +
+           (write ? "OnChange=\"Y\" OnCMD=\"N\" " : "") + "MaxError=\"0\" Position=\"" + position +
+           "\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"m\"/>";
+}
+
+class ProbeDialogTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        slave = ModbusTestSlave::tcp(1);
+        slave->setHoldingRegister(0, 0xA1B2);
+        start();
+        openProject("P");
+    }
+    void writeRules(const std::string& read, const std::string& write = "", bool input = false)
+    {
+        writeFile(projectFile("ModbusM_SetAccess.xml"),
+                  "<EtherNetIP_to_Modbus><Modbus_Read>" + read + "</Modbus_Read><Modbus_Write>" +
+                      write + "</Modbus_Write></EtherNetIP_to_Modbus>");
+        writeFile(projectFile("ParGen.xml"),
+                  std::string("<Par_Gen><DMX_DMX>") + (input ? "0" : "1") +
+                      "</DMX_DMX><ModbusM_TIMEOUT>200</ModbusM_TIMEOUT></Par_Gen>");
+    }
+    ProbeDialog& openProbe()
+    {
+        editor().show();
+        ProbeDialog* probe = editor().openProbe();
+        probe->tcpChoice()->setChecked(true);
+        probe->tcpAddress()->setText("127.0.0.1:" + QString::number(slave->port()));
+        return *probe;
+    }
+    static bool runPass(ProbeDialog& probe)
+    {
+        QSignalSpy ended(&probe, &ProbeDialog::passEnded);
+        probe.startButton()->click();
+        return ended.wait(10000);
+    }
+    TFSetAccess& editor() { return windows->setAccess(); }
+    QString cellText(ProbeDialog& probe, int line, int column)
+    {
+        return probe.results()->item(line, column)->text();
+    }
+
+    std::unique_ptr<ModbusTestSlave> slave;
+};
+
+TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
+{
+    writeRules(row("1", "Holding Register", "0", "1", "40") +
+               row("9", "Holding Register", "0", "1", "0") +
+               row("1", "Holding Register", "500", "1", "2"));
+    ProbeDialog& probe = openProbe();
+    EXPECT_FALSE(probe.sendWrites()->isVisible());
+    ASSERT_EQ(probe.results()->rowCount(), 3);
+    ASSERT_TRUE(runPass(probe));
+
+    EXPECT_EQ(cellText(probe, 0, 6), "answered");
+    EXPECT_EQ(cellText(probe, 0, 8), "41394 (-24142) 0xA1B2");
+    EXPECT_EQ(cellText(probe, 1, 6), "time-out");
+    EXPECT_EQ(cellText(probe, 2, 6), "exception 2: Illegal data address");
+    EXPECT_NE(probe.results()->item(0, 0)->background(), probe.results()->item(1, 0)->background());
+    EXPECT_TRUE(probe.summary()->text().startsWith("Answered: 1, timed out: 1, failed: 1"));
+    EXPECT_EQ(probe.progress()->value(), 3);
+    EXPECT_TRUE(probe.startButton()->isEnabled());
+
+    const DataMapView& map = *editor().analysis().map();
+    ASSERT_TRUE(map.values());
+    EXPECT_EQ(map.values()->values[40], 0xA1);
+    EXPECT_EQ(map.values()->values[41], 0xB2);
+    EXPECT_TRUE(map.toolTipFor(40).startsWith("Byte 40 = 0XA1 (161)"));
+    // Bytes of rules that did not answer show no value.
+    EXPECT_FALSE(map.values()->filled.test(0));
+    EXPECT_EQ(map.toolTipFor(0).indexOf("="), -1);
+
+    // A double click on a line picks the rule's row in the editor.
+    QTableWidget& results = *probe.results();
+    emit results.cellDoubleClicked(2, 0);
+    EXPECT_EQ(editor().readGrid().currentRow(), 3);
+}
+
+TEST_F(ProbeDialogTest, WritesGoOutOnlyAfterTheQuestionWithTheEditedValues)
+{
+    writeRules("", row("1", "Holding Register", "60", "2", "0", true), true);
+    ProbeDialog& probe = openProbe();
+    ASSERT_TRUE(probe.sendWrites()->isVisible());
+    EXPECT_EQ(cellText(probe, 0, 8), "0 0");
+
+    ASSERT_TRUE(runPass(probe));
+    EXPECT_EQ(cellText(probe, 0, 6), "not sent");
+    EXPECT_EQ(slave->answered(), 0);
+
+    probe.results()->item(0, 8)->setText("0x1234 -2");
+    probe.sendWrites()->setChecked(true);
+    boxes.answers = {false};
+    probe.startButton()->click();
+    EXPECT_FALSE(probe.running());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text,
+              "Write requests to send: 1, to slaves 1. The values held by these slaves will "
+              "change. Send them?");
+    EXPECT_EQ(slave->answered(), 0);
+
+    boxes.answers = {true};
+    ASSERT_TRUE(runPass(probe));
+    EXPECT_EQ(cellText(probe, 0, 6), "answered");
+    EXPECT_EQ(slave->holdingRegister(60), 0x1234);
+    EXPECT_EQ(slave->holdingRegister(61), 0xFFFE);
+
+    probe.results()->item(0, 8)->setText("1 2 3");
+    probe.startButton()->click();
+    EXPECT_FALSE(probe.running());
+    EXPECT_EQ(probe.summary()->text().toStdString(), builtInTexts()[Msg::ProbeWriteValuesNote]);
+}
+
+TEST_F(ProbeDialogTest, StopAndCloseEndThePassBeforeTheNextRule)
+{
+    std::string rules;
+    for (int i = 0; i < 6; ++i)
+        rules += row("9", "Holding Register", "0", "1", "0"); // nobody answers: 200 ms each
+    writeRules(rules);
+    ProbeDialog& probe = openProbe();
+    QSignalSpy ended(&probe, &ProbeDialog::passEnded);
+    probe.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe.progress()->value() >= 1; }, 5000));
+    probe.stopButton()->click();
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_EQ(cellText(probe, 5, 6), "not run");
+    EXPECT_NE(probe.summary()->text().indexOf("Stopped before the last rule."), -1);
+
+    QPointer<ProbeDialog> closing = &probe;
+    probe.startButton()->click();
+    probe.close();
+    EXPECT_TRUE(closing); // it waits for the rule on the line
+    ASSERT_TRUE(QTest::qWaitFor([&] { return closing.isNull(); }, 5000));
+}
+
+TEST_F(ProbeDialogTest, APortThatCannotBeOpenedIsSaidInTheDialog)
+{
+    writeRules(row("1", "Holding Register", "0", "1", "0"));
+    ProbeDialog& probe = openProbe();
+    probe.serialChoice()->setChecked(true);
+    probe.portBox()->setCurrentText("/dev/ttyUSB-none-such");
+    probe.startButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !probe.running(); }, 5000));
+    EXPECT_EQ(probe.summary()->text(), "The port does not exist: /dev/ttyUSB-none-such");
+    EXPECT_TRUE(probe.startButton()->isEnabled());
+}
+
+} // namespace
+} // namespace telvan
