@@ -5,21 +5,48 @@
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
+#include "update/ProgramRunner.h"
 
 namespace telvan {
 
 namespace fs = std::filesystem;
 
-void initFolders(AppState& state, const fs::path& appDir)
+std::vector<fs::path> AppState::languageFolders() const
 {
-    state.AppDir = appDir;
-    state.MasterDir = appDir / kMasterFolder;
-    state.ProjectsDir = appDir / kProjectsFolder;
-    state.LanguageDir = appDir / kLanguageFolder;
-    for (const fs::path& folder : {state.MasterDir, state.ProjectsDir, state.LanguageDir}) {
-        std::error_code ignored;
-        fs::create_directory(folder, ignored);
+    std::vector<fs::path> folders = {LanguageDir};
+    if (!ShippedLanguageDir.empty() && ShippedLanguageDir != LanguageDir)
+        folders.push_back(ShippedLanguageDir);
+    return folders;
+}
+
+std::vector<FolderProblem> initFolders(AppState& state, const DataLocations& locations)
+{
+    const fs::path& data = locations.dataDir;
+    state.Mode = locations.mode;
+    state.AppDir = data;
+    state.ProgramDir = locations.programDir;
+    state.ConfigDir = locations.configDir;
+    state.ShippedLanguageDir = locations.shippedLanguageDir;
+    state.MasterDir = data / kMasterFolder;
+    state.ProjectsDir = data / kProjectsFolder;
+    state.LanguageDir = data / kLanguageFolder;
+    std::vector<FolderProblem> problems;
+    for (const fs::path& folder :
+         {state.ConfigDir, state.MasterDir, state.ProjectsDir, state.LanguageDir}) {
+        std::error_code error;
+        fs::create_directories(folder, error);
+        if (error || !fs::is_directory(folder, error))
+            problems.push_back({folder, error ? error.message() : "Not a directory"});
     }
+    return problems;
+}
+
+fs::path updaterProgram(const AppState& state)
+{
+    const fs::path inData = state.AppDir / kUpdaterProgramName;
+    if (state.ProgramDir.empty() || isRegularFile(inData))
+        return inData;
+    return state.ProgramDir / kUpdaterProgramName;
 }
 
 void setProductTexts(AppState& state)

@@ -1,5 +1,6 @@
 #pragma once
 // The process-wide state that the main window owns for the whole run.
+#include "app/DataLocations.h"
 #include "app/SettingsFile.h"
 
 #include <filesystem>
@@ -14,7 +15,14 @@ inline constexpr const char* kLanguageFolder = "LANGUAGE";
 
 struct AppState
 {
+    // The data folder: MASTER, PROJECTS, the user's LANGUAGE and the job file (the executable's
+    // folder when the program runs portable).
     std::filesystem::path AppDir;
+    DataMode Mode = DataMode::Portable;
+    std::filesystem::path ProgramDir;
+    std::filesystem::path ConfigDir;
+    // Language files that ship with the program, offered beside the user's; may be empty.
+    std::filesystem::path ShippedLanguageDir;
     std::filesystem::path MasterDir;
     std::filesystem::path ProjectsDir;
     std::filesystem::path LanguageDir;
@@ -41,12 +49,30 @@ struct AppState
     std::vector<std::string> RowClipboard;
 
     bool projectOpen() const { return !ProjectDir.empty(); }
-    std::filesystem::path settingsFile() const { return AppDir / kSettingsFileName; }
+    std::filesystem::path settingsFile() const { return ConfigDir / kSettingsFileName; }
+    // The user's language folder first, then the shipped one.
+    std::vector<std::filesystem::path> languageFolders() const;
 };
 
-// Sets AppDir and the three folders below it, creating those that are missing (failures are
-// not reported).
-void initFolders(AppState& state, const std::filesystem::path& appDir);
+// A folder the program needs that could not be created, and the system's words.
+struct FolderProblem
+{
+    std::filesystem::path folder;
+    std::string reason;
+};
+
+// Sets the folders from `locations` and creates those that are missing; returns each one that
+// could not be created.
+std::vector<FolderProblem> initFolders(AppState& state, const DataLocations& locations);
+
+// Everything in `appDir`, as the portable program keeps it.
+inline std::vector<FolderProblem> initFolders(AppState& state, const std::filesystem::path& appDir)
+{
+    return initFolders(state, DataLocations::portable(appDir));
+}
+
+// The updater: in the data folder when one was put there, else beside the executable.
+std::filesystem::path updaterProgram(const AppState& state);
 
 // Sets the product texts of this device.
 void setProductTexts(AppState& state);

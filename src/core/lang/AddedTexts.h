@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 110> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 111> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -134,6 +134,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 110> kAddedTexts =
     {Msg::ProbeRunning, "Sending rule "},
     {Msg::ProbeDataShown, "The data map of the editor shows the bytes read."},
     {Msg::ProbeClose, "Close"},
+    {Msg::FolderNotCreated, "This folder could not be created: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

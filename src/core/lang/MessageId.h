@@ -222,6 +222,7 @@ enum class Msg : int {
     ProbeRunning = 1268,
     ProbeDataShown = 1269,
     ProbeClose = 1270,
+    FolderNotCreated = 1271,
 
     // Modbus access table editor.
     AccessTitle = 1400,

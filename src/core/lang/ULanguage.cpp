@@ -131,19 +131,41 @@ void ReadLanguageFile(const std::filesystem::path& path, LangStrings& strings,
 void LoadLanguage(LangStrings& strings, const std::filesystem::path& languageDir,
                   std::string& languageName, std::string& languageVersion)
 {
+    LoadLanguage(strings, std::vector<std::filesystem::path>{languageDir}, languageName,
+                 languageVersion);
+}
+
+namespace {
+
+// NAME.lng in the first folder that holds it; empty when none does.
+std::filesystem::path findLanguageFile(const std::vector<std::filesystem::path>& languageDirs,
+                                       const std::string& name)
+{
+    for (const std::filesystem::path& folder : languageDirs)
+        if (const std::filesystem::path file =
+                folder / pathFromUtf8(name + kLanguageFileExtension);
+            isRegularFile(file))
+            return file;
+    return {};
+}
+
+} // namespace
+
+void LoadLanguage(LangStrings& strings, const std::vector<std::filesystem::path>& languageDirs,
+                  std::string& languageName, std::string& languageVersion)
+{
     LoadDefaultTexts(strings);
     languageVersion = kNoLanguageVersion;
-    const std::filesystem::path chosen =
-        languageDir / pathFromUtf8(languageName + kLanguageFileExtension);
     // The name comes from the settings file: one that would leave LANGUAGE is never followed.
-    if (isSafeEntryName(languageName) && isRegularFile(chosen)) {
-        ReadLanguageFile(chosen, strings, languageVersion);
-        return;
-    }
+    if (isSafeEntryName(languageName))
+        if (const std::filesystem::path chosen = findLanguageFile(languageDirs, languageName);
+            !chosen.empty()) {
+            ReadLanguageFile(chosen, strings, languageVersion);
+            return;
+        }
     languageName = kDefaultLanguage;
-    const std::filesystem::path english =
-        languageDir / pathFromUtf8(std::string(kDefaultLanguage) + kLanguageFileExtension);
-    if (isRegularFile(english))
+    if (const std::filesystem::path english = findLanguageFile(languageDirs, kDefaultLanguage);
+        !english.empty())
         ReadLanguageFile(english, strings, languageVersion);
 }
 

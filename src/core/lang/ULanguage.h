@@ -54,5 +54,8 @@ void ReadLanguageFile(const std::filesystem::path& path, LangStrings& strings,
 // `languageName` becomes "English" when its file is missing.
 void LoadLanguage(LangStrings& strings, const std::filesystem::path& languageDir,
                   std::string& languageName, std::string& languageVersion);
+// The same over several folders: a file is taken from the first folder that holds it.
+void LoadLanguage(LangStrings& strings, const std::vector<std::filesystem::path>& languageDirs,
+                  std::string& languageName, std::string& languageVersion);
 
 } // namespace telvan

@@ -13,7 +13,13 @@ namespace fs = std::filesystem;
 
 std::vector<std::string> listLanguageFiles(const fs::path& languageDir)
 {
+    return listLanguageFiles(std::vector<fs::path>{languageDir});
+}
+
+std::vector<std::string> listLanguageFiles(const std::vector<fs::path>& languageDirs)
+{
     std::vector<std::string> names;
+    for (const fs::path& languageDir : languageDirs) {
     std::error_code error;
     for (fs::directory_iterator entry(languageDir, error), end; !error && entry != end;
          entry.increment(error)) {
@@ -27,7 +33,10 @@ std::vector<std::string> listLanguageFiles(const fs::path& languageDir)
         if (!std::ifstream(entry->path(),
                            std::ios::binary)) // a file that cannot be read is not offered
             continue;
-        names.push_back(name);
+        // A file the user added under a shipped file's name stands in its place.
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            names.push_back(name);
+    }
     }
     const auto upper = [](char c) {
         return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
@@ -46,11 +55,18 @@ int languagePageCount(int count)
 
 fs::path languageFlag(const fs::path& languageDir, const std::string& name)
 {
-    const fs::path own = languageDir / pathFromUtf8(name + ".bmp");
-    if (isRegularFile(own))
-        return own;
-    const fs::path fallback = languageDir / kDefaultFlagFile;
-    return isRegularFile(fallback) ? fallback : fs::path();
+    return languageFlag(std::vector<fs::path>{languageDir}, name);
+}
+
+fs::path languageFlag(const std::vector<fs::path>& languageDirs, const std::string& name)
+{
+    for (const fs::path& languageDir : languageDirs)
+        if (const fs::path own = languageDir / pathFromUtf8(name + ".bmp"); isRegularFile(own))
+            return own;
+    for (const fs::path& languageDir : languageDirs)
+        if (const fs::path fallback = languageDir / kDefaultFlagFile; isRegularFile(fallback))
+            return fallback;
+    return {};
 }
 
 std::string languageNameOf(const std::string& fileName)

@@ -13,8 +13,8 @@
 
 namespace telvan {
 
-ProgramWindows::ProgramWindows(const std::filesystem::path& appDir, Services services)
-    : main_(std::make_unique<TFTelvanoFirmWare>(appDir, services))
+ProgramWindows::ProgramWindows(const DataLocations& locations, Services services)
+    : main_(std::make_unique<TFTelvanoFirmWare>(locations, services))
 {
     // The main window's start-up has loaded the texts every other window takes now.
     TFTelvanoFirmWare& main = *main_;

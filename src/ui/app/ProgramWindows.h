@@ -1,5 +1,6 @@
 #pragma once
 // Creates every window of the program once, the main window first.
+#include "app/DataLocations.h"
 #include "app/Services.h"
 
 #include <filesystem>
@@ -20,7 +21,11 @@ class TFSoftOptions;
 class ProgramWindows
 {
 public:
-    ProgramWindows(const std::filesystem::path& appDir, Services services);
+    ProgramWindows(const DataLocations& locations, Services services);
+    // Portable, everything in `appDir`.
+    ProgramWindows(const std::filesystem::path& appDir, Services services)
+        : ProgramWindows(DataLocations::portable(appDir), services)
+    {}
     ~ProgramWindows();
 
     TFTelvanoFirmWare& mainWindow() { return *main_; }

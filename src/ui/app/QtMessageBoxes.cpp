@@ -40,8 +40,8 @@ void QtMessageBoxes::warning(const std::string& text)
 
 bool QtMessageBoxes::question(const std::string& text)
 {
-    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::No) == QMessageBox::Yes;
+    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 } // namespace telvan

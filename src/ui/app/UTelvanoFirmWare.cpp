@@ -69,11 +69,11 @@ void setFittedText(QLabel* label, const QString& text)
 
 } // namespace
 
-TFTelvanoFirmWare::TFTelvanoFirmWare(const std::filesystem::path& appDir, Services services)
+TFTelvanoFirmWare::TFTelvanoFirmWare(const DataLocations& locations, Services services)
     : services_(services)
 {
     setObjectName("TFTelvanoFirmWare");
-    FormCreate(appDir);
+    FormCreate(locations);
 }
 
 void TFTelvanoFirmWare::createControls()
@@ -148,10 +148,10 @@ void TFTelvanoFirmWare::createControls()
     connect(timerUpdate_, &QTimer::timeout, this, [this] { Timer_UpdateTimer(); });
 }
 
-void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
+void TFTelvanoFirmWare::FormCreate(const DataLocations& locations)
 {
     createControls();
-    initFolders(state_, appDir);
+    const std::vector<FolderProblem> folderProblems = initFolders(state_, locations);
     state_.UpdateReadBack = true;
     state_.settings = readSettingsFile(state_.settingsFile());
     updateTimerEnabling();
@@ -161,13 +161,16 @@ void TFTelvanoFirmWare::FormCreate(const std::filesystem::path& appDir)
     swCode_->adjustSize();
     swDesc_->setText(qs(state_.SoftwareDescription));
     swDesc_->adjustSize();
-    LoadLanguage(strings_, state_.LanguageDir, state_.settings.LanguageName,
+    LoadLanguage(strings_, state_.languageFolders(), state_.settings.LanguageName,
                  state_.LanguageVersion);
     restoreLastConfiguration(state_);
     showConfigurationLabels();
     Set_Lang();
     Set_Files(state_);
     state_.RowClipboard.clear();
+    for (const FolderProblem& problem : folderProblems)
+        services_.boxes.error(strings_[Msg::FolderNotCreated] + pathToUtf8(problem.folder) + " (" +
+                              problem.reason + ")");
 }
 
 void TFTelvanoFirmWare::showConfigurationLabels()

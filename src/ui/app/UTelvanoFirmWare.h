@@ -46,8 +46,8 @@ class TFTelvanoFirmWare : public QWidget, public LanguageAware
     Q_OBJECT
 
 public:
-    // Runs the whole start-up (FormCreate) with `appDir` as the executable's folder.
-    TFTelvanoFirmWare(const std::filesystem::path& appDir, Services services);
+    // Runs the whole start-up (FormCreate) with the program's folders.
+    TFTelvanoFirmWare(const DataLocations& locations, Services services);
 
     AppState& state() { return state_; }
     const LangStrings& strings() const { return strings_; }
@@ -83,7 +83,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    void FormCreate(const std::filesystem::path& appDir);
+    void FormCreate(const DataLocations& locations);
     void createControls();
     void showConfigurationLabels();
     void L_KolvarClick();

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/ProgramWindows.h"
 #include "app/QtMessageBoxes.h"
 #include "app/QtUrlOpener.h"
@@ -6,8 +7,17 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char* argv[])
 {
+    // --version and --help answer without a display.
+    const telvan::ProgramOptions options =
+        telvan::parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
+    if (options.exitCode) {
+        (*options.exitCode == 0 ? std::cout : std::cerr) << options.message;
+        return *options.exitCode;
+    }
     QApplication application(argc, argv);
     telvan::QtMessageBoxes boxes;
     telvan::QtUrlOpener urlOpener;
@@ -15,8 +25,10 @@ int main(int argc, char* argv[])
     telvan::SpawnProgramRunner programRunner;
     telvan::SystemClock clock;
     telvan::CurlHttpGet http;
-    const std::filesystem::path appDir = QCoreApplication::applicationDirPath().toStdU16String();
-    telvan::ProgramWindows windows(appDir,
+    std::filesystem::path programDir = telvan::runningProgramDir();
+    if (programDir.empty())
+        programDir = QCoreApplication::applicationDirPath().toStdU16String();
+    telvan::ProgramWindows windows(telvan::resolveDataLocations(programDir, options.dataDir),
                                    {boxes, urlOpener, echoClient, programRunner, clock, http});
     windows.mainWindow().show();
     return application.exec();

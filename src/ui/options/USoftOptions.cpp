@@ -160,7 +160,7 @@ void TFSoftOptions::FormShow()
 
 void TFSoftOptions::Create_Lang_List()
 {
-    languages_ = listLanguageFiles(context_.state.LanguageDir);
+    languages_ = listLanguageFiles(context_.state.languageFolders());
     showPage_ = 1;
     Update_Lang_Page(1);
 }
@@ -192,7 +192,7 @@ void TFSoftOptions::Update_Lang_Page(int page)
         const std::string language = languageNameOf(
             languages_[static_cast<std::size_t>(kLanguagesPerPage * (page - 1) + slot)]);
         name->setText(qs(language));
-        const std::filesystem::path picture = languageFlag(context_.state.LanguageDir, language);
+        const std::filesystem::path picture = languageFlag(context_.state.languageFolders(), language);
         // A flag that is missing or no readable picture is hidden; the name stays.
         QPixmap pixmap;
         if (!picture.empty() && pixmap.load(qpath(picture))) {
@@ -227,7 +227,7 @@ void TFSoftOptions::LangClick(int slot)
     std::string& languageName = context_.state.settings.LanguageName;
     const std::string previous = languageName;
     languageName = name;
-    LoadLanguage(strings_, context_.state.LanguageDir, languageName,
+    LoadLanguage(strings_, context_.state.languageFolders(), languageName,
                  context_.state.LanguageVersion);
     languageName = previous;
     if (changeLanguage_)

@@ -190,7 +190,7 @@ void TFBoot::Btn_UpdateClick()
     state.UpdateReadBack = readBack_->isChecked();
     if (!context_.reportUnlessSaved(Compile_XML_Parameter_New_Boot(), state.AppDir / kJobFileName))
         return;
-    const std::filesystem::path updater = state.AppDir / kUpdaterProgramName;
+    const std::filesystem::path updater = updaterProgram(state);
     bool started = false;
     {
         const WaitCursor wait;

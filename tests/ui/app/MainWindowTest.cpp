@@ -44,7 +44,8 @@ class MainWindowTest : public ::testing::Test
 protected:
     std::unique_ptr<TFTelvanoFirmWare> start()
     {
-        return std::make_unique<TFTelvanoFirmWare>(appDir.path(), env.services());
+        return std::make_unique<TFTelvanoFirmWare>(DataLocations::portable(appDir.path()),
+                                                   env.services());
     }
     static QString text(QWidget& window, const char* name)
     {

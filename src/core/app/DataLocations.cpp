@@ -1,0 +1,105 @@
+#include "app/DataLocations.h"
+
+#include "app/SettingsFile.h"
+#include "base/Paths.h"
+
+#include <cstdlib>
+
+namespace telvan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool entryExists(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(path, error);
+}
+
+// An XDG base folder: the variable when it holds an absolute path, else HOME + `fallback`.
+fs::path xdgFolder(const EnvironmentLookup& environment, const char* variable, const char* fallback)
+{
+    if (const std::optional<std::string> value = environment(variable);
+        value && !value->empty() && pathFromUtf8(*value).is_absolute())
+        return pathFromUtf8(*value);
+    const std::optional<std::string> home = environment("HOME");
+    return pathFromUtf8(home && !home->empty() ? *home : "/tmp") / fallback;
+}
+
+} // namespace
+
+DataLocations DataLocations::portable(const fs::path& folder)
+{
+    DataLocations locations;
+    locations.programDir = folder;
+    locations.dataDir = folder;
+    locations.configDir = folder;
+    return locations;
+}
+
+std::optional<std::string> systemEnvironment(const char* name)
+{
+    if (const char* value = std::getenv(name))
+        return std::string(value);
+    return std::nullopt;
+}
+
+DataLocations resolveDataLocations(const fs::path& programDir,
+                                   const std::optional<fs::path>& dataDirOption,
+                                   const EnvironmentLookup& environment)
+{
+    std::optional<fs::path> dataFolder = dataDirOption;
+    if (!dataFolder)
+        if (const std::optional<std::string> value = environment(kDataDirVariable);
+            value && !value->empty())
+            dataFolder = pathFromUtf8(*value);
+
+    const fs::path prefix = programDir.parent_path();
+    const fs::path share = prefix / "share" / kShareFolderName;
+    const bool underPrefix = programDir.filename() == "bin" && isDirectory(share);
+    const fs::path shippedLanguages = underPrefix ? share / "LANGUAGE" : programDir / "LANGUAGE";
+
+    if (dataFolder) {
+        DataLocations locations = DataLocations::portable(fs::absolute(*dataFolder));
+        locations.mode = DataMode::DataFolder;
+        locations.programDir = programDir;
+        if (shippedLanguages != locations.dataDir / "LANGUAGE" && isDirectory(shippedLanguages))
+            locations.shippedLanguageDir = shippedLanguages;
+        return locations;
+    }
+    const bool portableMarks =
+        entryExists(programDir / kSettingsFileName) || isDirectory(programDir / "PROJECTS");
+    if (portableMarks || !underPrefix)
+        return DataLocations::portable(programDir);
+
+    DataLocations locations;
+    locations.mode = DataMode::Installed;
+    locations.programDir = programDir;
+    locations.dataDir = xdgFolder(environment, "XDG_DATA_HOME", ".local/share") / kShareFolderName;
+    locations.configDir = xdgFolder(environment, "XDG_CONFIG_HOME", ".config") / kShareFolderName;
+    locations.shippedLanguageDir = shippedLanguages;
+    return locations;
+}
+
+const char* dataModeName(DataMode mode)
+{
+    switch (mode) {
+    case DataMode::Portable:
+        return "portable";
+    case DataMode::Installed:
+        return "installed";
+    case DataMode::DataFolder:
+        return "data folder";
+    }
+    return "";
+}
+
+fs::path runningProgramDir()
+{
+    std::error_code error;
+    const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    return error ? fs::path() : executable.parent_path();
+}
+
+} // namespace telvan
