@@ -7,6 +7,7 @@
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
+#include "base/ProductInfo.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "image/USaveBincc.h"
@@ -29,6 +30,9 @@ constexpr const char* kUsage =
     "       telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n"
     "       telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
     "                        [--write [--yes] [--data FILE]] [--json]\n"
+    "       telvan-cli --version\n"
+    "\n"
+    "PROJECT_DIR is a configuration's folder, or its name in the configurator's PROJECTS.\n"
     "\n"
     "build    compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
     "         PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does\n"
@@ -56,9 +60,10 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
         err << kUsage;
         return 2;
     }
-    const fs::path projectDir = pathFromUtf8(arguments[0]);
-    if (!isProjectFolder(arguments[0], err))
+    std::string folder = arguments[0];
+    if (!isProjectFolder(folder, err))
         return 1;
+    const fs::path projectDir = pathFromUtf8(folder);
     DeviceImageBuilder builder;
     std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(projectDir));
     if (!problem)
@@ -222,6 +227,10 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     if (arguments[0] == "--help" || arguments[0] == "-h" ||
         (arguments.size() > 1 && arguments[1] == "--help")) {
         out << kUsage;
+        return 0;
+    }
+    if (arguments[0] == "--version") {
+        out << "telvan-cli " << kPackageVersion << '\n';
         return 0;
     }
     const std::vector<std::string> rest(arguments.begin() + 1, arguments.end());

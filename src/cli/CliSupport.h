@@ -1,5 +1,7 @@
 #pragma once
 // What the commands of telvan-cli share: their arguments and their JSON.
+#include "app/AppState.h"
+#include "app/DataLocations.h"
 #include "base/Paths.h"
 
 #include <nlohmann/json.hpp>
@@ -13,14 +15,25 @@
 
 namespace telvan::cli {
 
-// True when `argument` names a folder; otherwise says why on `err`.
-inline bool isProjectFolder(const std::string& argument, std::ostream& err)
+// True when `argument` names a folder, or the name of a configuration in the user's PROJECTS
+// (found as the configurator finds it: installed, portable or TELVAN_DATA_DIR), and then
+// `argument` becomes that folder's path; otherwise says why on `err`.
+inline bool isProjectFolder(std::string& argument, std::ostream& err)
 {
     namespace fs = std::filesystem;
     std::error_code statusError;
     const fs::file_status status = fs::status(pathFromUtf8(argument), statusError);
     if (fs::is_directory(status))
         return true;
+    if (!fs::exists(status) && isSafeEntryName(argument)) {
+        const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
+        const fs::path named = locations.dataDir / kProjectsFolder / pathFromUtf8(argument);
+        std::error_code namedError;
+        if (fs::is_directory(named, namedError)) {
+            argument = pathToUtf8(named);
+            return true;
+        }
+    }
     err << "telvan-cli: ";
     if (statusError && statusError != std::errc::no_such_file_or_directory)
         err << "cannot open " << argument << ": " << statusError.message() << '\n';

@@ -300,6 +300,26 @@ TEST_F(CliTest, HelpAndUnknownCommands)
               std::string::npos);
     EXPECT_EQ(run({"frobnicate"}).code, 2);
     EXPECT_EQ(run({}).code, 2);
+    EXPECT_EQ(run({"--version"}).out, "telvan-cli 1.0.0\n");
+}
+
+// A configuration is named as the configurator names it, in the user's PROJECTS.
+TEST_F(CliTest, AConfigurationIsFoundByItsName)
+{
+    fs::create_directories(dir / "data" / "PROJECTS" / "Hall A");
+    for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+        fs::copy_file(kGolden / "project" / file, dir / "data" / "PROJECTS" / "Hall A" / file);
+    setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);
+    const CliRun named = run({"build", "Hall A"});
+    const CliRun missing = run({"build", "Hall B"});
+    const CliRun outside = run({"build", "../Hall A"});
+    unsetenv("TELVAN_DATA_DIR");
+    EXPECT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(readFile(dir / "data" / "PROJECTS" / "Hall A" / "bin" / "bank1.bin"),
+              readFile(kGolden / "bank1.bin"));
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("no such folder: Hall B"), std::string::npos);
+    EXPECT_EQ(outside.code, 1);
 }
 
 } // namespace
