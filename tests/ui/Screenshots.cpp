@@ -264,6 +264,23 @@ int main(int argc, char* argv[])
     windows.softOptions().hide();
     save(windows.about(), folder, "about");
     windows.about().hide();
+    // The about box of an installed program: a prefix with its shared data, a fresh home.
+    {
+        telvan::test::TempDir installRoot;
+        const std::filesystem::path prefix = installRoot / "usr";
+        std::filesystem::create_directories(prefix / "bin");
+        std::filesystem::create_directories(prefix / "share/telvan-dmx/LANGUAGE");
+        const std::string home = (installRoot / "home/technician").string();
+        const telvan::DataLocations installed = telvan::resolveDataLocations(
+            prefix / "bin", std::nullopt, [&](const char* name) -> std::optional<std::string> {
+                if (std::string_view(name) == "HOME")
+                    return home;
+                return std::nullopt;
+            });
+        telvan::ProgramWindows installedWindows(installed, env.services());
+        save(installedWindows.about(), folder, "about-installed");
+        installedWindows.about().hide();
+    }
     // What an editor says of a file it cannot load.
     const std::filesystem::path parGen = appDir / "PROJECTS" / project / "ParGen.xml";
     const std::pair<telvan::XmlLoad, const char*> loadProblems[] = {

@@ -27,6 +27,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geom
     return created;
 }
 
+constexpr int kWidth = 560;
+constexpr int kFolderTop = 136;
+constexpr int kFolderLine = 19;
+
 } // namespace
 
 TFAbout::TFAbout(DialogContext context, QWidget* parent)
@@ -55,16 +59,24 @@ TFAbout::TFAbout(DialogContext context, QWidget* parent)
     auto* link = new ClickableLabel(this);
     link->setObjectName("Label4");
     link->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
-    link->setGeometry(16, 134, 250, 20);
+    link->setGeometry(16, kFolderTop + 4 * kFolderLine + 10, 250, 20);
     connect(link, &QLabel::linkActivated, this,
             [this] { context_.services.urlOpener.open(homePageUrl()); });
     image->onClick = [this] { context_.services.urlOpener.open(homePageUrl()); };
 
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("LbButton1");
-    ok->setGeometry(335, 128, 84, 28);
+    ok->setGeometry(kWidth - 100, kFolderTop + 4 * kFolderLine + 4, 84, 28);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    setFixedSize(435, 162);
+
+    // Where this run keeps its files: the mode, then one folder a line, selectable for a copy.
+    const char* folderNames[] = {"L_Mode", "L_Projects", "L_Settings", "L_Languages"};
+    for (int line = 0; line < 4; ++line) {
+        folders_[line] = label(this, folderNames[line], QString(),
+                               {16, kFolderTop + line * kFolderLine, kWidth - 32, 18});
+        folders_[line]->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    }
+    setFixedSize(kWidth, kFolderTop + 4 * kFolderLine + 44);
 }
 
 void TFAbout::showEvent(QShowEvent* event)
@@ -80,6 +92,22 @@ void TFAbout::FormShow()
     version_->setText(qs(std::string(kProgramVersion)));
     documentCode_->setText(qs(std::string(kDocumentCode)));
     languageVersion_->setText(qs(context_.state.LanguageVersion));
+
+    const AppState& state = context_.state;
+    QString languages;
+    for (const std::filesystem::path& folder : state.languageFolders())
+        languages += (languages.isEmpty() ? "" : "; ") + qpath(folder);
+    const QString lines[] = {
+        QString("Files: ") + dataModeName(state.Mode),
+        "Configurations: " + qpath(state.ProjectsDir),
+        "Settings: " + qpath(state.settingsFile()),
+        "Languages: " + languages,
+    };
+    for (int line = 0; line < 4; ++line) {
+        folders_[line]->setToolTip(lines[line]);
+        folders_[line]->setText(folders_[line]->fontMetrics().elidedText(
+            lines[line], Qt::ElideMiddle, folders_[line]->width()));
+    }
 }
 
 } // namespace telvan

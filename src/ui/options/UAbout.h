@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <array>
+
 class QLabel;
 
 namespace telvan {
@@ -26,6 +28,8 @@ private:
     QLabel* softwareCode_;
     QLabel* documentCode_;
     QLabel* languageVersion_;
+    // The mode, the configurations, the settings file and the language folders.
+    std::array<QLabel*, 4> folders_{};
 };
 
 } // namespace telvan

@@ -1,3 +1,4 @@
+#include "app/UiText.h"
 #include "options/UAbout.h"
 #include "options/USoftOptions.h"
 
@@ -222,7 +223,11 @@ TEST_F(OptionsDialogTest, AboutBoxShowsTheCodesAndOpensTheMakersPage)
     start();
     TFAbout& about = windows->about();
     about.show();
-    EXPECT_EQ(about.size(), QSize(435, 162));
+    // Wider and taller than the device's box: the folders this run uses are listed under it.
+    EXPECT_EQ(about.size(), QSize(560, 256));
+    EXPECT_EQ(about.findChild<QLabel*>("L_Mode")->text(), "Files: portable");
+    EXPECT_EQ(about.findChild<QLabel*>("L_Settings")->toolTip(),
+              "Settings: " + qpath(appDir / "Telvan.xml"));
     EXPECT_EQ(about.findChild<QLabel*>("Label2")->text(), "DMX / Modbus Master - Converter");
     EXPECT_EQ(about.findChild<QLabel*>("Label9")->text(), "DE40217");
     EXPECT_EQ(about.findChild<QLabel*>("Label10")->text(), "1.000");
