@@ -11,6 +11,8 @@
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
+#include "project/ProjectFolders.h"
 
 #include <filesystem>
 #include <span>
@@ -30,6 +32,7 @@ constexpr const char* kUsage =
     "       telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n"
     "       telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
     "                        [--write [--yes] [--data FILE]] [--json]\n"
+    "       telvan-cli new NAME\n"
     "       telvan-cli --version\n"
     "\n"
     "PROJECT_DIR is a configuration's folder, or its name in the configurator's PROJECTS.\n"
@@ -47,6 +50,8 @@ constexpr const char* kUsage =
     "import   reads such a CSV (comma or semicolon, UTF-8 or Windows-1252) into the table,\n"
     "         reports what it read and refused, and writes the project file only when nothing\n"
     "         was refused (never with --dry-run); exit 1 when something was\n"
+    "new      creates configuration NAME in the configurator's PROJECTS (the user's data\n"
+    "         folder when installed, TELVAN_DATA_DIR when set) and prints its folder\n"
     "probe    sends the enabled rules of one table (read by default) once each to the real\n"
     "         slaves, on a serial port with the project's line settings or over Modbus TCP,\n"
     "         and shows what each answered; write rules are sent only with --write, after a\n"
@@ -74,6 +79,27 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     }
     const Bank1Report bank1 = inspectBank1(builder.bank1());
     out << "rules: " << builder.RuleCount() << ", checksum: " << bank1.storedChecksum << '\n';
+    return 0;
+}
+
+int newConfiguration(const std::vector<std::string>& arguments, std::ostream& out,
+                     std::ostream& err)
+{
+    if (arguments.size() != 1) {
+        err << kUsage;
+        return 2;
+    }
+    AppState state;
+    const std::vector<FolderProblem> folders =
+        initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
+    for (const FolderProblem& problem : folders)
+        err << "telvan-cli: " << builtInTexts()[Msg::FolderNotCreated] << pathToUtf8(problem.folder)
+            << " (" << problem.reason << ")\n";
+    if (const std::optional<Problem> problem = createConfiguration(state, arguments[0])) {
+        err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
+        return 1;
+    }
+    out << pathToUtf8(state.ProjectDir) << '\n';
     return 0;
 }
 
@@ -246,6 +272,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return exportTable(rest, out, err);
     if (arguments[0] == "import")
         return importTable(rest, out, err);
+    if (arguments[0] == "new")
+        return newConfiguration(rest, out, err);
     if (arguments[0] == "probe")
         return probe(rest, out, err, input, inputIsTerminal);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << kUsage;

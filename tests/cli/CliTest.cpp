@@ -303,6 +303,22 @@ TEST_F(CliTest, HelpAndUnknownCommands)
     EXPECT_EQ(run({"--version"}).out, "telvan-cli 1.0.0\n");
 }
 
+TEST_F(CliTest, NewCreatesAConfigurationWhereTheConfiguratorKeepsThem)
+{
+    setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);
+    const CliRun created = run({"new", "Stage 3"});
+    const CliRun again = run({"new", "Stage 3"});
+    const CliRun outside = run({"new", "../Stage 3"});
+    unsetenv("TELVAN_DATA_DIR");
+    EXPECT_EQ(created.code, 0) << created.err;
+    EXPECT_EQ(created.out, (dir / "data" / "PROJECTS" / "Stage 3").string() + "\n");
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "PROJECTS" / "Stage 3" / "bin"));
+    EXPECT_EQ(again.code, 1);
+    EXPECT_NE(again.err.find("already exists"), std::string::npos);
+    EXPECT_EQ(outside.code, 1);
+    EXPECT_FALSE(fs::exists(dir / "Stage 3"));
+}
+
 // A configuration is named as the configurator names it, in the user's PROJECTS.
 TEST_F(CliTest, AConfigurationIsFoundByItsName)
 {
