@@ -40,12 +40,13 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR Kolvar)
 set(CPACK_PACKAGE_CONTACT "Kolvar <support@kolvar.com>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configurator of the DE40217 DMX512 / Modbus converter")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "configurator of the DE40217 DMX512 / Modbus converter\n"
-    "Telvan_DMX edits the communication parameters, the Modbus access table and the\n"
-    "DMX default values of a DE40217 converter, shows every problem, the data area and\n"
-    "the bus timing, tries the rules on the real slaves and updates the device over\n"
-    "Ethernet. telvan-cli builds, checks and probes configurations without a screen.")
+# The synopsis comes from the summary; these lines are the extended description.
+string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "Telvan_DMX edits the communication parameters, the Modbus access\n"
+    "table and the DMX default values of a DE40217 converter, shows every\n"
+    "problem, the data area and the bus timing, tries the rules on the\n"
+    "real slaves and updates the device over Ethernet. telvan-cli builds,\n"
+    "checks and probes configurations without a screen.")
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.kolvar.com/")

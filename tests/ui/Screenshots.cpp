@@ -63,6 +63,9 @@ int main(int argc, char* argv[])
     const std::string project = "Theatre Hall A";
     for (const char* name : {"Theatre Hall A", "Studio 2", "Warehouse - Zone 14 (north)"})
         std::filesystem::create_directories(appDir / "PROJECTS" / name / "bin");
+    // The language files that ship, as a fresh install offers them.
+    std::filesystem::copy(std::filesystem::path(TELVAN_SOURCE_DIR) / "data" / "LANGUAGE",
+                          appDir / "LANGUAGE", std::filesystem::copy_options::recursive);
     telvan::Settings settings;
     settings.ProjectName = project;
     telvan::writeSettingsFile(appDir / "Telvan.xml", settings);
@@ -115,33 +118,17 @@ int main(int argc, char* argv[])
     }
     telvan::writeModbusAccessFile(appDir / "PROJECTS" / project / "ModbusM_SetAccess.xml", access);
 
-    const std::pair<const char*, std::array<QColor, 3>> languages[] = {
-        {"Deutsch", {QColor(0, 0, 0), QColor(221, 0, 0), QColor(255, 206, 0)}},
-        {"English", {QColor(1, 33, 105), QColor(255, 255, 255), QColor(200, 16, 46)}},
-        {"Espanol", {QColor(170, 21, 27), QColor(241, 191, 0), QColor(170, 21, 27)}},
-        {"Francais", {QColor(0, 35, 149), QColor(255, 255, 255), QColor(237, 41, 57)}},
-        {"Italiano", {QColor(0, 146, 70), QColor(255, 255, 255), QColor(206, 43, 55)}},
-        {"Nederlands", {QColor(174, 28, 40), QColor(255, 255, 255), QColor(33, 70, 139)}},
-        {"Polski", {QColor(255, 255, 255), QColor(220, 20, 60), QColor(220, 20, 60)}}};
-    std::filesystem::create_directories(appDir / "LANGUAGE");
-    for (const auto& [name, colours] : languages) {
-        telvan::test::writeFile(appDir / "LANGUAGE" / (std::string(name) + ".lng"),
-                                "//VERSION 1.0\n");
-        if (std::string(name) == "Polski")
-            continue; // shows the default flag
-        QImage flag(48, 48, QImage::Format_RGB32);
-        QPainter painter(&flag);
-        for (int band = 0; band < 3; ++band)
-            painter.fillRect(0, band * 16, 48, 16, colours[static_cast<std::size_t>(band)]);
-        painter.end();
-        flag.save(
-            QString::fromStdString((appDir / "LANGUAGE" / (std::string(name) + ".bmp")).string()),
-            "BMP");
-    }
-    QImage fallback(48, 48, QImage::Format_RGB32);
-    fallback.fill(QColor(200, 200, 200));
-    fallback.save(QString::fromStdString((appDir / "LANGUAGE" / "DefaultFlag.bmp").string()),
-                  "BMP");
+    // Beside the shipped languages, two a user added: one with its flag, one without.
+    telvan::test::writeFile(appDir / "LANGUAGE" / "Nederlands.lng", "//VERSION 1.0\n");
+    telvan::test::writeFile(appDir / "LANGUAGE" / "Polski.lng", "//VERSION 1.0\n");
+    QImage flag(48, 48, QImage::Format_RGB32);
+    flag.fill(QColor(239, 239, 239));
+    QPainter painter(&flag);
+    const QColor dutch[] = {QColor(174, 28, 40), QColor(255, 255, 255), QColor(33, 70, 139)};
+    for (int band = 0; band < 3; ++band)
+        painter.fillRect(0, 8 + band * 11, 48, 11, dutch[band]);
+    painter.end();
+    flag.save(QString::fromStdString((appDir / "LANGUAGE" / "Nederlands.bmp").string()), "BMP");
 
     telvan::ProgramWindows windows(appDir.path(), env.services());
     save(windows.mainWindow(), folder, "main-window");
@@ -296,6 +283,20 @@ int main(int argc, char* argv[])
                         QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         save(box, folder, name);
+    }
+    // The shipped translations in the windows that hold the most text.
+    for (const char* language : {"Deutsch", "Francais", "Italiano", "Espanol"}) {
+        std::string name = language;
+        telvan::LoadLanguage(windows.mainWindow().strings(),
+                             windows.mainWindow().state().languageFolders(), name,
+                             windows.mainWindow().state().LanguageVersion);
+        windows.mainWindow().Change_Language();
+        save(windows.mainWindow(), folder, QString("main-window-") + language);
+        windows.setAccess().resize(1280, 800);
+        save(windows.setAccess(), folder, QString("access-") + language);
+        windows.setAccess().hide();
+        save(windows.parGen(), folder, QString("communication-") + language);
+        windows.parGen().hide();
     }
     return 0;
 }
