@@ -2,6 +2,7 @@
 
 #include "AnalysisCommands.h"
 #include "CliSupport.h"
+#include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
 
@@ -32,6 +33,7 @@ constexpr const char* kUsage =
     "       telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n"
     "       telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
     "                        [--write [--yes] [--data FILE]] [--json]\n"
+    "       telvan-cli diff OLD NEW [--json]\n"
     "       telvan-cli new NAME\n"
     "       telvan-cli --version\n"
     "\n"
@@ -50,6 +52,10 @@ constexpr const char* kUsage =
     "import   reads such a CSV (comma or semicolon, UTF-8 or Windows-1252) into the table,\n"
     "         reports what it read and refused, and writes the project file only when nothing\n"
     "         was refused (never with --dry-run); exit 1 when something was\n"
+    "diff     lists what changes on the device between two image sets (each a folder with\n"
+    "         bank1.bin and bank2.bin, a configuration with its bin, or the two files):\n"
+    "         parameter fields, DMX defaults, rule slots and reserved bytes; exit 0 when\n"
+    "         equal, 1 when they differ, 2 when an image cannot be read\n"
     "new      creates configuration NAME in the configurator's PROJECTS (the user's data\n"
     "         folder when installed, TELVAN_DATA_DIR when set) and prints its folder\n"
     "probe    sends the enabled rules of one table (read by default) once each to the real\n"
@@ -272,6 +278,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return exportTable(rest, out, err);
     if (arguments[0] == "import")
         return importTable(rest, out, err);
+    if (arguments[0] == "diff")
+        return diff(rest, out, err);
     if (arguments[0] == "new")
         return newConfiguration(rest, out, err);
     if (arguments[0] == "probe")

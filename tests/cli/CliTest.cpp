@@ -303,6 +303,38 @@ TEST_F(CliTest, HelpAndUnknownCommands)
     EXPECT_EQ(run({"--version"}).out, "telvan-cli 1.0.0\n");
 }
 
+TEST_F(CliTest, DiffNamesWhatChangesAndExitsByIt)
+{
+    for (const char* side : {"old", "new"}) {
+        fs::create_directories(dir / side);
+        for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+            fs::copy_file(kGolden / "project" / file, dir / side / file);
+    }
+    std::string defaults = readFile(dir / "new" / "DMX_Default_Values.xml");
+    defaults.replace(defaults.find("\"128\""), 5, "\"129\"");
+    writeFile(dir / "new" / "DMX_Default_Values.xml", defaults);
+    ASSERT_EQ(run({"build", (dir / "old").string()}).code, 0);
+    ASSERT_EQ(run({"build", (dir / "new").string()}).code, 0);
+
+    const CliRun same = run({"diff", (dir / "old").string(), (dir / "old" / "bin").string()});
+    EXPECT_EQ(same.code, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+    const CliRun changed = run({"diff", (dir / "old").string(), (dir / "new").string()});
+    EXPECT_EQ(changed.code, 1);
+    EXPECT_EQ(changed.out, "DMX channel 2: 128 -> 129\n");
+    const CliRun files =
+        run({"diff", (dir / "old/bin/bank1.bin").string(), (dir / "old/bin/bank2.bin").string(),
+             (dir / "new/bin/bank1.bin").string(), (dir / "new/bin/bank2.bin").string(), "--json"});
+    EXPECT_EQ(files.code, 1);
+    const nlohmann::json json = nlohmann::json::parse(files.out);
+    EXPECT_EQ(json["dmx"][0]["channel"], 2);
+    EXPECT_EQ(json["dmx"][0]["new"], 129);
+    EXPECT_TRUE(json["rules"].empty());
+    const CliRun missing = run({"diff", (dir / "old").string(), (dir / "none").string()});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("none/bank1.bin: No such file or directory"), std::string::npos);
+}
+
 TEST_F(CliTest, NewCreatesAConfigurationWhereTheConfiguratorKeepsThem)
 {
     setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);

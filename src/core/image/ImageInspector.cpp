@@ -87,6 +87,15 @@ std::string joinNames(std::uint8_t bits,
 
 } // namespace
 
+bool isNamedBank1Byte(std::size_t offset)
+{
+    if (offset >= block::kChecksum)
+        return true;
+    return std::any_of(kNamedFields.begin(), kNamedFields.end(), [&](const FieldLayout& field) {
+        return offset >= field.offset && offset < field.offset + field.width;
+    });
+}
+
 Bank1Report inspectBank1(std::span<const std::uint8_t> bytes)
 {
     Bank1Report report;

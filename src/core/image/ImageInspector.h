@@ -53,6 +53,9 @@ Bank1Report inspectBank1(std::span<const std::uint8_t> bytes);
 // `bytes` must be the 512 + 1024 x 32 bytes of bank2.bin.
 Bank2Report inspectBank2(std::span<const std::uint8_t> bytes);
 
+// True for the bytes of the parameter block that a named field (or the checksum) covers.
+bool isNamedBank1Byte(std::size_t offset);
+
 std::string functionName(std::uint8_t functionCode);
 std::string operationName(std::uint8_t operationCode);
 // The names of the set bits, joined by "+", or "none".

@@ -1,0 +1,124 @@
+#include "DiffCommand.h"
+
+#include "CliSupport.h"
+#include "base/FileIo.h"
+#include "image/ImageDiff.h"
+#include "image/ImagePairWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecord.h"
+
+#include <optional>
+
+namespace telvan::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDiffUsage =
+    "usage: telvan-cli diff OLD NEW [--json]\n"
+    "       telvan-cli diff OLD_BANK1 OLD_BANK2 NEW_BANK1 NEW_BANK2 [--json]\n"
+    "OLD and NEW: a folder holding bank1.bin and bank2.bin (a bin folder, an archive entry) or a\n"
+    "configuration folder with its bin\n";
+
+struct ImageSet
+{
+    std::string bank1, bank2;
+};
+
+std::optional<std::string> readImage(const fs::path& file, std::size_t size, std::ostream& err)
+{
+    const FileBytes read = readRegularFile(file);
+    if (!read) {
+        err << "telvan-cli: cannot read " << pathToUtf8(file) << ": "
+            << (read.reason.empty() ? "No such file or directory" : read.reason) << '\n';
+        return std::nullopt;
+    }
+    if (read.bytes.size() != size) {
+        err << "telvan-cli: " << pathToUtf8(file) << " holds " << read.bytes.size()
+            << " bytes, not " << size << '\n';
+        return std::nullopt;
+    }
+    return read.bytes;
+}
+
+std::optional<ImageSet> readSet(const fs::path& bank1, const fs::path& bank2, std::ostream& err)
+{
+    std::optional<std::string> first = readImage(bank1, kParameterBlockSize, err);
+    std::optional<std::string> second = first ? readImage(bank2, kBank2Size, err) : std::nullopt;
+    if (!second)
+        return std::nullopt;
+    return ImageSet{std::move(*first), std::move(*second)};
+}
+
+// A folder with the two images, or one whose bin folder has them.
+std::optional<ImageSet> readFolder(const std::string& argument, std::ostream& err)
+{
+    fs::path folder = pathFromUtf8(argument);
+    std::error_code error;
+    if (!fs::exists(folder / kBank1FileName, error) && fs::is_directory(folder / kBinFolder, error))
+        folder /= kBinFolder;
+    return readSet(folder / kBank1FileName, folder / kBank2FileName, err);
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+Json fieldsJson(const std::vector<FieldChange>& fields)
+{
+    Json items = Json::array();
+    for (const FieldChange& field : fields)
+        items.push_back({{"field", field.field}, {"old", field.oldValue}, {"new", field.newValue}});
+    return items;
+}
+
+} // namespace
+
+int diff(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const bool json = takeFlag(arguments, "--json");
+    std::optional<ImageSet> before, after;
+    if (arguments.size() == 2) {
+        before = readFolder(arguments[0], err);
+        after = before ? readFolder(arguments[1], err) : std::nullopt;
+    } else if (arguments.size() == 4) {
+        before = readSet(pathFromUtf8(arguments[0]), pathFromUtf8(arguments[1]), err);
+        after = before ? readSet(pathFromUtf8(arguments[2]), pathFromUtf8(arguments[3]), err)
+                       : std::nullopt;
+    } else {
+        err << kDiffUsage;
+        return 2;
+    }
+    if (!after)
+        return 2;
+    const ImageDiff difference = diffImages(bytesOf(before->bank1), bytesOf(before->bank2),
+                                            bytesOf(after->bank1), bytesOf(after->bank2));
+    if (json) {
+        Json dmx = Json::array(), rules = Json::array(), reserved = Json::array();
+        for (const DmxChange& change : difference.dmx)
+            dmx.push_back(
+                {{"channel", change.channel}, {"old", change.oldValue}, {"new", change.newValue}});
+        for (const RuleChange& change : difference.rules)
+            rules.push_back({{"slot", change.slot},
+                             {"change", ruleChangeName(change.change)},
+                             {"fields", fieldsJson(change.fields)}});
+        for (const ReservedChange& change : difference.reserved)
+            reserved.push_back({{"file", change.file},
+                                {"offset", change.offset},
+                                {"old", change.oldValue},
+                                {"new", change.newValue}});
+        out << jsonText(Json{{"parameters", fieldsJson(difference.parameters)},
+                             {"dmx", std::move(dmx)},
+                             {"rules", std::move(rules)},
+                             {"reserved", std::move(reserved)},
+                             {"summary", diffSummary(difference)}});
+    } else {
+        for (const std::string& line : diffLines(difference))
+            out << line << '\n';
+    }
+    return difference.empty() ? 0 : 1;
+}
+
+} // namespace telvan::cli
