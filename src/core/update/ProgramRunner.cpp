@@ -20,12 +20,16 @@ public:
         int status = 0;
         const pid_t result = waitpid(pid_, &status, WNOHANG);
         ended_ = result == pid_ || result < 0;
+        if (result == pid_)
+            exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         return ended_;
     }
+    std::optional<int> exitCode() const override { return exitCode_; }
 
 private:
     pid_t pid_;
     bool ended_ = false;
+    std::optional<int> exitCode_;
 };
 
 } // namespace
@@ -40,22 +44,21 @@ std::unique_ptr<RunningProgram> SpawnProgramRunner::start(const std::filesystem:
     return std::make_unique<SpawnedProgram>(pid);
 }
 
-bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock)
+ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock)
 {
     const std::unique_ptr<RunningProgram> running = runner.start(program);
     if (!running)
-        return false;
+        return {};
     const std::uint64_t t0 = clock.nowMs();
     for (;;) {
         if (running->hasEnded()) {
             clock.sleepMs(kUpdaterPollMs);
-            break;
+            return {true, running->exitCode()};
         }
         if (clock.nowMs() - t0 >= kUpdaterWaitLimitMs)
-            break;
+            return {true, std::nullopt};
         clock.sleepMs(kUpdaterPollMs);
     }
-    return true;
 }
 
 } // namespace telvan

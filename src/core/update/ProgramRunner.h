@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace telvan {
 
@@ -22,6 +23,8 @@ class RunningProgram
 public:
     virtual ~RunningProgram() = default;
     virtual bool hasEnded() = 0;
+    // How it ended, once it has, when the runner knows.
+    virtual std::optional<int> exitCode() const { return std::nullopt; }
 };
 
 class ProgramRunner
@@ -40,8 +43,22 @@ public:
     std::unique_ptr<RunningProgram> start(const std::filesystem::path& program) override;
 };
 
+struct ProgramRun
+{
+    bool started = false;
+    // Nothing when it was still running at the limit, or the runner does not know.
+    std::optional<int> exitCode;
+};
+
 // Starts `program` and waits, polling every 10 ms, until it ends or 150000 ms have passed
-// (the program is then left running). False when it could not be started.
-bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock);
+// (the program is then left running).
+ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock);
+
+// The same; false when it could not be started.
+inline bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner,
+                          Clock& clock)
+{
+    return runProgram(program, runner, clock).started;
+}
 
 } // namespace telvan

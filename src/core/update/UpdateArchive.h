@@ -1,0 +1,66 @@
+#pragma once
+// The record of every device update: each time images go to the updater, a copy of the three
+// project files, the two images and the job file, with a manifest, in
+// history/YYYYMMDD-HHMMSS/ inside the configuration folder.
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+inline constexpr const char* kHistoryFolder = "history";
+inline constexpr const char* kManifestFileName = "manifest.json";
+
+struct UpdateManifest
+{
+    std::string timeUtc = {}; // "2026-12-12T20:38:35Z"
+    std::string timeLocal = {}; // "2026-12-12 21:38:35 +0100"
+    std::string deviceAddress = {};
+    std::string updateOption = {}; // as the update dialog names it
+    bool readBack = false;
+    std::string programVersion = {};
+    std::uint32_t checksum = 0; // the parameter block's
+    std::string bank1Sha256 = {};
+    std::string bank2Sha256 = {};
+    // Set when the updater has ended and said how.
+    std::optional<int> updaterExitCode = {};
+};
+
+struct ArchiveEntry
+{
+    std::filesystem::path folder;
+    UpdateManifest manifest;
+};
+
+struct ArchiveWrite
+{
+    std::optional<ArchiveEntry> entry;
+    // Why it could not be written, naming the file.
+    std::string failure;
+};
+
+// Copies the project files, bin/bank1.bin, bin/bank2.bin and `jobFile` of `projectDir` into a
+// new entry and writes its manifest. `manifest` gives the address, option, read back and
+// version; the times, checksum and digests are filled in here. A second entry in the same second
+// gets the suffix "-2", "-3"...
+ArchiveWrite archiveUpdate(const std::filesystem::path& projectDir,
+                           const std::filesystem::path& jobFile, UpdateManifest manifest,
+                           std::chrono::system_clock::time_point now);
+
+// Rewrites the entry's manifest with the updater's exit code; false when it could not.
+bool recordUpdaterExit(ArchiveEntry& entry, int exitCode);
+
+// The entries of `projectDir`, newest first; folders without a readable manifest are left out.
+std::vector<ArchiveEntry> listArchive(const std::filesystem::path& projectDir);
+
+// The newest entry sent to `deviceAddress`.
+std::optional<ArchiveEntry> lastEntryFor(const std::filesystem::path& projectDir,
+                                         const std::string& deviceAddress);
+
+// The SHA-256 of `bytes`, as 64 lower-case hexadecimal digits.
+std::string sha256Hex(std::string_view bytes);
+
+} // namespace telvan

@@ -1,0 +1,123 @@
+// The record of an update: the copies, a manifest whose digests match the files, the order.
+#include "update/UpdateArchive.h"
+
+#include "image/USaveBincc.h"
+
+#include "TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// What sha256sum, a program apart, says of `file`.
+std::string systemSha256(const fs::path& file)
+{
+    const std::string command = "sha256sum '" + file.string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    char digest[65] = {};
+    const bool read = pipe && std::fscanf(pipe, "%64s", digest) == 1;
+    if (pipe)
+        pclose(pipe);
+    return read ? digest : "";
+}
+
+class UpdateArchiveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
+        for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+            fs::copy_file(golden / name, project / name);
+        DeviceImageBuilder builder;
+        ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(project.path())));
+        ASSERT_FALSE(builder.WriteDeviceImages(project.path()));
+        writeFile(job, "<job/>");
+    }
+    UpdateManifest given(const std::string& address) const
+    {
+        return {.deviceAddress = address,
+                .updateOption = "Configuration",
+                .readBack = true,
+                .programVersion = "1.000"};
+    }
+
+    TempDir project;
+    TempDir appDir;
+    fs::path job = appDir / "Ethernet_Update.xml";
+    std::chrono::system_clock::time_point noon =
+        std::chrono::sys_days{std::chrono::year{2026} / 12 / 12} + std::chrono::hours{12};
+};
+
+TEST_F(UpdateArchiveTest, AnEntryHoldsTheFilesAndAManifestThatMatchesThem)
+{
+    ArchiveWrite written = archiveUpdate(project.path(), job, given("10.20.30.40"), noon);
+    ASSERT_TRUE(written.entry) << written.failure;
+    ArchiveEntry& entry = *written.entry;
+    EXPECT_EQ(entry.folder.parent_path(), project / "history");
+    for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+        EXPECT_EQ(readFile(entry.folder / name), readFile(project / name)) << name;
+    EXPECT_EQ(readFile(entry.folder / "Ethernet_Update.xml"), "<job/>");
+    EXPECT_EQ(entry.manifest.timeUtc, "2026-12-12T12:00:00Z");
+    EXPECT_EQ(entry.manifest.bank1Sha256, systemSha256(entry.folder / "bank1.bin"));
+    EXPECT_EQ(entry.manifest.bank2Sha256, systemSha256(entry.folder / "bank2.bin"));
+    EXPECT_EQ(entry.manifest.checksum, 2177u);
+    EXPECT_FALSE(entry.manifest.updaterExitCode);
+
+    // Read back from the folder, with the updater's exit code added later.
+    ASSERT_TRUE(recordUpdaterExit(entry, 3));
+    const std::vector<ArchiveEntry> listed = listArchive(project.path());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].manifest.deviceAddress, "10.20.30.40");
+    EXPECT_EQ(listed[0].manifest.updateOption, "Configuration");
+    EXPECT_TRUE(listed[0].manifest.readBack);
+    EXPECT_EQ(listed[0].manifest.updaterExitCode, 3);
+    EXPECT_EQ(listed[0].manifest.bank2Sha256, entry.manifest.bank2Sha256);
+}
+
+TEST_F(UpdateArchiveTest, EntriesAreListedNewestFirstAndFoundByAddress)
+{
+    ASSERT_TRUE(archiveUpdate(project.path(), job, given("10.0.0.1"), noon).entry);
+    const auto second = archiveUpdate(project.path(), job, given("10.0.0.2"), noon);
+    ASSERT_TRUE(second.entry);
+    EXPECT_NE(second.entry->folder.filename().string().find("-2"), std::string::npos);
+    ASSERT_TRUE(
+        archiveUpdate(project.path(), job, given("10.0.0.1"), noon + std::chrono::minutes{5})
+            .entry);
+    fs::create_directory(project / "history" / "not-an-entry");
+    writeFile(project / "history" / "not-an-entry" / "notes.txt", "kept, not listed");
+
+    const std::vector<ArchiveEntry> listed = listArchive(project.path());
+    ASSERT_EQ(listed.size(), 3u);
+    EXPECT_EQ(listed[0].manifest.timeUtc, "2026-12-12T12:05:00Z");
+    EXPECT_EQ(lastEntryFor(project.path(), "10.0.0.2")->folder, second.entry->folder);
+    EXPECT_EQ(lastEntryFor(project.path(), "10.0.0.1")->manifest.timeUtc, "2026-12-12T12:05:00Z");
+    EXPECT_FALSE(lastEntryFor(project.path(), "10.0.0.9"));
+}
+
+TEST_F(UpdateArchiveTest, AFailureNamesTheFileAndWritesNoEntry)
+{
+    fs::remove(project / "bin" / "bank2.bin");
+    const ArchiveWrite missingImage = archiveUpdate(project.path(), job, given("1.2.3.4"), noon);
+    EXPECT_FALSE(missingImage.entry);
+    EXPECT_NE(missingImage.failure.find("bank2.bin"), std::string::npos);
+
+    DeviceImageBuilder builder;
+    ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(project.path())));
+    ASSERT_FALSE(builder.WriteDeviceImages(project.path()));
+    writeFile(project / "history", "a file where the folder should be");
+    const ArchiveWrite blocked = archiveUpdate(project.path(), job, given("1.2.3.4"), noon);
+    EXPECT_FALSE(blocked.entry);
+    EXPECT_NE(blocked.failure.find("history"), std::string::npos);
+}
+
+} // namespace
+} // namespace telvan
