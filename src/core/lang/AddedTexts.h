@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 111> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 128> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -135,6 +135,23 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 111> kAddedTexts =
     {Msg::ProbeDataShown, "The data map of the editor shows the bytes read."},
     {Msg::ProbeClose, "Close"},
     {Msg::FolderNotCreated, "This folder could not be created: "},
+    {Msg::ChangesHeader, "What changes on the device"},
+    {Msg::ChangesNothingBefore, "Nothing was sent to this address from this configuration before."},
+    {Msg::ChangesSince, "Since the update of "},
+    {Msg::ChangesNone, "nothing changes"},
+    {Msg::ArchiveNotWritten, "The record of this update could not be written; the update goes on: "},
+    {Msg::HistoryButton, "History..."},
+    {Msg::HistoryTitle, "Update history"},
+    {Msg::HistoryColumnTime, "Time"},
+    {nthAfter(Msg::HistoryColumnTime, 1), "Address"},
+    {nthAfter(Msg::HistoryColumnTime, 2), "Option"},
+    {nthAfter(Msg::HistoryColumnTime, 3), "Result"},
+    {Msg::HistoryCompare, "Compare with current"},
+    {Msg::HistoryOpenFolder, "Open folder"},
+    {Msg::HistoryNoEntries, "No update of this configuration has been recorded yet."},
+    {Msg::HistoryExitCode, "updater exit code "},
+    {Msg::HistoryNotRecorded, "not recorded"},
+    {Msg::ChangesImagesMissing, "The images of this configuration are not built yet."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

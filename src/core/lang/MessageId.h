@@ -223,6 +223,20 @@ enum class Msg : int {
     ProbeDataShown = 1269,
     ProbeClose = 1270,
     FolderNotCreated = 1271,
+    ChangesHeader = 1272,
+    ChangesNothingBefore = 1273,
+    ChangesSince = 1274,
+    ChangesNone = 1275,
+    ArchiveNotWritten = 1276,
+    HistoryButton = 1277,
+    HistoryTitle = 1278,
+    HistoryColumnTime = 1279, // then address, option and result
+    HistoryCompare = 1283,
+    HistoryOpenFolder = 1284,
+    HistoryNoEntries = 1285,
+    HistoryExitCode = 1286,
+    HistoryNotRecorded = 1287,
+    ChangesImagesMissing = 1288,
 
     // Modbus access table editor.
     AccessTitle = 1400,
