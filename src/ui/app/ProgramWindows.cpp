@@ -9,6 +9,7 @@
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 
 namespace telvan {
@@ -28,15 +29,17 @@ ProgramWindows::ProgramWindows(const DataLocations& locations, Services services
     boot_ = new TFBoot(context, &main);
     parGen_ = new TFParGen2(context, &main);
     setAccess_ = new TFSetAccess(context, &main);
+    history_ = new HistoryDialog(context, &main);
     // The windows that take their texts again after a language change, in this order.
     for (LanguageAware* window : std::initializer_list<LanguageAware*>{
              newProject_, openConf_, softOptions_, dmxDefVal_, parGen_, setAccess_})
         main.registerLanguageWindow(window);
-    main.setDialogs(
-        {newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_, softOptions_});
+    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_,
+                     softOptions_, history_});
     auto* centre = new CentreOnShow(&main);
-    for (QWidget* window : std::initializer_list<QWidget*>{
-             newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_, softOptions_})
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{newProject_, openConf_, dmxDefVal_, parGen_, setAccess_,
+                                         boot_, about_, softOptions_, history_})
         centre->watch(window);
 }
 

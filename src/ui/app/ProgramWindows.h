@@ -15,6 +15,7 @@ class TFDMXDefVal;
 class TFParGen2;
 class TFSetAccess;
 class TFBoot;
+class HistoryDialog;
 class TFAbout;
 class TFSoftOptions;
 
@@ -36,6 +37,7 @@ public:
     TFSetAccess& setAccess() { return *setAccess_; }
     TFBoot& boot() { return *boot_; }
     TFAbout& about() { return *about_; }
+    HistoryDialog& history() { return *history_; }
     TFSoftOptions& softOptions() { return *softOptions_; }
 
 private:
@@ -48,6 +50,7 @@ private:
     TFSetAccess* setAccess_;
     TFBoot* boot_;
     TFAbout* about_;
+    HistoryDialog* history_;
     TFSoftOptions* softOptions_;
 };
 

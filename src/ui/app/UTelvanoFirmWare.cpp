@@ -14,6 +14,7 @@
 #include "project/ProjectFolders.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 
 #include <QApplication>
@@ -126,6 +127,10 @@ void TFTelvanoFirmWare::createControls()
     btnCreateBin_ =
         makeButton(this, "Btn_CreateBin", {80, kCreateBinTop, 170, 36}, QStyle::SP_ArrowUp);
 
+    // Under the steps: the record of what this configuration sent to devices.
+    btnHistory_ = makeButton(this, "Btn_History", {80, kCreateBinTop + 62, 170, 30},
+                             QStyle::SP_FileDialogDetailedView);
+
     kolvar_ = makeLabel(this, "L_Kolvar", {565, stepLabels_[kVisibleSteps - 1]->y()});
     kolvar_->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
     kolvar_->setCursor(Qt::PointingHandCursor);
@@ -137,7 +142,7 @@ void TFTelvanoFirmWare::createControls()
     line->setGeometry(10, kCreateBinTop + 51, 674, 1);
 
     for (QPushButton* button : {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_,
-                                btnModMSetAccess_, btnDmxDefault_, btnCreateBin_})
+                                btnModMSetAccess_, btnDmxDefault_, btnCreateBin_, btnHistory_})
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 
     setFixedSize(kClientWidth, kCreateBinTop + 52 + 100);
@@ -209,6 +214,8 @@ void TFTelvanoFirmWare::Set_Lang()
         step.button->setText(qs(strings_[step.caption]));
         step.button->setToolTip(qs(strings_[step.hint]));
     }
+    btnHistory_->setText(qs(strings_[Msg::HistoryButton]));
+    btnHistory_->setToolTip(qs(strings_[Msg::HistoryTitle]));
 }
 
 void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window)
@@ -266,6 +273,8 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         dialogs_.dmxDefVal->exec();
     else if (control == btnCreateBin_)
         Update_Device();
+    else if (control == btnHistory_ && dialogs_.history)
+        dialogs_.history->exec();
 }
 
 void TFTelvanoFirmWare::Update_Device()

@@ -27,6 +27,7 @@ class TFSetAccess;
 class TFBoot;
 class TFAbout;
 class TFSoftOptions;
+class HistoryDialog;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
 struct MainWindowDialogs
@@ -39,6 +40,7 @@ struct MainWindowDialogs
     TFBoot* boot = nullptr;
     TFAbout* about = nullptr;
     TFSoftOptions* softOptions = nullptr;
+    HistoryDialog* history = nullptr;
 };
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
@@ -112,6 +114,7 @@ private:
     QPushButton* btnModMSetAccess_ = nullptr;
     QPushButton* btnDmxDefault_ = nullptr;
     QPushButton* btnCreateBin_ = nullptr;
+    QPushButton* btnHistory_ = nullptr;
     QTimer* timerUpdate_ = nullptr;
 };
 

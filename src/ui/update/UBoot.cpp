@@ -2,12 +2,19 @@
 
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
+#include "base/FileIo.h"
 #include "base/Paths.h"
+#include "base/ProductInfo.h"
 #include "editors/UComon.h"
+#include "image/ImageDiff.h"
+#include "image/ImagePairWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecord.h"
 #include "lang/AddedTexts.h"
 #include "update/JobFile.h"
 #include "update/ProgramRunner.h"
 #include "update/SendPing.h"
+#include "update/UpdateArchive.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,7 +22,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace telvan {
 
@@ -26,7 +35,10 @@ constexpr int kAddressPanelTop = kTitlePanelHeight;
 constexpr int kAddressPanelHeight = 49;
 constexpr int kOptionsPanelTop = kAddressPanelTop + kAddressPanelHeight;
 constexpr int kOptionsPanelHeight = 72;
-constexpr int kButtonPanelTop = kOptionsPanelTop + kOptionsPanelHeight;
+constexpr int kChangesPanelTop = kOptionsPanelTop + kOptionsPanelHeight;
+constexpr int kChangesHeaderHeight = 24;
+constexpr int kChangesSummaryHeight = 36;
+constexpr int kChangesListHeight = 160;
 constexpr int kButtonPanelHeight = 40;
 constexpr int kAddressEditWidth = 41;
 
@@ -80,7 +92,35 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
     readBack_->setObjectName("CB_Update_Option_Read_Back");
     readBack_->setGeometry(232, 40, 197, 24);
 
-    QWidget* buttons = panel(this, "P_Button", kButtonPanelTop, kButtonPanelHeight);
+    changesPanel_ = panel(this, "P_Changes", kChangesPanelTop, 0);
+    changesHeader_ = new QToolButton(changesPanel_);
+    changesHeader_->setObjectName("Btn_Changes");
+    changesHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    changesHeader_->setAutoRaise(true);
+    changesHeader_->setCheckable(true);
+    changesHeader_->setGeometry(10, 0, kClientWidth - 20, kChangesHeaderHeight);
+    changesSummary_ = new QLabel(changesPanel_);
+    changesSummary_->setObjectName("L_Changes");
+    changesSummary_->setWordWrap(true);
+    changesSummary_->setTextFormat(Qt::PlainText);
+    changesSummary_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    changesSummary_->setGeometry(16, kChangesHeaderHeight, kClientWidth - 32,
+                                 kChangesSummaryHeight);
+    changesList_ = new QPlainTextEdit(changesPanel_);
+    changesList_->setObjectName("M_Changes");
+    changesList_->setReadOnly(true);
+    changesList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    changesList_->setGeometry(16, kChangesHeaderHeight + kChangesSummaryHeight, kClientWidth - 32,
+                              kChangesListHeight - 8);
+    connect(changesHeader_, &QToolButton::toggled, this, &TFBoot::setChangesExpanded);
+    for (QLineEdit* edit : ip_)
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (isVisible())
+                refreshChanges();
+        });
+
+    QWidget* buttons = panel(this, "P_Button", 0, kButtonPanelHeight);
+    buttonPanel_ = buttons;
     cancel_ = new QPushButton(buttons);
     cancel_->setObjectName("Btn_Cancel");
     cancel_->setGeometry(16, 6, 150, 28);
@@ -92,7 +132,64 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(update_, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
 
-    setFixedSize(kClientWidth, kButtonPanelTop + kButtonPanelHeight);
+    setChangesExpanded(false);
+}
+
+void TFBoot::setChangesExpanded(bool expanded)
+{
+    changesHeader_->setChecked(expanded);
+    changesHeader_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+    changesList_->setVisible(expanded);
+    placePanels();
+}
+
+void TFBoot::placePanels()
+{
+    const int changesHeight = kChangesHeaderHeight + kChangesSummaryHeight +
+                              (changesList_->isVisibleTo(this) ? kChangesListHeight : 0);
+    changesPanel_->setGeometry(0, kChangesPanelTop, kClientWidth, changesHeight);
+    buttonPanel_->setGeometry(0, kChangesPanelTop + changesHeight, kClientWidth,
+                              kButtonPanelHeight);
+    setFixedSize(kClientWidth, kChangesPanelTop + changesHeight + kButtonPanelHeight);
+}
+
+void TFBoot::refreshChanges()
+{
+    const AppState& state = context_.state;
+    const std::filesystem::path bin = state.ProjectDir / kBinFolder;
+    const FileBytes bank1 = readRegularFile(bin / kBank1FileName);
+    const FileBytes bank2 = readRegularFile(bin / kBank2FileName);
+    changesList_->clear();
+    if (!bank1 || !bank2 || bank1.bytes.size() != kParameterBlockSize ||
+        bank2.bytes.size() != kBank2Size) {
+        changesSummary_->setText(qs(context_.text(Msg::ChangesImagesMissing)));
+        return;
+    }
+    const std::optional<ArchiveEntry> last = lastEntryFor(state.ProjectDir, addressText());
+    if (!last) {
+        changesSummary_->setText(qs(context_.text(Msg::ChangesNothingBefore)));
+        return;
+    }
+    const FileBytes sent1 = readRegularFile(last->folder / kBank1FileName);
+    const FileBytes sent2 = readRegularFile(last->folder / kBank2FileName);
+    if (!sent1 || !sent2 || sent1.bytes.size() != kParameterBlockSize ||
+        sent2.bytes.size() != kBank2Size) {
+        changesSummary_->setText(qs(context_.text(Msg::ChangesNothingBefore)));
+        return;
+    }
+    const auto bytes = [](const std::string& text) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size());
+    };
+    const ImageDiff difference =
+        diffImages(bytes(sent1.bytes), bytes(sent2.bytes), bytes(bank1.bytes), bytes(bank2.bytes));
+    changesSummary_->setText(
+        qs(context_.text(Msg::ChangesSince) + last->manifest.timeLocal + ": " +
+           (difference.empty() ? context_.text(Msg::ChangesNone) : diffSummary(difference))));
+    QStringList lines;
+    for (const std::string& line : diffLines(difference))
+        lines << qs(line);
+    changesList_->setPlainText(lines.join('\n'));
 }
 
 void TFBoot::Set_Lang()
@@ -114,6 +211,7 @@ void TFBoot::Set_Lang()
     readBack_->setToolTip(text(Msg::UpdateReadBackHint));
     cancel_->setText(text(Msg::UpdateCancel));
     cancel_->setToolTip(text(Msg::UpdateCancelHint));
+    changesHeader_->setText(text(Msg::ChangesHeader));
     update_->setText(text(Msg::UpdateExecute));
     update_->setToolTip(text(Msg::UpdateExecuteHint));
 }
@@ -135,6 +233,7 @@ void TFBoot::FormShow()
             ip_[field]->setText(qs(parts[field]));
     options_->setCurrentIndex(context_.state.UpdateOptionIndex);
     readBack_->setChecked(context_.state.UpdateReadBack);
+    refreshChanges();
     ip_[0]->setFocus();
 }
 
@@ -190,14 +289,28 @@ void TFBoot::Btn_UpdateClick()
     state.UpdateReadBack = readBack_->isChecked();
     if (!context_.reportUnlessSaved(Compile_XML_Parameter_New_Boot(), state.AppDir / kJobFileName))
         return;
+    // The record of what goes to the device; a failure to write it never stops the update.
+    ArchiveWrite record = archiveUpdate(state.ProjectDir, state.AppDir / kJobFileName,
+                                        {.deviceAddress = addressText(),
+                                         .updateOption = toStd(options_->currentText()),
+                                         .readBack = readBack_->isChecked(),
+                                         .programVersion = std::string(kProgramVersion)},
+                                        std::chrono::system_clock::now());
+    if (!record.entry && !archiveWarningShown_) {
+        archiveWarningShown_ = true;
+        context_.services.boxes.warning(context_.text(Msg::ArchiveNotWritten) + record.failure);
+    }
     const std::filesystem::path updater = updaterProgram(state);
-    bool started = false;
+    ProgramRun run;
     {
         const WaitCursor wait;
-        started = Start_Program(updater, context_.services.programRunner, context_.services.clock);
+        run = runProgram(updater, context_.services.programRunner, context_.services.clock);
     }
-    if (!started)
+    if (!run.started)
         context_.services.boxes.error(context_.text(Msg::UpdaterNotStarted) + pathToUtf8(updater));
+    if (record.entry && run.exitCode)
+        recordUpdaterExit(*record.entry, *run.exitCode);
+    refreshChanges();
 }
 
 } // namespace telvan

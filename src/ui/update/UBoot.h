@@ -11,7 +11,9 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
+class QToolButton;
 
 namespace telvan {
 
@@ -34,6 +36,14 @@ public:
     void Btn_UpdateClick();
     bool Send_Ping();
     SaveResult Compile_XML_Parameter_New_Boot();
+    // What the images in bin change on the device at the typed address, against the last set
+    // sent there from this configuration.
+    void refreshChanges();
+    void setChangesExpanded(bool expanded);
+
+    QToolButton* changesHeader() const { return changesHeader_; }
+    QLabel* changesSummary() const { return changesSummary_; }
+    QPlainTextEdit* changesList() const { return changesList_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,6 +51,7 @@ protected:
 
 private:
     std::string addressText() const;
+    void placePanels();
 
     DialogContext context_;
     TitlePanel* title_;
@@ -51,6 +62,13 @@ private:
     QCheckBox* readBack_;
     QPushButton* cancel_;
     QPushButton* update_;
+    QWidget* changesPanel_;
+    QToolButton* changesHeader_;
+    QLabel* changesSummary_;
+    QPlainTextEdit* changesList_;
+    QWidget* buttonPanel_;
+    // A record that cannot be written is said once a run of the program.
+    bool archiveWarningShown_ = false;
 };
 
 } // namespace telvan

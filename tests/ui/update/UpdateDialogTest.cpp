@@ -1,11 +1,17 @@
 #include "update/UBoot.h"
 
 #include "ProgramFixture.h"
+#include "image/USaveBincc.h"
+#include "update/HistoryDialog.h"
+#include "update/UpdateArchive.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace telvan {
@@ -51,12 +57,28 @@ protected:
             "cp \"$(dirname \"$0\")/Ethernet_Update.xml\" \"$(dirname \"$0\")/job-seen.xml\"\n");
         fs::permissions(updater, fs::perms::owner_all);
     }
+    // The golden configuration's files and images in the open configuration, as Update Device
+    // builds them before this dialog.
+    void buildImages(const std::function<void(std::string&)>& editDefaults = {})
+    {
+        const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
+        for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"}) {
+            std::string text = readFile(golden / name);
+            if (editDefaults && std::string(name) == "DMX_Default_Values.xml")
+                editDefaults(text);
+            writeFile(projectFile(name), text);
+        }
+        DeviceImageBuilder builder;
+        ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(state().ProjectDir)));
+        ASSERT_FALSE(builder.WriteDeviceImages(state().ProjectDir));
+    }
 };
 
 TEST_F(UpdateDialogTest, FirstShowingOffersTheRememberedAddressAndDefaults)
 {
     dialog().show();
-    EXPECT_EQ(dialog().size(), QSize(449, 230));
+    // The device's dialog with the section of what changes under its options.
+    EXPECT_EQ(dialog().size(), QSize(449, 290));
     EXPECT_EQ(dialog().windowTitle(), "Update Device by Ethernet (UDP)");
     EXPECT_EQ(fields(), (QStringList{"192", "168", "2", "205"}));
     EXPECT_EQ(options()->count(), 3);
@@ -150,6 +172,7 @@ TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
 TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
 {
     installUpdater();
+    buildImages();
     env.clock.real = true; // the updater really runs, and is waited for
     env.echo.script = {true};
     dialog().show();
@@ -166,6 +189,7 @@ TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
 
 TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
 {
+    buildImages();
     env.echo.script = {true};
     dialog().show();
     dialog().Btn_UpdateClick();
@@ -173,6 +197,61 @@ TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
     EXPECT_EQ(boxes.shown[0].text,
               "The updater could not be started: " + (appDir / "Ethernet_Update").string());
     EXPECT_TRUE(fs::exists(appDir / "Ethernet_Update.xml"));
+    dialog().reject();
+}
+
+// Each update is recorded; the next showing says what would change against it.
+TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
+{
+    const fs::path updater = appDir / "Ethernet_Update";
+    writeFile(updater, "#!/bin/sh\nexit 3\n");
+    fs::permissions(updater, fs::perms::owner_all);
+    buildImages();
+    env.clock.real = true;
+    env.echo.script = {true, true};
+    dialog().show();
+    setAddress({"10", "0", "0", "7"});
+    EXPECT_EQ(dialog().changesSummary()->text(),
+              "Nothing was sent to this address from this configuration before.");
+    dialog().Btn_UpdateClick();
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+
+    const std::vector<ArchiveEntry> entries = listArchive(state().ProjectDir);
+    ASSERT_EQ(entries.size(), 1u);
+    const ArchiveEntry& entry = entries[0];
+    EXPECT_EQ(entry.manifest.deviceAddress, "10.0.0.7");
+    EXPECT_EQ(entry.manifest.updaterExitCode, 3);
+    EXPECT_EQ(entry.manifest.checksum, 2177u);
+    EXPECT_EQ(entry.manifest.bank1Sha256, sha256Hex(readFile(entry.folder / "bank1.bin")));
+    EXPECT_EQ(readFile(entry.folder / "bank2.bin"), readFile(projectFile("bin") / "bank2.bin"));
+    EXPECT_EQ(readFile(entry.folder / "Ethernet_Update.xml"),
+              readFile(appDir / "Ethernet_Update.xml"));
+    EXPECT_NE(dialog().changesSummary()->text().indexOf(": nothing changes"), -1);
+
+    buildImages(
+        [](std::string& defaults) { defaults.replace(defaults.find("\"128\""), 5, "\"200\""); });
+    dialog().refreshChanges();
+    EXPECT_TRUE(dialog().changesSummary()->text().endsWith(": 1 DMX default changed"));
+    dialog().setChangesExpanded(true);
+    EXPECT_EQ(dialog().changesList()->toPlainText(), "DMX channel 2: 128 -> 200");
+    EXPECT_EQ(dialog().size(), QSize(449, 450));
+    // The history lists the update; comparing it with bin names the change; its folder opens.
+    HistoryDialog& history = windows->history();
+    history.show();
+    ASSERT_EQ(history.entries()->rowCount(), 1);
+    EXPECT_EQ(history.entries()->item(0, 1)->text(), "10.0.0.7");
+    EXPECT_EQ(history.entries()->item(0, 3)->text(), "updater exit code 3");
+    history.compareWithCurrent();
+    EXPECT_TRUE(history.comparison()->toPlainText().endsWith(
+        ": 1 DMX default changed\nDMX channel 2: 128 -> 200"));
+    history.openFolder();
+    EXPECT_EQ(urls.opened.back(), "file://" + entry.folder.string());
+    history.reject();
+    // Another address has no record yet.
+    setAddress({"10", "0", "0", "8"});
+    EXPECT_EQ(dialog().changesSummary()->text(),
+              "Nothing was sent to this address from this configuration before.");
+    dialog().setChangesExpanded(false);
     dialog().reject();
 }
 

@@ -1,0 +1,171 @@
+#include "update/HistoryDialog.h"
+
+#include "app/UiText.h"
+#include "base/FileIo.h"
+#include "image/ImageDiff.h"
+#include "image/ImagePairWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecord.h"
+#include "lang/MessageId.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace telvan {
+
+namespace {
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Both images of a folder, when both are there with their sizes.
+std::optional<std::pair<std::string, std::string>> imagesIn(const std::filesystem::path& folder)
+{
+    FileBytes bank1 = readRegularFile(folder / kBank1FileName);
+    FileBytes bank2 = readRegularFile(folder / kBank2FileName);
+    if (!bank1 || !bank2 || bank1.bytes.size() != kParameterBlockSize ||
+        bank2.bytes.size() != kBank2Size)
+        return std::nullopt;
+    return std::pair{std::move(bank1.bytes), std::move(bank2.bytes)};
+}
+
+} // namespace
+
+HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
+    : QDialog(parent), context_(context), empty_(new QLabel(this)), table_(new QTableWidget(this)),
+      compare_(new QPushButton(this)), openFolder_(new QPushButton(this)),
+      close_(new QPushButton(this)), comparison_(new QPlainTextEdit(this))
+{
+    setObjectName("TFHistory");
+    empty_->setObjectName("L_No_Entries");
+    table_->setObjectName("SG_History");
+    table_->setColumnCount(4);
+    table_->verticalHeader()->hide();
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setColumnWidth(0, 190);
+    table_->setColumnWidth(1, 130);
+    table_->setColumnWidth(2, 190);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    compare_->setObjectName("Btn_Compare");
+    openFolder_->setObjectName("Btn_Open_Folder");
+    close_->setObjectName("Btn_Close");
+    comparison_->setObjectName("M_Comparison");
+    comparison_->setReadOnly(true);
+    comparison_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    for (QPushButton* button : {compare_, openFolder_, close_}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(150);
+    }
+    connect(compare_, &QPushButton::clicked, this, &HistoryDialog::compareWithCurrent);
+    connect(openFolder_, &QPushButton::clicked, this, &HistoryDialog::openFolder);
+    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+        compare_->setEnabled(selected() != nullptr);
+        openFolder_->setEnabled(selected() != nullptr);
+    });
+    connect(table_, &QTableWidget::cellDoubleClicked, this, &HistoryDialog::compareWithCurrent);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(compare_);
+    buttons->addWidget(openFolder_);
+    buttons->addStretch(1);
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(empty_);
+    layout->addWidget(table_, 3);
+    layout->addLayout(buttons);
+    layout->addWidget(comparison_, 2);
+    resize(760, 480);
+}
+
+void HistoryDialog::showEvent(QShowEvent* event)
+{
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void HistoryDialog::FormShow()
+{
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    setWindowTitle(text(Msg::HistoryTitle) + " \u2013 " + qs(context_.state.settings.ProjectName));
+    QStringList headers;
+    for (int column = 0; column < 4; ++column)
+        headers << text(nthAfter(Msg::HistoryColumnTime, column));
+    table_->setHorizontalHeaderLabels(headers);
+    compare_->setText(text(Msg::HistoryCompare));
+    openFolder_->setText(text(Msg::HistoryOpenFolder));
+    close_->setText(text(Msg::ProbeClose));
+    comparison_->clear();
+
+    archive_ = context_.state.projectOpen() ? listArchive(context_.state.ProjectDir)
+                                            : std::vector<ArchiveEntry>();
+    empty_->setText(text(Msg::HistoryNoEntries));
+    empty_->setVisible(archive_.empty());
+    table_->setRowCount(static_cast<int>(archive_.size()));
+    for (std::size_t index = 0; index < archive_.size(); ++index) {
+        const UpdateManifest& manifest = archive_[index].manifest;
+        const QString result =
+            manifest.updaterExitCode
+                ? text(Msg::HistoryExitCode) + QString::number(*manifest.updaterExitCode)
+                : text(Msg::HistoryNotRecorded);
+        const QString cells[] = {
+            qs(manifest.timeLocal), qs(manifest.deviceAddress),
+            qs(manifest.updateOption) +
+                (manifest.readBack ? " + " + text(Msg::UpdateReadBack) : QString()),
+            result};
+        for (int column = 0; column < 4; ++column)
+            table_->setItem(static_cast<int>(index), column, new QTableWidgetItem(cells[column]));
+    }
+    if (!archive_.empty())
+        table_->selectRow(0);
+    compare_->setEnabled(selected() != nullptr);
+    openFolder_->setEnabled(selected() != nullptr);
+}
+
+const ArchiveEntry* HistoryDialog::selected() const
+{
+    const int row = table_->currentRow();
+    if (row < 0 || row >= static_cast<int>(archive_.size()) || table_->selectedItems().isEmpty())
+        return nullptr;
+    return &archive_[static_cast<std::size_t>(row)];
+}
+
+void HistoryDialog::compareWithCurrent()
+{
+    const ArchiveEntry* entry = selected();
+    if (!entry)
+        return;
+    const auto sent = imagesIn(entry->folder);
+    const auto now = imagesIn(context_.state.ProjectDir / kBinFolder);
+    if (!sent || !now) {
+        comparison_->setPlainText(qs(context_.text(Msg::ChangesImagesMissing)));
+        return;
+    }
+    const ImageDiff difference = diffImages(bytesOf(sent->first), bytesOf(sent->second),
+                                            bytesOf(now->first), bytesOf(now->second));
+    QStringList lines = {
+        qs(context_.text(Msg::ChangesSince) + entry->manifest.timeLocal + ": " +
+           (difference.empty() ? context_.text(Msg::ChangesNone) : diffSummary(difference)))};
+    for (const std::string& line : diffLines(difference))
+        lines << qs(line);
+    comparison_->setPlainText(lines.join('\n'));
+}
+
+void HistoryDialog::openFolder()
+{
+    if (const ArchiveEntry* entry = selected())
+        context_.services.urlOpener.open(
+            toStd(QUrl::fromLocalFile(qpath(entry->folder)).toString()));
+}
+
+} // namespace telvan

@@ -1,0 +1,49 @@
+#pragma once
+// "History...": the updates recorded for the open configuration, each comparable with the
+// images in bin now, and its folder one click away.
+#include "app/DialogContext.h"
+#include "update/UpdateArchive.h"
+
+#include <QDialog>
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace telvan {
+
+class HistoryDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    HistoryDialog(DialogContext context, QWidget* parent);
+
+    // Reads the entries again and takes the texts.
+    void FormShow();
+    // The differences between the selected entry's images and those in bin now.
+    void compareWithCurrent();
+    void openFolder();
+
+    QTableWidget* entries() const { return table_; }
+    QPlainTextEdit* comparison() const { return comparison_; }
+    const std::vector<ArchiveEntry>& archive() const { return archive_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    const ArchiveEntry* selected() const;
+
+    DialogContext context_;
+    std::vector<ArchiveEntry> archive_;
+    QLabel* empty_;
+    QTableWidget* table_;
+    QPushButton* compare_;
+    QPushButton* openFolder_;
+    QPushButton* close_;
+    QPlainTextEdit* comparison_;
+};
+
+} // namespace telvan
