@@ -34,6 +34,7 @@ constexpr const char* kUsage =
     "       telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
     "                        [--write [--yes] [--data FILE]] [--json]\n"
     "       telvan-cli diff OLD NEW [--json]\n"
+    "       telvan-cli history PROJECT_DIR [--json]\n"
     "       telvan-cli new NAME\n"
     "       telvan-cli --version\n"
     "\n"
@@ -56,6 +57,8 @@ constexpr const char* kUsage =
     "         bank1.bin and bank2.bin, a configuration with its bin, or the two files):\n"
     "         parameter fields, DMX defaults, rule slots and reserved bytes; exit 0 when\n"
     "         equal, 1 when they differ, 2 when an image cannot be read\n"
+    "history  lists the updates recorded in PROJECT_DIR/history, newest first: time, device\n"
+    "         address, option, the updater's exit code, checksum and folder\n"
     "new      creates configuration NAME in the configurator's PROJECTS (the user's data\n"
     "         folder when installed, TELVAN_DATA_DIR when set) and prints its folder\n"
     "probe    sends the enabled rules of one table (read by default) once each to the real\n"
@@ -280,6 +283,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return importTable(rest, out, err);
     if (arguments[0] == "diff")
         return diff(rest, out, err);
+    if (arguments[0] == "history")
+        return history(rest, out, err);
     if (arguments[0] == "new")
         return newConfiguration(rest, out, err);
     if (arguments[0] == "probe")

@@ -6,6 +6,7 @@
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleRecord.h"
+#include "update/UpdateArchive.h"
 
 #include <optional>
 
@@ -119,6 +120,47 @@ int diff(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
             out << line << '\n';
     }
     return difference.empty() ? 0 : 1;
+}
+
+int history(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const bool json = takeFlag(arguments, "--json");
+    if (arguments.size() != 1) {
+        err << "usage: telvan-cli history PROJECT_DIR [--json]\n";
+        return 2;
+    }
+    if (!isProjectFolder(arguments[0], err))
+        return 2;
+    const std::vector<ArchiveEntry> entries = listArchive(pathFromUtf8(arguments[0]));
+    Json items = Json::array();
+    for (const ArchiveEntry& entry : entries) {
+        const UpdateManifest& manifest = entry.manifest;
+        if (!json) {
+            out << manifest.timeLocal << "  " << manifest.deviceAddress << "  "
+                << manifest.updateOption << (manifest.readBack ? " + read back" : "") << "  "
+                << (manifest.updaterExitCode
+                        ? "exit code " + std::to_string(*manifest.updaterExitCode)
+                        : std::string("exit code not recorded"))
+                << "  checksum " << manifest.checksum << "  " << pathToUtf8(entry.folder) << '\n';
+            continue;
+        }
+        items.push_back(
+            {{"folder", pathToUtf8(entry.folder)},
+             {"time_utc", manifest.timeUtc},
+             {"time_local", manifest.timeLocal},
+             {"device_address", manifest.deviceAddress},
+             {"update_option", manifest.updateOption},
+             {"read_back", manifest.readBack},
+             {"program_version", manifest.programVersion},
+             {"checksum", manifest.checksum},
+             {"bank1_sha256", manifest.bank1Sha256},
+             {"bank2_sha256", manifest.bank2Sha256},
+             {"updater_exit_code",
+              manifest.updaterExitCode ? Json(*manifest.updaterExitCode) : Json(nullptr)}});
+    }
+    if (json)
+        out << jsonText(Json{{"entries", std::move(items)}});
+    return 0;
 }
 
 } // namespace telvan::cli

@@ -1,6 +1,7 @@
 #include "Cli.h"
 
 #include "TempDir.h"
+#include "update/UpdateArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -330,6 +331,23 @@ TEST_F(CliTest, DiffNamesWhatChangesAndExitsByIt)
     EXPECT_EQ(json["dmx"][0]["channel"], 2);
     EXPECT_EQ(json["dmx"][0]["new"], 129);
     EXPECT_TRUE(json["rules"].empty());
+    // The record of an update is listed, and an archive entry is an image set for diff.
+    UpdateManifest manifest;
+    manifest.deviceAddress = "10.1.2.3";
+    manifest.updateOption = "Configuration";
+    const ArchiveWrite record = archiveUpdate(dir / "old", dir / "old" / "ParGen.xml", manifest,
+                                              std::chrono::system_clock::now());
+    ASSERT_TRUE(record.entry) << record.failure;
+    const CliRun history = run({"history", (dir / "old").string(), "--json"});
+    EXPECT_EQ(history.code, 0) << history.err;
+    const nlohmann::json entries = nlohmann::json::parse(history.out)["entries"];
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["device_address"], "10.1.2.3");
+    EXPECT_EQ(entries[0]["checksum"], 2177);
+    EXPECT_TRUE(entries[0]["updater_exit_code"].is_null());
+    EXPECT_EQ(run({"diff", record.entry->folder.string(), (dir / "new").string()}).out,
+              "DMX channel 2: 128 -> 129\n");
+
     const CliRun missing = run({"diff", (dir / "old").string(), (dir / "none").string()});
     EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("none/bank1.bin: No such file or directory"), std::string::npos);

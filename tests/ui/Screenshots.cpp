@@ -15,7 +15,10 @@
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "image/USaveBincc.h"
+#include "update/HistoryDialog.h"
 #include "update/UBoot.h"
+#include "update/UpdateArchive.h"
 
 #include "ModbusTestSlave.h"
 #include "TempDir.h"
@@ -242,6 +245,44 @@ int main(int argc, char* argv[])
     windows.setAccess().hide();
     save(windows.boot(), folder, "update-device");
     windows.boot().hide();
+    // An update recorded yesterday, then two DMX defaults and a rule changed since.
+    {
+        const std::filesystem::path projectDir = appDir / "PROJECTS" / project;
+        const auto buildImages = [&] {
+            telvan::DeviceImageBuilder builder;
+            if (builder.BuildDeviceImages(telvan::projectFilesIn(projectDir)) ||
+                builder.WriteDeviceImages(projectDir))
+                std::cerr << "cannot build the images of " << project << '\n';
+        };
+        buildImages();
+        telvan::UpdateManifest sent;
+        sent.deviceAddress = "192.168.2.205";
+        sent.updateOption = "Firmware + Configuration";
+        sent.readBack = true;
+        sent.programVersion = "1.000";
+        telvan::ArchiveWrite record =
+            telvan::archiveUpdate(projectDir, appDir / "Ethernet_Update.xml", sent,
+                                  std::chrono::system_clock::now() - std::chrono::hours(26));
+        if (record.entry)
+            telvan::recordUpdaterExit(*record.entry, 0);
+        rows[0].defaultValue = "200";
+        rows[3].defaultValue = "0";
+        telvan::writeDmxDefaultsFile(projectDir / "DMX_Default_Values.xml", rows);
+        std::string accessFile = telvan::test::readFile(projectDir / "ModbusM_SetAccess.xml");
+        accessFile.replace(accessFile.find("NPoint=\"", accessFile.find("<Modbus_Write")), 9,
+                           "NPoint=\"6");
+        telvan::test::writeFile(projectDir / "ModbusM_SetAccess.xml", accessFile);
+        buildImages();
+        windows.boot().show();
+        windows.boot().setChangesExpanded(true);
+        save(windows.boot(), folder, "update-device-changes");
+        windows.boot().setChangesExpanded(false);
+        windows.boot().hide();
+        save(windows.history(), folder, "history");
+        windows.history().compareWithCurrent();
+        save(windows.history(), folder, "history-compared");
+        windows.history().hide();
+    }
     save(windows.softOptions(), folder, "options-language");
     auto* optionPages = windows.softOptions().findChild<QTabWidget*>("PC_Options");
     optionPages->setCurrentIndex(1);

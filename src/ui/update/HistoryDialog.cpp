@@ -52,9 +52,9 @@ HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setColumnWidth(0, 190);
+    table_->setColumnWidth(0, 175);
     table_->setColumnWidth(1, 130);
-    table_->setColumnWidth(2, 190);
+    table_->setColumnWidth(2, 250);
     table_->horizontalHeader()->setStretchLastSection(true);
     compare_->setObjectName("Btn_Compare");
     openFolder_->setObjectName("Btn_Open_Folder");

@@ -97,7 +97,6 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
     changesHeader_->setObjectName("Btn_Changes");
     changesHeader_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     changesHeader_->setAutoRaise(true);
-    changesHeader_->setCheckable(true);
     changesHeader_->setGeometry(10, 0, kClientWidth - 20, kChangesHeaderHeight);
     changesSummary_ = new QLabel(changesPanel_);
     changesSummary_->setObjectName("L_Changes");
@@ -109,10 +108,11 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
     changesList_ = new QPlainTextEdit(changesPanel_);
     changesList_->setObjectName("M_Changes");
     changesList_->setReadOnly(true);
-    changesList_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    changesList_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     changesList_->setGeometry(16, kChangesHeaderHeight + kChangesSummaryHeight, kClientWidth - 32,
                               kChangesListHeight - 8);
-    connect(changesHeader_, &QToolButton::toggled, this, &TFBoot::setChangesExpanded);
+    connect(changesHeader_, &QToolButton::clicked, this,
+            [this] { setChangesExpanded(!changesList_->isVisibleTo(this)); });
     for (QLineEdit* edit : ip_)
         connect(edit, &QLineEdit::textChanged, this, [this] {
             if (isVisible())
@@ -137,7 +137,6 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
 
 void TFBoot::setChangesExpanded(bool expanded)
 {
-    changesHeader_->setChecked(expanded);
     changesHeader_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     changesList_->setVisible(expanded);
     placePanels();
