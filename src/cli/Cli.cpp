@@ -5,6 +5,7 @@
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
+#include "ReportCommand.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
@@ -35,6 +36,7 @@ constexpr const char* kUsage =
     "                        [--write [--yes] [--data FILE]] [--json]\n"
     "       telvan-cli diff OLD NEW [--json]\n"
     "       telvan-cli history PROJECT_DIR [--json]\n"
+    "       telvan-cli report PROJECT_DIR --output FILE.pdf [--technician NAME] [--remarks TEXT]\n"
     "       telvan-cli new NAME\n"
     "       telvan-cli --version\n"
     "\n"
@@ -59,6 +61,8 @@ constexpr const char* kUsage =
     "         equal, 1 when they differ, 2 when an image cannot be read\n"
     "history  lists the updates recorded in PROJECT_DIR/history, newest first: time, device\n"
     "         address, option, the updater's exit code, checksum and folder\n"
+    "report   writes the commissioning report of the configuration as a PDF (A4, or Letter\n"
+    "         where the locale measures in inches), every page numbered\n"
     "new      creates configuration NAME in the configurator's PROJECTS (the user's data\n"
     "         folder when installed, TELVAN_DATA_DIR when set) and prints its folder\n"
     "probe    sends the enabled rules of one table (read by default) once each to the real\n"
@@ -285,6 +289,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return diff(rest, out, err);
     if (arguments[0] == "history")
         return history(rest, out, err);
+    if (arguments[0] == "report")
+        return report(rest, out, err);
     if (arguments[0] == "new")
         return newConfiguration(rest, out, err);
     if (arguments[0] == "probe")

@@ -353,6 +353,36 @@ TEST_F(CliTest, DiffNamesWhatChangesAndExitsByIt)
     EXPECT_NE(missing.err.find("none/bank1.bin: No such file or directory"), std::string::npos);
 }
 
+// The report read back as text by pdftotext, a program apart.
+TEST_F(CliTest, ReportWritesAPdfWithTheConfigurationItsRulesAndTheChecksum)
+{
+    fs::create_directories(dir / "Hall A");
+    for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+        fs::copy_file(kGolden / "project" / file, dir / "Hall A" / file);
+    const fs::path pdf = dir / "report.pdf";
+    const CliRun written = run({"report", (dir / "Hall A").string(), "--output", pdf.string(),
+                                "--technician", "J. Rossi"});
+    ASSERT_EQ(written.code, 0) << written.err;
+    const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    for (const char* expected : {"Commissioning report", "Hall A", "Temperatures", "Relays", "2177",
+                                 "J. Rossi", "page 1 of", "House lights"})
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    EXPECT_EQ(text.find("Disabled"), std::string::npos); // a rule that is not enabled
+
+    EXPECT_EQ(run({"report", (dir / "Hall A").string()}).code, 2);
+    EXPECT_EQ(run({"report", (dir / "Hall A").string(), "--output",
+                   (dir / "no-such-folder" / "r.pdf").string()})
+                  .code,
+              1);
+}
+
 TEST_F(CliTest, NewCreatesAConfigurationWhereTheConfiguratorKeepsThem)
 {
     setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);

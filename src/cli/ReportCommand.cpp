@@ -1,0 +1,51 @@
+#include "ReportCommand.h"
+
+#include "CliSupport.h"
+#include "CommissioningReport.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <memory>
+
+namespace telvan::cli {
+
+int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const std::optional<std::string> output = takeOption(arguments, "--output");
+    const std::optional<std::string> technician = takeOption(arguments, "--technician");
+    const std::optional<std::string> remarks = takeOption(arguments, "--remarks");
+    if (arguments.size() != 1 || !output || output->empty()) {
+        err << "usage: telvan-cli report PROJECT_DIR --output FILE.pdf [--technician NAME]\n"
+               "                         [--remarks TEXT]\n";
+        return 2;
+    }
+    if (!isProjectFolder(arguments[0], err))
+        return 2;
+    // Fonts and the PDF writer need a GUI application; no screen is needed for it.
+    std::unique_ptr<QGuiApplication> application;
+    if (!QCoreApplication::instance()) {
+        if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "telvan-cli";
+        static char* argv[] = {name, nullptr};
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    const std::filesystem::path folder = pathFromUtf8(arguments[0]);
+    ReportRequest request{.projectDir = folder,
+                          .configurationName = pathToUtf8(folder.lexically_normal().filename()),
+                          .technician = technician.value_or(""),
+                          .remarks = remarks.value_or("")};
+    if (request.configurationName.empty())
+        request.configurationName = pathToUtf8(folder.lexically_normal().parent_path().filename());
+    const ReportWrite written = writeCommissioningReport(request, pathFromUtf8(*output));
+    if (!written.written) {
+        err << "telvan-cli: " << written.failure << '\n';
+        return 1;
+    }
+    out << *output << ": " << written.pages << (written.pages == 1 ? " page" : " pages") << '\n';
+    return 0;
+}
+
+} // namespace telvan::cli

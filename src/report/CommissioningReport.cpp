@@ -1,0 +1,302 @@
+#include "CommissioningReport.h"
+
+#include "analysis/DataArea.h"
+#include "analysis/ProjectCheck.h"
+#include "base/Paths.h"
+#include "base/ProductInfo.h"
+#include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessFile.h"
+#include "editors/ParGenFile.h"
+#include "image/ImageInspector.h"
+#include "image/USaveBincc.h"
+#include "update/UpdateArchive.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QLocale>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextDocument>
+
+namespace telvan {
+
+namespace {
+
+constexpr int kMapBytesPerLine = 50;
+constexpr int kMapCell = 12;
+
+QString esc(const std::string& text)
+{
+    return QString::fromStdString(text).toHtmlEscaped();
+}
+
+QString row(std::initializer_list<QString> cells, bool header = false)
+{
+    QString html = "<tr>";
+    for (const QString& cell : cells)
+        html += (header ? "<th>" : "<td>") + cell + (header ? "</th>" : "</td>");
+    return html + "</tr>";
+}
+
+QString list(const char* const* items, std::size_t count, int index)
+{
+    return index >= 0 && static_cast<std::size_t>(index) < count ? items[index] : "?";
+}
+
+QString parametersTable(const CommParameters& p)
+{
+    const auto address = [](const std::array<std::string, 4>& parts) {
+        return esc(parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3]);
+    };
+    QString html = "<table class='grid' width='100%' cellspacing='0'>";
+    html += row({"DMX", list(kDmxDirectionItems.data(), kDmxDirectionItems.size(), p.dmxDirection) +
+                            ", " + esc(p.dmxChannels) + " channels" +
+                            (p.dmxEndLineRes ? ", end-line resistor on" : "")});
+    html += row({"Modbus master line",
+                 list(kSerialItems.data(), kSerialItems.size(), p.serial) + ", " +
+                     (p.baudRate >= 0 && p.baudRate < static_cast<int>(kBaudRates.size())
+                          ? QString::number(kBaudRates[static_cast<std::size_t>(p.baudRate)])
+                          : QString("?")) +
+                     " baud, parity " + list(kParityItems.data(), kParityItems.size(), p.parity) +
+                     ", " + list(kStopBitsItems.data(), kStopBitsItems.size(), p.stopBits)});
+    html +=
+        row({"Time-out / cyclic delay", esc(p.timeout) + " ms / " + esc(p.cyclicDelay) + " ms"});
+    html += row({"Ethernet", address(p.ip) + ", mask " + address(p.mask) + ", gateway " +
+                                 address(p.gateway) + (p.gatewayEnabled ? "" : " (off)")});
+    return html + "</table>";
+}
+
+QString rulesTable(const CellTable& table, AccessTableKind kind)
+{
+    const auto cell = [&](const char* attribute, int r) {
+        return esc(table.at(accessColumnOf(kind, attribute), r));
+    };
+    QString html = "<table class='grid rules' width='100%' cellspacing='0'>" +
+                   row({"Row", "Slave", "Type", "Address", "NPoint", "Poll (ms)", "Position", "Bit",
+                        "Swap", "SwapWord", "Mnemonic"},
+                       true);
+    int enabled = 0;
+    const int rules = accessRuleCount(table, kind);
+    for (int r = 1; r <= rules; ++r) {
+        if (table.at(accessColumnOf(kind, access::kEnable), r) != "Y")
+            continue;
+        ++enabled;
+        html +=
+            row({QString::number(r), cell(access::kSlaveId, r),
+                 "<span style='white-space: pre'>" + cell(access::kType, r) + "</span>",
+                 cell(access::kAddress, r), cell(access::kNPoint, r), cell(access::kPollTime, r),
+                 cell(access::kPosition, r), cell(access::kBit, r), cell(access::kSwap, r),
+                 cell(access::kSwapWord, r), cell(access::kMnemonic, r)});
+    }
+    if (enabled == 0)
+        return "<p>No enabled rule.</p>";
+    return html + "</table>";
+}
+
+// The data area of the table the device uses, a cell a byte, each rule in its own colour.
+QImage dataMap(const CellTable& table, AccessTableKind kind)
+{
+    const int lines = (kDataAreaBytes + kMapBytesPerLine - 1) / kMapBytesPerLine;
+    QImage image(kMapBytesPerLine * kMapCell + 1, lines * kMapCell + 1, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    std::vector<int> owners(kDataAreaBytes * 8, 0), counts(kDataAreaBytes * 8, 0);
+    for (const RuleSpan& span : ruleSpans(table, kind))
+        for (int bit = span.firstBit; bit < span.firstBit + span.bitCount; ++bit) {
+            owners[static_cast<std::size_t>(bit)] = span.row;
+            ++counts[static_cast<std::size_t>(bit)];
+        }
+    for (int byte = 0; byte < kDataAreaBytes; ++byte) {
+        const QRect cell((byte % kMapBytesPerLine) * kMapCell, (byte / kMapBytesPerLine) * kMapCell,
+                         kMapCell, kMapCell);
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::size_t index = static_cast<std::size_t>(byte * 8 + bit);
+            if (!owners[index])
+                continue;
+            const QColor colour =
+                counts[index] > 1
+                    ? QColor(0xD0, 0x10, 0x10)
+                    : QColor::fromHsv(static_cast<int>(owners[index] * 137.508) % 360, 110, 235);
+            painter.fillRect(
+                QRect(cell.left() + bit * kMapCell / 8, cell.top(), kMapCell / 8 + 1, kMapCell),
+                colour);
+        }
+        painter.setPen(QColor(0xC8, 0xC8, 0xC0));
+        painter.drawRect(cell);
+    }
+    return image;
+}
+
+std::string sha256Of(std::span<const std::uint8_t> bytes)
+{
+    return sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+} // namespace
+
+QString commissioningReportHtml(const ReportRequest& request)
+{
+    const ProjectFiles files = projectFilesIn(request.projectDir);
+    const CommParameters parameters = readParGenFile(files.parGen).values;
+    AccessTables tables = blankAccessTables();
+    readModbusAccessFile(files.modbusAccess, tables);
+    const DmxChannelCount channels = readDmxChannelCount(files.parGen);
+    const DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
+    const ProjectCheck check = checkProject(request.projectDir);
+    const std::vector<ArchiveEntry> history = listArchive(request.projectDir);
+
+    QString html = "<html><head><style>"
+                   "body { font-family: 'DejaVu Sans'; font-size: 9pt; }"
+                   "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 14px; }"
+                   "table.grid { border-collapse: collapse; width: 100%; }"
+                   "table.grid td, table.grid th { border: 1px solid #999; padding: 2px 4px; }"
+                   "th { background: #e6e6e6; }"
+                   "table.rules { font-size: 8pt; }"
+                   "</style></head><body>";
+    html += "<h1>Commissioning report</h1><table>";
+    html += row({"Configuration", "<b>" + esc(request.configurationName) + "</b>"});
+    html += row({"Device", esc(std::string(kSoftwareCode)) + " \u2013 " +
+                               esc(std::string(kSoftwareDescription))});
+    html += row(
+        {"Date", QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat)});
+    html += row({"Program", "Telvan_DMX " + esc(std::string(kPackageVersion))});
+    html +=
+        row({"Last update", history.empty() ? QString("none recorded")
+                                            : esc(history.front().manifest.deviceAddress) + ", " +
+                                                  esc(history.front().manifest.timeLocal)});
+    html += "</table>";
+
+    html += "<h2>Communication parameters</h2>" + parametersTable(parameters);
+    html += "<h2>Modbus read rules</h2>" + rulesTable(tables.read, AccessTableKind::Read);
+    html += "<h2>Modbus write rules</h2>" + rulesTable(tables.write, AccessTableKind::Write);
+
+    html += "<h2>DMX defaults other than zero</h2>";
+    QString defaults;
+    for (std::size_t channel = 0; channel < dmx.rows.size(); ++channel) {
+        const std::string& value = dmx.rows[channel].defaultValue;
+        if (value.find_first_not_of("0 ") == std::string::npos)
+            continue;
+        defaults +=
+            row({QString::number(channel + 1), esc(value), esc(dmx.rows[channel].mnemonic)});
+    }
+    html += defaults.isEmpty()
+                ? QString("<p>All channels default to zero.</p>")
+                : "<table class='grid' width='100%' cellspacing='0'>" +
+                      row({"Channel", "Default", "Mnemonic"}, true) + defaults + "</table>";
+
+    const AccessTableKind used =
+        parameters.dmxDirection == 1 ? AccessTableKind::Read : AccessTableKind::Write;
+    html += QString("<h2 style='page-break-before: always'>Data area (%1 table)</h2>")
+                .arg(used == AccessTableKind::Read ? "read" : "write");
+    html += "<p><img src='datamap.png' width='480'></p>";
+
+    html += "<h2>Bus timing</h2><p>One pass over the rules: " +
+            esc(millisecondsText(check.timing.passAnsweredUs)) + " answered, " +
+            esc(millisecondsText(check.timing.passUnansweredUs)) +
+            " when no slave answers; bus load " +
+            QString::number(std::lround(check.timing.busLoad * 100)) + " %.</p>";
+
+    html += "<h2>Problems</h2>";
+    if (check.problems.empty()) {
+        html += "<p>None.</p>";
+    } else {
+        html += "<table class='grid' width='100%' cellspacing='0'>" +
+                row({"Severity", "Problem"}, true);
+        for (const Problem& problem : check.problems)
+            html += row({QString::fromUtf8(severityName(problem.severity).data(),
+                                           static_cast<int>(severityName(problem.severity).size())),
+                         esc(describe(problem, builtInTexts()))});
+        html += "</table>";
+    }
+
+    html += "<h2>Device images</h2>";
+    DeviceImageBuilder builder;
+    if (const std::optional<Problem> problem = builder.BuildDeviceImages(files)) {
+        html +=
+            "<p>The images cannot be built: " + esc(describe(*problem, builtInTexts())) + "</p>";
+    } else {
+        html += "<table class='grid' width='100%' cellspacing='0'>";
+        html += row({"Parameter block checksum",
+                     QString::number(inspectBank1(builder.bank1()).storedChecksum)});
+        html += row({"Rules", QString::number(builder.RuleCount())});
+        html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(builder.bank1())) + "</tt>"});
+        html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(builder.bank2())) + "</tt>"});
+        html += "</table>";
+    }
+
+    const QString blank = "<br>____________________________________________";
+    html += "<h2>Technician and remarks</h2><table>";
+    html += row({"Technician", request.technician.empty() ? blank : esc(request.technician)});
+    html += row({"Remarks", request.remarks.empty() ? blank + blank + blank
+                                                    : esc(request.remarks).replace("\n", "<br>")});
+    html += row({"Signature", blank});
+    html += "</table></body></html>";
+    return html;
+}
+
+ReportWrite writeCommissioningReport(const ReportRequest& request, const std::filesystem::path& pdf)
+{
+    QPdfWriter writer(QString::fromStdString(pathToUtf8(pdf)));
+    const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+    writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+    writer.setPageMargins(QMarginsF(18, 16, 18, 20), QPageLayout::Millimeter);
+    writer.setResolution(300);
+    writer.setTitle("Commissioning report - " + QString::fromStdString(request.configurationName));
+    writer.setCreator("Telvan_DMX " + QString::fromStdString(std::string(kPackageVersion)));
+
+    QTextDocument document;
+    const ProjectFiles files = projectFilesIn(request.projectDir);
+    const CommParameters parameters = readParGenFile(files.parGen).values;
+    AccessTables tables = blankAccessTables();
+    readModbusAccessFile(files.modbusAccess, tables);
+    const AccessTableKind used =
+        parameters.dmxDirection == 1 ? AccessTableKind::Read : AccessTableKind::Write;
+    document.addResource(QTextDocument::ImageResource, QUrl("datamap.png"),
+                         dataMap(tables.table(used), used));
+    document.setHtml(commissioningReportHtml(request));
+
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return {false, 0, "cannot write " + pathToUtf8(pdf)};
+    const QRect page = painter.viewport();
+    // Text laid out at 96 dpi and drawn scaled to the writer's resolution.
+    const double scale = writer.resolution() / 96.0;
+    const QSizeF pageInPoints(page.width() / scale, (page.height() - 60 * scale) / scale);
+    document.setPageSize(pageInPoints);
+    const int pages = document.pageCount();
+    for (int index = 0; index < pages; ++index) {
+        if (index > 0)
+            writer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        painter.translate(0, -index * pageInPoints.height());
+        const QRectF clip(0, index * pageInPoints.height(), pageInPoints.width(),
+                          pageInPoints.height());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = clip;
+        painter.setClipRect(clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        QFont footer("DejaVu Sans");
+        footer.setPointSizeF(8);
+        painter.setFont(footer);
+        painter.drawText(QRect(0, page.height() - static_cast<int>(40 * scale), page.width(),
+                               static_cast<int>(40 * scale)),
+                         Qt::AlignCenter,
+                         QString("%1 \u2013 page %2 of %3")
+                             .arg(QString::fromStdString(request.configurationName))
+                             .arg(index + 1)
+                             .arg(pages));
+    }
+    if (!painter.end())
+        return {false, pages, "cannot write " + pathToUtf8(pdf)};
+    QFile written(QString::fromStdString(pathToUtf8(pdf)));
+    if (!written.exists() || written.size() == 0)
+        return {false, pages, "cannot write " + pathToUtf8(pdf)};
+    return {true, pages, {}};
+}
+
+} // namespace telvan

@@ -1,0 +1,34 @@
+#pragma once
+// The commissioning report of a configuration as a PDF: what the technician hands over with the
+// device. Needs a QGuiApplication (the offscreen platform is enough).
+#include <QString>
+
+#include <filesystem>
+#include <string>
+
+namespace telvan {
+
+struct ReportRequest
+{
+    std::filesystem::path projectDir;
+    std::string configurationName;
+    // Written into the free field; left blank lines for a pen when empty.
+    std::string technician;
+    std::string remarks;
+};
+
+struct ReportWrite
+{
+    bool written = false;
+    int pages = 0;
+    std::string failure;
+};
+
+// The report as rich text, the data map included as the resource "datamap.png".
+QString commissioningReportHtml(const ReportRequest& request);
+
+// A4, or Letter where the system's locale measures in inches; every page numbered.
+ReportWrite writeCommissioningReport(const ReportRequest& request,
+                                     const std::filesystem::path& pdf);
+
+} // namespace telvan
