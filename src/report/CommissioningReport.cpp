@@ -74,22 +74,25 @@ QString rulesTable(const CellTable& table, AccessTableKind kind)
     const auto cell = [&](const char* attribute, int r) {
         return esc(table.at(accessColumnOf(kind, attribute), r));
     };
-    QString html = "<table class='grid rules' width='100%' cellspacing='0'>" +
-                   row({"Row", "Slave", "Type", "Address", "NPoint", "Poll (ms)", "Position", "Bit",
-                        "Swap", "SwapWord", "Mnemonic"},
-                       true);
+    // The header row repeats on every page the table runs over.
+    const std::pair<const char*, int> headers[] = {
+        {"Row", 5},  {"Slave", 6}, {"Type", 17}, {"Addr.", 7}, {"NPoint", 7},   {"Poll ms", 7},
+        {"Pos.", 6}, {"Bit", 4},   {"Swap", 6},  {"SwapW", 7}, {"Mnemonic", 28}};
+    QString html = "<table class='grid rules' width='100%' cellspacing='0'><thead><tr>";
+    for (const auto& [name, percent] : headers)
+        html += QString("<th width='%1%'>%2</th>").arg(percent).arg(name);
+    html += "</tr></thead>";
     int enabled = 0;
     const int rules = accessRuleCount(table, kind);
     for (int r = 1; r <= rules; ++r) {
         if (table.at(accessColumnOf(kind, access::kEnable), r) != "Y")
             continue;
         ++enabled;
-        html +=
-            row({QString::number(r), cell(access::kSlaveId, r),
-                 "<span style='white-space: pre'>" + cell(access::kType, r) + "</span>",
-                 cell(access::kAddress, r), cell(access::kNPoint, r), cell(access::kPollTime, r),
-                 cell(access::kPosition, r), cell(access::kBit, r), cell(access::kSwap, r),
-                 cell(access::kSwapWord, r), cell(access::kMnemonic, r)});
+        html += row({QString::number(r), cell(access::kSlaveId, r),
+                     cell(access::kType, r).replace(" ", "&nbsp;"), cell(access::kAddress, r),
+                     cell(access::kNPoint, r), cell(access::kPollTime, r),
+                     cell(access::kPosition, r), cell(access::kBit, r), cell(access::kSwap, r),
+                     cell(access::kSwapWord, r), cell(access::kMnemonic, r)});
     }
     if (enabled == 0)
         return "<p>No enabled rule.</p>";
@@ -154,7 +157,7 @@ QString commissioningReportHtml(const ReportRequest& request)
                    "table.grid { border-collapse: collapse; width: 100%; }"
                    "table.grid td, table.grid th { border: 1px solid #999; padding: 2px 4px; }"
                    "th { background: #e6e6e6; }"
-                   "table.rules { font-size: 8pt; }"
+                   "table.rules { font-size: 8pt; } table.rules th { font-size: 7pt; }"
                    "</style></head><body>";
     html += "<h1>Commissioning report</h1><table>";
     html += row({"Configuration", "<b>" + esc(request.configurationName) + "</b>"});

@@ -13,8 +13,8 @@ struct ReportRequest
     std::filesystem::path projectDir;
     std::string configurationName;
     // Written into the free field; left blank lines for a pen when empty.
-    std::string technician;
-    std::string remarks;
+    std::string technician = {};
+    std::string remarks = {};
 };
 
 struct ReportWrite

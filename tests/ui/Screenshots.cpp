@@ -10,12 +10,12 @@
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
 #include "editors/USetAccess.h"
+#include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 #include "options/UAbout.h"
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
-#include "image/USaveBincc.h"
 #include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 #include "update/UpdateArchive.h"
@@ -278,6 +278,9 @@ int main(int argc, char* argv[])
         save(windows.boot(), folder, "update-device-changes");
         windows.boot().setChangesExpanded(false);
         windows.boot().hide();
+        // The commissioning report of this configuration (scripts/screenshots turns its first
+        // pages into pictures).
+        windows.mainWindow().writeReport(QDir(folder).filePath("report.pdf").toStdString());
         save(windows.history(), folder, "history");
         windows.history().compareWithCurrent();
         save(windows.history(), folder, "history-compared");

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 128> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 131> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -152,6 +152,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 128> kAddedTexts =
     {Msg::HistoryExitCode, "updater exit code "},
     {Msg::HistoryNotRecorded, "not recorded"},
     {Msg::ChangesImagesMissing, "The images of this configuration are not built yet."},
+    {Msg::ReportButton, "Report..."},
+    {Msg::ReportSaveTitle, "Save the commissioning report"},
+    {Msg::ReportNotWritten, "The report could not be written: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -237,6 +237,9 @@ enum class Msg : int {
     HistoryExitCode = 1286,
     HistoryNotRecorded = 1287,
     ChangesImagesMissing = 1288,
+    ReportButton = 1289,
+    ReportSaveTitle = 1290,
+    ReportNotWritten = 1291,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -1,5 +1,6 @@
 #include "app/UTelvanoFirmWare.h"
 
+#include "CommissioningReport.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "base/Paths.h"
@@ -19,11 +20,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
+#include <QUrl>
 
 namespace telvan {
 
@@ -130,6 +133,8 @@ void TFTelvanoFirmWare::createControls()
     // Under the steps: the record of what this configuration sent to devices.
     btnHistory_ = makeButton(this, "Btn_History", {80, kCreateBinTop + 62, 170, 30},
                              QStyle::SP_FileDialogDetailedView);
+    btnReport_ = makeButton(this, "Btn_Report", {258, kCreateBinTop + 62, 170, 30},
+                            QStyle::SP_FileDialogInfoView);
 
     kolvar_ = makeLabel(this, "L_Kolvar", {565, stepLabels_[kVisibleSteps - 1]->y()});
     kolvar_->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
@@ -141,8 +146,9 @@ void TFTelvanoFirmWare::createControls()
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(10, kCreateBinTop + 51, 674, 1);
 
-    for (QPushButton* button : {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_,
-                                btnModMSetAccess_, btnDmxDefault_, btnCreateBin_, btnHistory_})
+    for (QPushButton* button :
+         {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_, btnModMSetAccess_,
+          btnDmxDefault_, btnCreateBin_, btnHistory_, btnReport_})
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 
     setFixedSize(kClientWidth, kCreateBinTop + 52 + 100);
@@ -215,6 +221,8 @@ void TFTelvanoFirmWare::Set_Lang()
         step.button->setToolTip(qs(strings_[step.hint]));
     }
     btnHistory_->setText(qs(strings_[Msg::HistoryButton]));
+    btnReport_->setText(qs(strings_[Msg::ReportButton]));
+    btnReport_->setToolTip(qs(strings_[Msg::ReportSaveTitle]));
     btnHistory_->setToolTip(qs(strings_[Msg::HistoryTitle]));
 }
 
@@ -275,6 +283,26 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         Update_Device();
     else if (control == btnHistory_ && dialogs_.history)
         dialogs_.history->exec();
+    else if (control == btnReport_) {
+        const QString file = QFileDialog::getSaveFileName(
+            this, qs(strings_[Msg::ReportSaveTitle]),
+            qpath(state_.ProjectDir / (state_.settings.ProjectName + " report.pdf")),
+            "PDF (*.pdf)");
+        if (!file.isEmpty())
+            writeReport(file.toStdU16String());
+    }
+}
+
+bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf)
+{
+    const ReportWrite written = writeCommissioningReport(
+        {.projectDir = state_.ProjectDir, .configurationName = state_.settings.ProjectName}, pdf);
+    if (!written.written) {
+        services_.boxes.error(strings_[Msg::ReportNotWritten] + written.failure);
+        return false;
+    }
+    services_.urlOpener.open(toStd(QUrl::fromLocalFile(qpath(pdf)).toString()));
+    return true;
 }
 
 void TFTelvanoFirmWare::Update_Device()

@@ -72,6 +72,9 @@ public:
     void Btn_Click(QObject* control);
     void Set_Lang() override;
     void Change_Language();
+    // Writes the commissioning report of the open configuration to `pdf` and opens it; says why
+    // when it could not.
+    bool writeReport(const std::filesystem::path& pdf);
     // Writes the settings file; false when it could not be written.
     SaveResult Save_Setting();
     // Enables the update timer exactly when both internet flags are set; a running timer keeps
@@ -115,6 +118,7 @@ private:
     QPushButton* btnDmxDefault_ = nullptr;
     QPushButton* btnCreateBin_ = nullptr;
     QPushButton* btnHistory_ = nullptr;
+    QPushButton* btnReport_ = nullptr;
     QTimer* timerUpdate_ = nullptr;
 };
 

@@ -42,7 +42,7 @@ std::set<int> entriesSetBy(const fs::path& file)
 TEST(ShippedLanguagesTest, EveryFileSetsEveryTextAndKeepsItsJoins)
 {
     const std::set<int> expected = entriesWithText(builtInTexts());
-    ASSERT_EQ(expected.size(), 687u);
+    ASSERT_EQ(expected.size(), 690u);
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(kShipped))
         if (entry.path().extension() == ".lng")

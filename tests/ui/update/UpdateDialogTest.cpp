@@ -1,6 +1,7 @@
 #include "update/UBoot.h"
 
 #include "ProgramFixture.h"
+#include "app/UTelvanoFirmWare.h"
 #include "image/USaveBincc.h"
 #include "update/HistoryDialog.h"
 #include "update/UpdateArchive.h"
@@ -185,6 +186,21 @@ TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
         readFile(appDir / "job-seen.xml").find("<IP_Address_Dev>192.168.2.10</IP_Address_Dev>"),
         std::string::npos);
     dialog().reject();
+}
+
+TEST_F(UpdateDialogTest, ReportIsWrittenForTheOpenConfigurationAndOpened)
+{
+    buildImages();
+    const fs::path pdf = appDir / "P report.pdf";
+    ASSERT_TRUE(main().writeReport(pdf));
+    EXPECT_GT(fs::file_size(pdf), 1000u);
+    EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(urls.opened.back(), "file://" + pdf.string());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    EXPECT_FALSE(main().writeReport(appDir / "no-such-folder" / "r.pdf"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text.rfind("The report could not be written: ", 0), 0u);
 }
 
 TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
