@@ -84,12 +84,7 @@ bool confirmWrites(const WritePlan& plan, bool yes, std::ostream& err, std::istr
                "--yes to send without asking\n";
         return false;
     }
-    std::string slaves;
-    for (const int slave : plan.slaves)
-        slaves += (slaves.empty() ? "" : ", ") + std::to_string(slave);
-    const LangStrings& strings = builtInTexts();
-    err << strings[Msg::ProbeWriteCount] << plan.requests << strings[Msg::ProbeWriteSlaves]
-        << slaves << strings[Msg::ProbeWriteQuestion] << " [y/N] " << std::flush;
+    err << writeQuestionText(plan, builtInTexts()) << " [y/N] " << std::flush;
     std::string answer;
     std::getline(input, answer);
     return answer == "y" || answer == "Y" || answer == "yes";

@@ -334,11 +334,7 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
         RuleOutcome& outcome = pass.outcomes[index];
         if (rule.write() && !options.sendWrites && rule.valid) {
             outcome.status = ProbeStatus::NotSent;
-            outcome.values = rule.bits() ? [&] {
-                const std::vector<std::uint8_t> bits = bitsAt(rule, options.writeArea);
-                return std::vector<std::uint16_t>(bits.begin(), bits.end());
-            }()
-                                         : registersAt(rule, options.writeArea);
+            outcome.values = valuesAt(rule, options.writeArea);
         } else {
             outcome = link.run(rule, pass.readArea, options.writeArea);
         }

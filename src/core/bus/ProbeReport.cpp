@@ -118,6 +118,15 @@ std::string lineSettingsText(const CommParameters& parameters)
            std::to_string(probeTimeout(parameters).count()) + " ms";
 }
 
+std::string writeQuestionText(const WritePlan& plan, const LangStrings& strings)
+{
+    std::string slaves;
+    for (const int slave : plan.slaves)
+        slaves += (slaves.empty() ? "" : ", ") + std::to_string(slave);
+    return strings[Msg::ProbeWriteCount] + std::to_string(plan.requests) +
+           strings[Msg::ProbeWriteSlaves] + slaves + strings[Msg::ProbeWriteQuestion];
+}
+
 std::string passCountsText(const ProbePass& pass, const LangStrings& strings)
 {
     return strings[Msg::ProbeAnswered] + std::to_string(pass.answered) +

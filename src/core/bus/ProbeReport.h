@@ -26,6 +26,10 @@ std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint&
 // "9600 baud, EVEN, 1 stop bit, time-out 1000 ms".
 std::string lineSettingsText(const CommParameters& parameters);
 
+// "Write requests to send: 3, to slaves 1, 4. The values held by these slaves will change. Send
+// them?"
+std::string writeQuestionText(const WritePlan& plan, const LangStrings& strings);
+
 // "Answered: 3, timed out: 1, failed: 0, not sent: 0".
 std::string passCountsText(const ProbePass& pass, const LangStrings& strings);
 

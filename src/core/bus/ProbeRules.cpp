@@ -158,6 +158,14 @@ std::vector<std::uint8_t> bitsAt(const ProbeRule& rule, const DataBytes& area)
     return bits;
 }
 
+std::vector<std::uint16_t> valuesAt(const ProbeRule& rule, const DataBytes& area)
+{
+    if (!rule.bits())
+        return registersAt(rule, area);
+    const std::vector<std::uint8_t> bits = bitsAt(rule, area);
+    return {bits.begin(), bits.end()};
+}
+
 WritePlan writePlan(const std::vector<ProbeRule>& rules)
 {
     WritePlan plan;

@@ -63,6 +63,8 @@ std::pair<int, int> ruleBytes(const ProbeRule& rule);
 // What a rule sends: the inverse of the placing above, over its count.
 std::vector<std::uint16_t> registersAt(const ProbeRule& rule, const DataBytes& area);
 std::vector<std::uint8_t> bitsAt(const ProbeRule& rule, const DataBytes& area);
+// Either of the two as a rule shows its values: registers, or bits as 0 and 1.
+std::vector<std::uint16_t> valuesAt(const ProbeRule& rule, const DataBytes& area);
 
 // The distinct slaves the valid write rules of `rules` address, in ascending order, and how many
 // write requests they make.

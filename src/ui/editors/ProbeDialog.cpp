@@ -250,13 +250,7 @@ void ProbeDialog::fillRuleLines()
         results_->setItem(line, kTime, cell(QString()));
         QTableWidgetItem* values = cell(QString());
         if (rule.write() && rule.valid) {
-            const std::vector<std::uint16_t> planned =
-                rule.bits() ? [&] {
-                    const std::vector<std::uint8_t> bits = bitsAt(rule, baseWriteArea_);
-                    return std::vector<std::uint16_t>(bits.begin(), bits.end());
-                }()
-                            : registersAt(rule, baseWriteArea_);
-            values->setText(plainValues(planned));
+            values->setText(plainValues(valuesAt(rule, baseWriteArea_)));
             values->setFlags(values->flags() | Qt::ItemIsEditable);
         }
         results_->setItem(line, kValues, values);
@@ -322,13 +316,7 @@ void ProbeDialog::start()
     options.writeArea = *area;
     if (options.sendWrites) {
         const WritePlan plan = writePlan(rules_);
-        std::string slaves;
-        for (const int slave : plan.slaves)
-            slaves += (slaves.empty() ? "" : ", ") + std::to_string(slave);
-        if (plan.requests > 0 &&
-            !boxes_.question(strings_[Msg::ProbeWriteCount] + std::to_string(plan.requests) +
-                             strings_[Msg::ProbeWriteSlaves] + slaves +
-                             strings_[Msg::ProbeWriteQuestion]))
+        if (plan.requests > 0 && !boxes_.question(writeQuestionText(plan, strings_)))
             return;
     }
     setup_.endpoint = *target;
