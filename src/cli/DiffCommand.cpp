@@ -22,11 +22,6 @@ constexpr const char* kDiffUsage =
     "OLD and NEW: a folder holding bank1.bin and bank2.bin (a bin folder, an archive entry) or a\n"
     "configuration folder with its bin\n";
 
-struct ImageSet
-{
-    std::string bank1, bank2;
-};
-
 std::optional<std::string> readImage(const fs::path& file, std::size_t size, std::ostream& err)
 {
     const FileBytes read = readRegularFile(file);
@@ -62,11 +57,6 @@ std::optional<ImageSet> readFolder(const std::string& argument, std::ostream& er
     return readSet(folder / kBank1FileName, folder / kBank2FileName, err);
 }
 
-std::span<const std::uint8_t> bytesOf(const std::string& text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 Json fieldsJson(const std::vector<FieldChange>& fields)
 {
     Json items = Json::array();
@@ -94,8 +84,7 @@ int diff(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     }
     if (!after)
         return 2;
-    const ImageDiff difference = diffImages(bytesOf(before->bank1), bytesOf(before->bank2),
-                                            bytesOf(after->bank1), bytesOf(after->bank2));
+    const ImageDiff difference = diffImageSets(*before, *after);
     if (json) {
         Json dmx = Json::array(), rules = Json::array(), reserved = Json::array();
         for (const DmxChange& change : difference.dmx)
@@ -144,19 +133,9 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
                 << "  checksum " << manifest.checksum << "  " << pathToUtf8(entry.folder) << '\n';
             continue;
         }
-        items.push_back(
-            {{"folder", pathToUtf8(entry.folder)},
-             {"time_utc", manifest.timeUtc},
-             {"time_local", manifest.timeLocal},
-             {"device_address", manifest.deviceAddress},
-             {"update_option", manifest.updateOption},
-             {"read_back", manifest.readBack},
-             {"program_version", manifest.programVersion},
-             {"checksum", manifest.checksum},
-             {"bank1_sha256", manifest.bank1Sha256},
-             {"bank2_sha256", manifest.bank2Sha256},
-             {"updater_exit_code",
-              manifest.updaterExitCode ? Json(*manifest.updaterExitCode) : Json(nullptr)}});
+        Json item = {{"folder", pathToUtf8(entry.folder)}};
+        item.update(manifestJson(manifest));
+        items.push_back(std::move(item));
     }
     if (json)
         out << jsonText(Json{{"entries", std::move(items)}});

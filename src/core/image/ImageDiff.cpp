@@ -1,6 +1,8 @@
 #include "image/ImageDiff.h"
 
+#include "base/FileIo.h"
 #include "image/ImageInspector.h"
+#include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleRecord.h"
 
@@ -112,6 +114,26 @@ ImageDiff diffImages(std::span<const std::uint8_t> oldBank1, std::span<const std
                     {"bank2.bin", start + byte, oldRecord[byte], newRecord[byte]});
     }
     return diff;
+}
+
+std::optional<ImageSet> readImageSet(const std::filesystem::path& folder)
+{
+    FileBytes bank1 = readRegularFile(folder / kBank1FileName);
+    FileBytes bank2 = readRegularFile(folder / kBank2FileName);
+    if (!bank1 || !bank2 || bank1.bytes.size() != kParameterBlockSize ||
+        bank2.bytes.size() != kBank2Size)
+        return std::nullopt;
+    return ImageSet{std::move(bank1.bytes), std::move(bank2.bytes)};
+}
+
+ImageDiff diffImageSets(const ImageSet& before, const ImageSet& after)
+{
+    const auto bytes = [](const std::string& text) {
+        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             text.size());
+    };
+    return diffImages(bytes(before.bank1), bytes(before.bank2), bytes(after.bank1),
+                      bytes(after.bank2));
 }
 
 const char* ruleChangeName(RuleChangeKind kind)

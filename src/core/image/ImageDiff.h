@@ -3,6 +3,8 @@
 // terms: the named fields of the parameter block, the DMX defaults, the rule records, and any
 // other byte by offset.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -59,6 +61,18 @@ struct ImageDiff
 ImageDiff diffImages(std::span<const std::uint8_t> oldBank1, std::span<const std::uint8_t> oldBank2,
                      std::span<const std::uint8_t> newBank1,
                      std::span<const std::uint8_t> newBank2);
+
+// The two images of a device, as read from their files.
+struct ImageSet
+{
+    std::string bank1;
+    std::string bank2;
+};
+
+// bank1.bin and bank2.bin of `folder`, when both can be read and have their sizes.
+std::optional<ImageSet> readImageSet(const std::filesystem::path& folder);
+
+ImageDiff diffImageSets(const ImageSet& before, const ImageSet& after);
 
 const char* ruleChangeName(RuleChangeKind kind); // "changed", "added", "removed"
 

@@ -7,8 +7,8 @@
 #include "editors/ParGenFile.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
+#include "lang/MessageId.h"
 
-#include <nlohmann/json.hpp>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -33,6 +33,8 @@ std::string formatTime(std::time_t time, bool utc, const char* format)
     return text;
 }
 
+} // namespace
+
 Json manifestJson(const UpdateManifest& manifest)
 {
     Json json = {{"time_utc", manifest.timeUtc},
@@ -48,6 +50,8 @@ Json manifestJson(const UpdateManifest& manifest)
         manifest.updaterExitCode ? Json(*manifest.updaterExitCode) : Json(nullptr);
     return json;
 }
+
+namespace {
 
 std::optional<UpdateManifest> manifestFrom(const std::string& text)
 {
@@ -168,6 +172,19 @@ std::vector<ArchiveEntry> listArchive(const fs::path& projectDir)
                                                         : a.folder.filename() > b.folder.filename();
     });
     return entries;
+}
+
+std::optional<EntryChanges> changesSince(const ArchiveEntry& entry, const ImageSet& now,
+                                         const LangStrings& strings)
+{
+    const std::optional<ImageSet> sent = readImageSet(entry.folder);
+    if (!sent)
+        return std::nullopt;
+    EntryChanges changes{diffImageSets(*sent, now), {}};
+    changes.summary =
+        strings[Msg::ChangesSince] + entry.manifest.timeLocal + ": " +
+        (changes.diff.empty() ? strings[Msg::ChangesNone] : diffSummary(changes.diff));
+    return changes;
 }
 
 std::optional<ArchiveEntry> lastEntryFor(const fs::path& projectDir,

@@ -2,6 +2,11 @@
 // The record of every device update: each time images go to the updater, a copy of the three
 // project files, the two images and the job file, with a manifest, in
 // history/YYYYMMDD-HHMMSS/ inside the configuration folder.
+#include "image/ImageDiff.h"
+#include "lang/ULanguage.h"
+
+#include <nlohmann/json.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -16,7 +21,7 @@ inline constexpr const char* kManifestFileName = "manifest.json";
 
 struct UpdateManifest
 {
-    std::string timeUtc = {}; // "2026-12-12T20:38:35Z"
+    std::string timeUtc = {};   // "2026-12-12T20:38:35Z"
     std::string timeLocal = {}; // "2026-12-12 21:38:35 +0100"
     std::string deviceAddress = {};
     std::string updateOption = {}; // as the update dialog names it
@@ -59,6 +64,20 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& projectDir);
 // The newest entry sent to `deviceAddress`.
 std::optional<ArchiveEntry> lastEntryFor(const std::filesystem::path& projectDir,
                                          const std::string& deviceAddress);
+
+// What the images `now` change against those `entry` holds, as the update dialog and the history
+// say it: the differences, and "Since the update of TIME: summary". Nothing when the entry's
+// images cannot be read.
+struct EntryChanges
+{
+    ImageDiff diff;
+    std::string summary;
+};
+std::optional<EntryChanges> changesSince(const ArchiveEntry& entry, const ImageSet& now,
+                                         const LangStrings& strings);
+
+// The manifest as manifest.json holds it.
+nlohmann::ordered_json manifestJson(const UpdateManifest& manifest);
 
 // The SHA-256 of `bytes`, as 64 lower-case hexadecimal digits.
 std::string sha256Hex(std::string_view bytes);

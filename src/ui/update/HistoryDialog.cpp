@@ -1,11 +1,7 @@
 #include "update/HistoryDialog.h"
 
 #include "app/UiText.h"
-#include "base/FileIo.h"
-#include "image/ImageDiff.h"
 #include "image/ImagePairWriter.h"
-#include "image/ParameterBlock.h"
-#include "image/RuleRecord.h"
 #include "lang/MessageId.h"
 
 #include <QHBoxLayout>
@@ -18,26 +14,6 @@
 #include <QVBoxLayout>
 
 namespace telvan {
-
-namespace {
-
-std::span<const std::uint8_t> bytesOf(const std::string& text)
-{
-    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-// Both images of a folder, when both are there with their sizes.
-std::optional<std::pair<std::string, std::string>> imagesIn(const std::filesystem::path& folder)
-{
-    FileBytes bank1 = readRegularFile(folder / kBank1FileName);
-    FileBytes bank2 = readRegularFile(folder / kBank2FileName);
-    if (!bank1 || !bank2 || bank1.bytes.size() != kParameterBlockSize ||
-        bank2.bytes.size() != kBank2Size)
-        return std::nullopt;
-    return std::pair{std::move(bank1.bytes), std::move(bank2.bytes)};
-}
-
-} // namespace
 
 HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     : QDialog(parent), context_(context), empty_(new QLabel(this)), table_(new QTableWidget(this)),
@@ -145,18 +121,15 @@ void HistoryDialog::compareWithCurrent()
     const ArchiveEntry* entry = selected();
     if (!entry)
         return;
-    const auto sent = imagesIn(entry->folder);
-    const auto now = imagesIn(context_.state.ProjectDir / kBinFolder);
-    if (!sent || !now) {
+    const std::optional<ImageSet> now = readImageSet(context_.state.ProjectDir / kBinFolder);
+    const std::optional<EntryChanges> changes =
+        now ? changesSince(*entry, *now, context_.strings) : std::nullopt;
+    if (!changes) {
         comparison_->setPlainText(qs(context_.text(Msg::ChangesImagesMissing)));
         return;
     }
-    const ImageDiff difference = diffImages(bytesOf(sent->first), bytesOf(sent->second),
-                                            bytesOf(now->first), bytesOf(now->second));
-    QStringList lines = {
-        qs(context_.text(Msg::ChangesSince) + entry->manifest.timeLocal + ": " +
-           (difference.empty() ? context_.text(Msg::ChangesNone) : diffSummary(difference)))};
-    for (const std::string& line : diffLines(difference))
+    QStringList lines = {qs(changes->summary)};
+    for (const std::string& line : diffLines(changes->diff))
         lines << qs(line);
     comparison_->setPlainText(lines.join('\n'));
 }

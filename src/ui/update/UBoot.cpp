@@ -2,14 +2,10 @@
 
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
-#include "base/FileIo.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
 #include "editors/UComon.h"
-#include "image/ImageDiff.h"
 #include "image/ImagePairWriter.h"
-#include "image/ParameterBlock.h"
-#include "image/RuleRecord.h"
 #include "lang/AddedTexts.h"
 #include "update/JobFile.h"
 #include "update/ProgramRunner.h"
@@ -155,38 +151,22 @@ void TFBoot::placePanels()
 void TFBoot::refreshChanges()
 {
     const AppState& state = context_.state;
-    const std::filesystem::path bin = state.ProjectDir / kBinFolder;
-    const FileBytes bank1 = readRegularFile(bin / kBank1FileName);
-    const FileBytes bank2 = readRegularFile(bin / kBank2FileName);
     changesList_->clear();
-    if (!bank1 || !bank2 || bank1.bytes.size() != kParameterBlockSize ||
-        bank2.bytes.size() != kBank2Size) {
+    const std::optional<ImageSet> now = readImageSet(state.ProjectDir / kBinFolder);
+    if (!now) {
         changesSummary_->setText(qs(context_.text(Msg::ChangesImagesMissing)));
         return;
     }
     const std::optional<ArchiveEntry> last = lastEntryFor(state.ProjectDir, addressText());
-    if (!last) {
+    const std::optional<EntryChanges> changes =
+        last ? changesSince(*last, *now, context_.strings) : std::nullopt;
+    if (!changes) {
         changesSummary_->setText(qs(context_.text(Msg::ChangesNothingBefore)));
         return;
     }
-    const FileBytes sent1 = readRegularFile(last->folder / kBank1FileName);
-    const FileBytes sent2 = readRegularFile(last->folder / kBank2FileName);
-    if (!sent1 || !sent2 || sent1.bytes.size() != kParameterBlockSize ||
-        sent2.bytes.size() != kBank2Size) {
-        changesSummary_->setText(qs(context_.text(Msg::ChangesNothingBefore)));
-        return;
-    }
-    const auto bytes = [](const std::string& text) {
-        return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                             text.size());
-    };
-    const ImageDiff difference =
-        diffImages(bytes(sent1.bytes), bytes(sent2.bytes), bytes(bank1.bytes), bytes(bank2.bytes));
-    changesSummary_->setText(
-        qs(context_.text(Msg::ChangesSince) + last->manifest.timeLocal + ": " +
-           (difference.empty() ? context_.text(Msg::ChangesNone) : diffSummary(difference))));
+    changesSummary_->setText(qs(changes->summary));
     QStringList lines;
-    for (const std::string& line : diffLines(difference))
+    for (const std::string& line : diffLines(changes->diff))
         lines << qs(line);
     changesList_->setPlainText(lines.join('\n'));
 }
