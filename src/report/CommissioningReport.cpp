@@ -138,14 +138,33 @@ std::string sha256Of(std::span<const std::uint8_t> bytes)
     return sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-} // namespace
-
-QString commissioningReportHtml(const ReportRequest& request)
+// What the report shows of the configuration's files, read once.
+struct ReportProject
 {
-    const ProjectFiles files = projectFilesIn(request.projectDir);
-    const CommParameters parameters = readParGenFile(files.parGen).values;
+    ProjectFiles files;
+    CommParameters parameters;
     AccessTables tables = blankAccessTables();
-    readModbusAccessFile(files.modbusAccess, tables);
+    // The table the device compiles for its DMX direction: the one the data map shows.
+    AccessTableKind used = AccessTableKind::Read;
+};
+
+ReportProject readReportProject(const std::filesystem::path& projectDir)
+{
+    ReportProject project;
+    project.files = projectFilesIn(projectDir);
+    project.parameters = readParGenFile(project.files.parGen).values;
+    readModbusAccessFile(project.files.modbusAccess, project.tables);
+    project.used =
+        project.parameters.dmxDirection == 1 ? AccessTableKind::Read : AccessTableKind::Write;
+    return project;
+}
+
+// The report as rich text; the data map is the resource "datamap.png".
+QString reportHtml(const ReportRequest& request, const ReportProject& project)
+{
+    const ProjectFiles& files = project.files;
+    const CommParameters& parameters = project.parameters;
+    const AccessTables& tables = project.tables;
     const DmxChannelCount channels = readDmxChannelCount(files.parGen);
     const DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
     const ProjectCheck check = checkProject(request.projectDir);
@@ -190,10 +209,8 @@ QString commissioningReportHtml(const ReportRequest& request)
                 : "<table class='grid' width='100%' cellspacing='0'>" +
                       row({"Channel", "Default", "Mnemonic"}, true) + defaults + "</table>";
 
-    const AccessTableKind used =
-        parameters.dmxDirection == 1 ? AccessTableKind::Read : AccessTableKind::Write;
     html += QString("<h2 style='page-break-before: always'>Data area (%1 table)</h2>")
-                .arg(used == AccessTableKind::Read ? "read" : "write");
+                .arg(project.used == AccessTableKind::Read ? "read" : "write");
     html += "<p><img src='datamap.png' width='480'></p>";
 
     html += "<h2>Bus timing</h2><p>One pass over the rules: " +
@@ -240,6 +257,8 @@ QString commissioningReportHtml(const ReportRequest& request)
     return html;
 }
 
+} // namespace
+
 ReportWrite writeCommissioningReport(const ReportRequest& request, const std::filesystem::path& pdf)
 {
     QPdfWriter writer(QString::fromStdString(pathToUtf8(pdf)));
@@ -251,15 +270,10 @@ ReportWrite writeCommissioningReport(const ReportRequest& request, const std::fi
     writer.setCreator("Telvan_DMX " + QString::fromStdString(std::string(kPackageVersion)));
 
     QTextDocument document;
-    const ProjectFiles files = projectFilesIn(request.projectDir);
-    const CommParameters parameters = readParGenFile(files.parGen).values;
-    AccessTables tables = blankAccessTables();
-    readModbusAccessFile(files.modbusAccess, tables);
-    const AccessTableKind used =
-        parameters.dmxDirection == 1 ? AccessTableKind::Read : AccessTableKind::Write;
+    const ReportProject project = readReportProject(request.projectDir);
     document.addResource(QTextDocument::ImageResource, QUrl("datamap.png"),
-                         dataMap(tables.table(used), used));
-    document.setHtml(commissioningReportHtml(request));
+                         dataMap(project.tables.table(project.used), project.used));
+    document.setHtml(reportHtml(request, project));
 
     QPainter painter;
     if (!painter.begin(&writer))

@@ -1,8 +1,6 @@
 #pragma once
 // The commissioning report of a configuration as a PDF: what the technician hands over with the
 // device. Needs a QGuiApplication (the offscreen platform is enough).
-#include <QString>
-
 #include <filesystem>
 #include <string>
 
@@ -23,9 +21,6 @@ struct ReportWrite
     int pages = 0;
     std::string failure;
 };
-
-// The report as rich text, the data map included as the resource "datamap.png".
-QString commissioningReportHtml(const ReportRequest& request);
 
 // A4, or Letter where the system's locale measures in inches; every page numbered.
 ReportWrite writeCommissioningReport(const ReportRequest& request,
