@@ -80,15 +80,20 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     }
     std::string folder = arguments[0];
     if (!isProjectFolder(folder, err))
-        return 1;
+        return 2;
+    const std::optional<FolderLock> lock = lockOrSay(folder, err);
+    if (!lock)
+        return 2;
     const fs::path projectDir = pathFromUtf8(folder);
     DeviceImageBuilder builder;
-    std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(projectDir));
-    if (!problem)
-        problem = builder.WriteDeviceImages(projectDir);
-    if (problem) {
+    if (const std::optional<Problem> problem =
+            builder.BuildDeviceImages(projectFilesIn(projectDir))) {
         err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
-        return 1;
+        return isFileLoadProblem(*problem) ? 2 : 1;
+    }
+    if (const std::optional<Problem> problem = builder.WriteDeviceImages(projectDir)) {
+        err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
+        return 2;
     }
     const Bank1Report bank1 = inspectBank1(builder.bank1());
     out << "rules: " << builder.RuleCount() << ", checksum: " << bank1.storedChecksum << '\n';

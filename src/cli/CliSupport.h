@@ -2,7 +2,12 @@
 // What the commands of telvan-cli share: their arguments and their JSON.
 #include "app/AppState.h"
 #include "app/DataLocations.h"
+#include "base/FolderLock.h"
 #include "base/Paths.h"
+#include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessNames.h"
+#include "editors/ParGenFile.h"
+#include "image/USaveBincc.h"
 
 #include <nlohmann/json.hpp>
 
@@ -15,24 +20,35 @@
 
 namespace telvan::cli {
 
-// True when `argument` names a folder, or the name of a configuration in the user's PROJECTS
-// (found as the configurator finds it: installed, portable or TELVAN_DATA_DIR), and then
-// `argument` becomes that folder's path; otherwise says why on `err`.
-inline bool isProjectFolder(std::string& argument, std::ostream& err)
+enum class FolderUse { Configuration, Images };
+
+// True when `argument` names a configuration's folder, or the name of a configuration in the
+// user's PROJECTS (found as the configurator finds it: installed, portable or TELVAN_DATA_DIR),
+// and then `argument` becomes that folder's path; otherwise says why on `err`. A folder that is
+// not a configuration is refused unless `use` asks only for images.
+inline bool isProjectFolder(std::string& argument, std::ostream& err,
+                            FolderUse use = FolderUse::Configuration)
 {
     namespace fs = std::filesystem;
     std::error_code statusError;
     const fs::file_status status = fs::status(pathFromUtf8(argument), statusError);
-    if (fs::is_directory(status))
-        return true;
-    if (!fs::exists(status) && isSafeEntryName(argument)) {
+    bool found = fs::is_directory(status);
+    if (!found && !fs::exists(status) && isSafeEntryName(argument)) {
         const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
         const fs::path named = locations.dataDir / kProjectsFolder / pathFromUtf8(argument);
         std::error_code namedError;
         if (fs::is_directory(named, namedError)) {
             argument = pathToUtf8(named);
-            return true;
+            found = true;
         }
+    }
+    if (found) {
+        if (use == FolderUse::Images || holdsConfiguration(pathFromUtf8(argument)))
+            return true;
+        err << "telvan-cli: not a configuration: " << argument << " holds none of "
+            << kParGenFileName << ", " << kDmxDefaultsFileName << " and " << kModbusAccessFileName
+            << '\n';
+        return false;
     }
     err << "telvan-cli: ";
     if (statusError && statusError != std::errc::no_such_file_or_directory)
@@ -42,6 +58,16 @@ inline bool isProjectFolder(std::string& argument, std::ostream& err)
     else
         err << "no such folder: " << argument << '\n';
     return false;
+}
+
+// The configuration's lock, or nothing when another program holds it (said on `err`).
+inline std::optional<FolderLock> lockOrSay(const std::string& folder, std::ostream& err)
+{
+    std::string failure;
+    std::optional<FolderLock> lock = FolderLock::tryLock(pathFromUtf8(folder), failure);
+    if (!lock)
+        err << "telvan-cli: " << folder << ": " << failure << '\n';
+    return lock;
 }
 
 // Removes `flag` from the arguments; true when it was there.

@@ -2,6 +2,7 @@
 
 #include "CliSupport.h"
 #include "base/FileIo.h"
+#include "base/Text.h"
 #include "image/ImageDiff.h"
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
@@ -120,21 +121,37 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
     }
     if (!isProjectFolder(arguments[0], err))
         return 2;
+    const fs::path historyFolder = pathFromUtf8(arguments[0]) / kHistoryFolder;
+    if (std::error_code historyError; fs::exists(historyFolder, historyError)) {
+        const fs::directory_iterator listing(historyFolder, historyError);
+        if (historyError) {
+            err << "telvan-cli: cannot read " << pathToUtf8(historyFolder) << ": "
+                << historyError.message() << '\n';
+            return 2;
+        }
+    }
     const std::vector<ArchiveEntry> entries = listArchive(pathFromUtf8(arguments[0]));
     Json items = Json::array();
     for (const ArchiveEntry& entry : entries) {
         const UpdateManifest& manifest = entry.manifest;
         if (!json) {
-            out << manifest.timeLocal << "  " << manifest.deviceAddress << "  "
-                << manifest.updateOption << (manifest.readBack ? " + read back" : "") << "  "
-                << (manifest.updaterExitCode
-                        ? "exit code " + std::to_string(*manifest.updaterExitCode)
-                        : std::string("exit code not recorded"))
-                << "  checksum " << manifest.checksum << "  " << pathToUtf8(entry.folder) << '\n';
+            const std::string line =
+                entry.damaged()
+                    ? "damaged record: " + entry.damage + "  " + pathToUtf8(entry.folder)
+                    : manifest.timeLocal + "  " + manifest.deviceAddress + "  " +
+                          manifest.updateOption + (manifest.readBack ? " + read back" : "") + "  " +
+                          (manifest.updaterExitCode
+                               ? "exit code " + std::to_string(*manifest.updaterExitCode)
+                               : std::string("exit code not recorded")) +
+                          "  checksum " + std::to_string(manifest.checksum) + "  " +
+                          pathToUtf8(entry.folder);
+            out << escapeControlCharacters(line) << '\n';
             continue;
         }
         Json item = {{"folder", pathToUtf8(entry.folder)}};
         item.update(manifestJson(manifest));
+        if (entry.damaged())
+            item["damage"] = entry.damage;
         items.push_back(std::move(item));
     }
     if (json)

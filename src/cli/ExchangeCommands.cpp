@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 
 namespace telvan::cli {
 
@@ -93,11 +94,16 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     }
     if (!isProjectFolder(arguments[0], err))
         return 2;
+    if (output)
+        if (const std::string refused = notAnOutputFile(pathFromUtf8(*output)); !refused.empty()) {
+            err << "telvan-cli: cannot write " << *output << ": " << refused << '\n';
+            return 2;
+        }
     const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
     AccessTables tables = blankAccessTables();
     std::vector<DmxChannelRow> dmx;
     if (!loadProjectTable(files, *kind, tables, dmx, err))
-        return 1;
+        return 2;
     const std::string csv =
         *kind == CsvTableKind::Dmx
             ? exportDmxCsv(dmx)
@@ -108,7 +114,7 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     }
     if (const SaveResult saved = writeFileAtomically(pathFromUtf8(*output), csv); !saved) {
         err << "telvan-cli: cannot write " << *output << ": " << saved.failure << '\n';
-        return 1;
+        return 2;
     }
     return 0;
 }
@@ -127,37 +133,45 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     if (!file) {
         err << "telvan-cli: cannot read " << arguments[1] << ": "
             << (file.status == ReadStatus::Missing ? "no such file" : file.reason) << '\n';
-        return 1;
+        return 2;
     }
+    const std::optional<FolderLock> lock = lockOrSay(arguments[0], err);
+    if (!lock)
+        return 2;
     const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
     AccessTables tables = blankAccessTables();
     std::vector<DmxChannelRow> dmx;
     if (!loadProjectTable(files, *kind, tables, dmx, err))
-        return 1;
+        return 2;
     const std::size_t capacity =
         *kind == CsvTableKind::Dmx ? dmx.size() : static_cast<std::size_t>(kAccessRuleRows);
     const CsvImport import = parseTableCsv(file.bytes, *kind, capacity);
 
     // The report: what was read, what was refused and what it replaces.
     if (!import.failure.empty()) {
-        err << "telvan-cli: " << arguments[1] << ": " << import.failure << '\n';
+        err << "telvan-cli: " << arguments[1] << ": " << import.failure
+            << "; nothing was written\n";
         return 1;
     }
-    out << import.rows.size() << " rows read for " << tableName(*kind) << " (separator '"
-        << import.separator << "')\n";
+    out << import.rows.size() << (import.rows.size() == 1 ? " row" : " rows") << " read for "
+        << tableName(*kind) << " (separator '" << import.separator << "')\n";
     for (const std::string& column : import.unknownColumns)
         out << "unknown column, ignored: " << column << '\n';
     for (const CsvRefusal& refusal : import.refused)
         out << "refused: line " << refusal.line << ", value \"" << refusal.value
-            << "\": " << refusal.reason << '\n';
+            << "\": " << refusalReason(refusal, builtInTexts()) << '\n';
     out << "replaces " << tableName(*kind) << " as it stands: " << rulesNow(*kind, tables, dmx)
         << " rows\n";
     if (!import.usable()) {
-        out << "nothing written: " << import.refused.size() << " lines refused\n";
+        std::set<int> lines;
+        for (const CsvRefusal& refusal : import.refused)
+            lines.insert(refusal.line);
+        out << "nothing was written: " << lines.size()
+            << (lines.size() == 1 ? " line was refused\n" : " lines were refused\n");
         return 1;
     }
     if (dryRun) {
-        out << "dry run: nothing written\n";
+        out << "dry run: nothing was written\n";
         return 0;
     }
     SaveResult saved;
@@ -169,7 +183,7 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     }
     if (!saved) {
         err << "telvan-cli: cannot write the project file: " << saved.failure << '\n';
-        return 1;
+        return 2;
     }
     out << "written\n";
     return 0;

@@ -42,7 +42,7 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const ReportWrite written = writeCommissioningReport(request, pathFromUtf8(*output));
     if (!written.written) {
         err << "telvan-cli: " << written.failure << '\n';
-        return 1;
+        return 2;
     }
     out << *output << ": " << written.pages << (written.pages == 1 ? " page" : " pages") << '\n';
     return 0;

@@ -2,6 +2,7 @@
 
 #include "analysis/DataArea.h"
 #include "analysis/ProjectCheck.h"
+#include "base/FileIo.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
 #include "editors/DmxDefaultsFile.h"
@@ -12,8 +13,10 @@
 #include "update/UpdateArchive.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QDateTime>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
 #include <QPageSize>
@@ -261,7 +264,12 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
 
 ReportWrite writeCommissioningReport(const ReportRequest& request, const std::filesystem::path& pdf)
 {
-    QPdfWriter writer(QString::fromStdString(pathToUtf8(pdf)));
+    if (const std::string refused = notAnOutputFile(pdf); !refused.empty())
+        return {false, 0, "cannot write " + pathToUtf8(pdf) + ": " + refused};
+    // Made in memory and written whole: a full disk never leaves a cut or empty report behind.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
     const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
     writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
     writer.setPageMargins(QMarginsF(18, 16, 18, 20), QPageLayout::Millimeter);
@@ -300,19 +308,24 @@ ReportWrite writeCommissioningReport(const ReportRequest& request, const std::fi
         QFont footer("DejaVu Sans");
         footer.setPointSizeF(8);
         painter.setFont(footer);
+        // The page number always fits; a long name gives way in its middle.
+        const QString pageText = QString(" \u2013 page %1 of %2")
+                                     .arg(QString::number(index + 1), QString::number(pages));
+        const QFontMetrics metrics = painter.fontMetrics();
+        const QString name =
+            metrics.elidedText(QString::fromStdString(request.configurationName), Qt::ElideMiddle,
+                               page.width() - metrics.horizontalAdvance(pageText));
         painter.drawText(QRect(0, page.height() - static_cast<int>(40 * scale), page.width(),
                                static_cast<int>(40 * scale)),
-                         Qt::AlignCenter,
-                         QString("%1 \u2013 page %2 of %3")
-                             .arg(QString::fromStdString(request.configurationName))
-                             .arg(index + 1)
-                             .arg(pages));
+                         Qt::AlignCenter, name + pageText);
     }
-    if (!painter.end())
-        return {false, pages, "cannot write " + pathToUtf8(pdf)};
-    QFile written(QString::fromStdString(pathToUtf8(pdf)));
-    if (!written.exists() || written.size() == 0)
-        return {false, pages, "cannot write " + pathToUtf8(pdf)};
+    if (!painter.end() || buffer.data().isEmpty())
+        return {false, pages, "cannot write " + pathToUtf8(pdf) + ": the PDF could not be made"};
+    if (const SaveResult saved = writeFileAtomically(
+            pdf, std::string_view(buffer.data().constData(),
+                                  static_cast<std::size_t>(buffer.data().size())));
+        !saved)
+        return {false, pages, "cannot write " + pathToUtf8(pdf) + ": " + saved.failure};
     return {true, pages, {}};
 }
 

@@ -64,14 +64,14 @@ TEST_F(CliTest, BuildErrorsGoToStderrAndWriteNothing)
 {
     writeFile(dir / "ParGen.xml", "<Par_Gen>");
     const CliRun broken = run({"build", dir.path().string()});
-    EXPECT_EQ(broken.code, 1);
+    EXPECT_EQ(broken.code, 2);
     EXPECT_EQ(
         broken.err,
         "telvan-cli: ParGen.xml is not well-formed XML: line 1, column 10: no element found\n");
     EXPECT_FALSE(fs::exists(dir / "bin"));
 
     const CliRun missing = run({"build", (dir / "nothing").string()});
-    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("no such folder"), std::string::npos);
     EXPECT_EQ(run({"build"}).code, 2);
 }
@@ -197,14 +197,14 @@ TEST_F(CliTest, SpecialFilesAndLongPathsAreNamedNotWaitedOn)
 
     mkfifo((dir / "ParGen.xml").c_str(), 0600);
     const CliRun build = run({"build", dir.path().string()});
-    EXPECT_EQ(build.code, 1);
+    EXPECT_EQ(build.code, 2);
     EXPECT_EQ(
         build.err,
         "telvan-cli: ParGen.xml cannot be read: it is a FIFO (named pipe), not a regular file\n");
 
     const std::string tooLong = (dir / std::string(300, 'x')).string();
     const CliRun longPath = run({"build", tooLong});
-    EXPECT_EQ(longPath.code, 1);
+    EXPECT_EQ(longPath.code, 2);
     EXPECT_EQ(longPath.err, "telvan-cli: cannot open " + tooLong + ": File name too long\n");
 }
 
@@ -269,7 +269,7 @@ TEST_F(CliTest, ExportAndImportGiveTheSameProjectFile)
     const CliRun dry = run({"import", dir.path().string(), "--table", "read",
                             (dir / "read.csv").string(), "--dry-run"});
     EXPECT_EQ(dry.code, 0) << dry.err;
-    EXPECT_NE(dry.out.find("dry run: nothing written"), std::string::npos);
+    EXPECT_NE(dry.out.find("dry run: nothing was written"), std::string::npos);
     const CliRun imported =
         run({"import", dir.path().string(), "--table", "read", (dir / "read.csv").string()});
     EXPECT_EQ(imported.code, 0) << imported.err;
@@ -380,7 +380,30 @@ TEST_F(CliTest, ReportWritesAPdfWithTheConfigurationItsRulesAndTheChecksum)
     EXPECT_EQ(run({"report", (dir / "Hall A").string(), "--output",
                    (dir / "no-such-folder" / "r.pdf").string()})
                   .code,
-              1);
+              2);
+}
+
+// The footer prints a name as it is, and a long one gives way to "page N of M".
+TEST_F(CliTest, ReportFooterKeepsThePageNumberWhateverTheName)
+{
+    for (const std::string& name : {std::string("Rack %1 %2"), std::string(200, 'L')}) {
+        fs::create_directories(dir / name);
+        for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+            fs::copy_file(kGolden / "project" / file, dir / name / file);
+        const fs::path pdf = dir / "footer.pdf";
+        ASSERT_EQ(run({"report", (dir / name).string(), "--output", pdf.string()}).code, 0);
+        FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
+        ASSERT_TRUE(pipe);
+        std::string text;
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            text.append(buffer, n);
+        pclose(pipe);
+        if (name.size() < 20) {
+            EXPECT_NE(text.find(name + " \u2013 page 1 of"), std::string::npos);
+        }
+        EXPECT_NE(text.find("page 2 of"), std::string::npos) << name.substr(0, 10);
+    }
 }
 
 TEST_F(CliTest, NewCreatesAConfigurationWhereTheConfiguratorKeepsThem)
@@ -413,9 +436,9 @@ TEST_F(CliTest, AConfigurationIsFoundByItsName)
     EXPECT_EQ(named.code, 0) << named.err;
     EXPECT_EQ(readFile(dir / "data" / "PROJECTS" / "Hall A" / "bin" / "bank1.bin"),
               readFile(kGolden / "bank1.bin"));
-    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.code, 2);
     EXPECT_NE(missing.err.find("no such folder: Hall B"), std::string::npos);
-    EXPECT_EQ(outside.code, 1);
+    EXPECT_EQ(outside.code, 2);
 }
 
 } // namespace

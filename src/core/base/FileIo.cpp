@@ -225,6 +225,32 @@ FileBytes readRegularFile(const fs::path& path, std::size_t maxBytes)
 
 #endif
 
+std::string notAnOutputFile(const fs::path& target)
+{
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(target, error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return error.message();
+    switch (status.type()) {
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+        return {};
+    case fs::file_type::symlink:
+        return "it is a symbolic link, not a regular file";
+    case fs::file_type::directory:
+        return "a folder stands in its place";
+    case fs::file_type::fifo:
+        return "it is a FIFO (named pipe), not a regular file";
+    case fs::file_type::socket:
+        return "it is a socket, not a regular file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "it is a device, not a regular file";
+    default:
+        return "it is not a regular file";
+    }
+}
+
 SaveResult writeFileAtomically(const fs::path& target, std::string_view bytes)
 {
     std::error_code error;

@@ -20,6 +20,11 @@ struct SaveResult
 // over the target. On failure the previous target is left as it was.
 SaveResult writeFileAtomically(const std::filesystem::path& target, std::string_view bytes);
 
+// Why nothing may be written at `target`: something other than a regular file stands there (a
+// folder, a FIFO, a device, a socket or a symbolic link). Empty when it is missing or a regular
+// file. Outputs the user names are checked with it before anything is written.
+std::string notAnOutputFile(const std::filesystem::path& target);
+
 // Writes `bytes` to `path` (created or truncated) and flushes them to disk.
 SaveResult writeFileSynced(const std::filesystem::path& path, std::string_view bytes);
 

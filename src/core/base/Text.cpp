@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <utility>
 
 namespace telvan {
 
@@ -85,6 +86,120 @@ bool isOutOfRangeInteger(std::string_view text)
 std::int32_t parseIntegerOr(std::string_view text, std::int32_t fallback)
 {
     return parseInteger(text).value_or(fallback);
+}
+
+} // namespace telvan
+
+namespace telvan {
+
+namespace {
+
+// The code point of the strict UTF-8 sequence at `index` and its length; length 0 when the
+// bytes there are no such sequence.
+std::pair<char32_t, std::size_t> decodeUtf8At(std::string_view text, std::size_t index)
+{
+    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
+    const unsigned char lead = byte(index);
+    if (lead < 0x80)
+        return {lead, 1};
+    std::size_t length = 0;
+    char32_t code = 0;
+    char32_t minimum = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2;
+        code = lead & 0x1F;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3;
+        code = lead & 0x0F;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4;
+        code = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return {0, 0};
+    }
+    if (index + length > text.size())
+        return {0, 0};
+    for (std::size_t next = 1; next < length; ++next) {
+        if ((byte(index + next) & 0xC0) != 0x80)
+            return {0, 0};
+        code = (code << 6) | (byte(index + next) & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return {0, 0};
+    return {code, length};
+}
+
+std::string codePointName(char32_t code)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+        hex += kDigits[(code >> shift) & 0xF];
+    return "U+" + hex;
+}
+
+} // namespace
+
+bool isValidUtf8(std::string_view text)
+{
+    for (std::size_t index = 0; index < text.size();) {
+        const std::size_t length = decodeUtf8At(text, index).second;
+        if (length == 0)
+            return false;
+        index += length;
+    }
+    return true;
+}
+
+std::optional<UnsafeCharacter> findXmlUnsafeCharacter(std::string_view text)
+{
+    for (std::size_t index = 0; index < text.size();) {
+        const auto [code, length] = decodeUtf8At(text, index);
+        if (length == 0)
+            return UnsafeCharacter{index, "bytes that are not valid UTF-8"};
+        if (code < 0x20 && code != '\t' && code != '\n' && code != '\r')
+            return UnsafeCharacter{index,
+                                   (code == 0 ? "a NUL character (" : "control character (") +
+                                       codePointName(code) + ")"};
+        if (code == 0xFFFE || code == 0xFFFF)
+            return UnsafeCharacter{index, "the noncharacter " + codePointName(code)};
+        index += length;
+    }
+    return std::nullopt;
+}
+
+std::string escapeControlCharacters(std::string_view text)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string escaped;
+    escaped.reserve(text.size());
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            escaped += "\\x";
+            escaped += kDigits[byte >> 4];
+            escaped += kDigits[byte & 15];
+        } else {
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+std::string shortenForMessage(std::string_view text, std::size_t maxCharacters)
+{
+    std::size_t index = 0;
+    for (std::size_t characters = 0; index < text.size() && characters < maxCharacters;
+         ++characters) {
+        const std::size_t length = decodeUtf8At(text, index).second;
+        index += length == 0 ? 1 : length;
+    }
+    if (index >= text.size())
+        return std::string(text);
+    return std::string(text.substr(0, index)) + "\u2026";
 }
 
 } // namespace telvan

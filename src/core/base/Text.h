@@ -28,3 +28,28 @@ bool isOutOfRangeInteger(std::string_view text);
 std::int32_t parseIntegerOr(std::string_view text, std::int32_t fallback);
 
 } // namespace telvan
+
+namespace telvan {
+
+// Strict UTF-8: no overlong form, no surrogate, nothing above U+10FFFF, no cut sequence.
+bool isValidUtf8(std::string_view text);
+
+// Where `text` holds what an XML 1.0 file cannot hold (a control character other than tab,
+// line feed and carriage return, U+FFFE, U+FFFF, or bytes that are not strict UTF-8): the byte
+// offset and a short description ("control character U+0007"); nothing when it is all safe.
+struct UnsafeCharacter
+{
+    std::size_t offset = 0;
+    std::string description;
+};
+std::optional<UnsafeCharacter> findXmlUnsafeCharacter(std::string_view text);
+
+// Control characters (below U+0020, and U+007F) written as \xNN, so that a text read from a
+// file cannot move the cursor or colour a terminal.
+std::string escapeControlCharacters(std::string_view text);
+
+// A text cut to at most `maxCharacters` characters (whole UTF-8 sequences), with "…" when cut,
+// for quoting a user's value in a message.
+std::string shortenForMessage(std::string_view text, std::size_t maxCharacters = 40);
+
+} // namespace telvan

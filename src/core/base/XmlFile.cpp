@@ -1,7 +1,10 @@
 #include "base/XmlFile.h"
 
 #include "base/EncodingConversion.h"
+#include "base/Text.h"
 #include "base/XmlWellFormedness.h"
+
+#include <optional>
 
 #include <sstream>
 
@@ -46,10 +49,44 @@ XmlLoad parseXml(std::string_view bytes, pugi::xml_document& document)
     return {FileRead::Read, {}};
 }
 
+namespace {
+
+// The first value of the document that an XML 1.0 file cannot hold, said with its place.
+std::optional<std::string> unsafeValue(const pugi::xml_node& node)
+{
+    const auto check = [&](const char* value,
+                           const std::string& place) -> std::optional<std::string> {
+        if (const std::optional<UnsafeCharacter> found = findXmlUnsafeCharacter(value))
+            return place + " holds " + found->description +
+                   ", which the file cannot hold; remove it and save again";
+        return std::nullopt;
+    };
+    if (node.type() == pugi::node_element)
+        for (const pugi::xml_attribute& attribute : node.attributes())
+            if (auto found =
+                    check(attribute.value(), std::string(node.name()) + " " + attribute.name()))
+                return found;
+    if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata ||
+        node.type() == pugi::node_comment)
+        if (auto found = check(node.value(), std::string(node.parent().name()) + " text"))
+            return found;
+    for (const pugi::xml_node& child : node.children())
+        if (auto found = unsafeValue(child))
+            return found;
+    return std::nullopt;
+}
+
+} // namespace
+
 SaveResult saveXmlFile(const pugi::xml_document& document, const std::filesystem::path& path)
 {
+    // Nothing is written that the program could not read back: the old file stays.
+    if (std::optional<std::string> unsafe = unsafeValue(document))
+        return {*unsafe};
     std::ostringstream text;
     document.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    if (const WellFormedness gate = checkWellFormed(text.str()); !gate.wellFormed)
+        return {"the file would not be well-formed (" + gate.problem + "); nothing was written"};
     return writeFileAtomically(path, text.str());
 }
 

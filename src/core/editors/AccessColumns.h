@@ -29,6 +29,8 @@ struct AccessColumn
     const char* attribute = nullptr; // nullptr for the row number column
     // The cell's text when the attribute is missing from the file; nullptr when it is required.
     const char* missingDefault = nullptr;
+    // Written only when the cell holds a text: the file keeps the attribute as it found it.
+    bool writtenWhenSet = false;
 };
 
 namespace detail {
@@ -36,7 +38,7 @@ using K = EditorKind;
 using I = ItemList;
 
 // Column 0 holds the row number; each other column edits one attribute of a rule.
-inline constexpr std::array<AccessColumn, 14> kReadColumns = {{
+inline constexpr std::array<AccessColumn, 18> kReadColumns = {{
     {.header = 1416, .kind = K::edNormal, .width = 40},
     {.header = 1417,
      .kind = K::edDataCheckBox,
@@ -110,7 +112,7 @@ inline constexpr std::array<AccessColumn, 14> kReadColumns = {{
      .hint = 1492,
      .attribute = access::kSwapWord,
      .missingDefault = "N"},
-    // The topic column is always hidden and its attribute always written empty.
+    // The topic column is always hidden; its attribute is always written.
     {.header = 1442,
      .kind = K::edComboList,
      .width = 120,
@@ -124,9 +126,14 @@ inline constexpr std::array<AccessColumn, 14> kReadColumns = {{
      .colour = 0xFFFFFF,
      .hint = 1454,
      .attribute = access::kMnemonic},
+    // The device's conversions, which only other tools set; never shown, kept on save.
+    {.width = 80, .attribute = access::kFloatConv, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kOperation, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kEndian, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kSigned, .missingDefault = "", .writtenWhenSet = true},
 }};
 
-inline constexpr std::array<AccessColumn, 15> kWriteColumns = {{
+inline constexpr std::array<AccessColumn, 20> kWriteColumns = {{
     {.header = 1428, .kind = K::edNormal, .width = 40},
     {.header = 1429,
      .kind = K::edDataCheckBox,
@@ -219,6 +226,13 @@ inline constexpr std::array<AccessColumn, 15> kWriteColumns = {{
      .colour = 0xFFFFFF,
      .hint = 1467,
      .attribute = access::kMnemonic},
+    // The topic and the device's conversions, which only other tools set; never shown, kept on
+    // save.
+    {.width = 80, .attribute = access::kIndexTopic, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kFloatConv, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kOperation, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kEndian, .missingDefault = "", .writtenWhenSet = true},
+    {.width = 80, .attribute = access::kSigned, .missingDefault = "", .writtenWhenSet = true},
 }};
 
 constexpr bool sameText(const char* a, const char* b)
@@ -258,7 +272,8 @@ inline constexpr int kEnable = accessColumnOf(kTable, access::kEnable),
                      kMaxError = accessColumnOf(kTable, access::kMaxError),
                      kPosition = accessColumnOf(kTable, access::kPosition),
                      kStartBit = accessColumnOf(kTable, access::kBit),
-                     kTopic = accessColumnOf(kTable, access::kIndexTopic);
+                     kTopic = accessColumnOf(kTable, access::kIndexTopic),
+                     kFloatConv = accessColumnOf(kTable, access::kFloatConv);
 } // namespace readcol
 namespace writecol {
 inline constexpr AccessTableKind kTable = AccessTableKind::Write;
@@ -270,8 +285,19 @@ inline constexpr int kEnable = accessColumnOf(kTable, access::kEnable),
                      kPollTime = accessColumnOf(kTable, access::kPollTime),
                      kMaxError = accessColumnOf(kTable, access::kMaxError),
                      kPosition = accessColumnOf(kTable, access::kPosition),
-                     kStartBit = accessColumnOf(kTable, access::kBit);
+                     kStartBit = accessColumnOf(kTable, access::kBit),
+                     kTopic = accessColumnOf(kTable, access::kIndexTopic),
+                     kFloatConv = accessColumnOf(kTable, access::kFloatConv);
 } // namespace writecol
+
+// The columns never shown in the grid: the topic and the device's conversions.
+inline bool isHiddenAccessColumn(AccessTableKind kind, int column)
+{
+    const int topic = kind == AccessTableKind::Read ? readcol::kTopic : writecol::kTopic;
+    const int conversions =
+        kind == AccessTableKind::Read ? readcol::kFloatConv : writecol::kFloatConv;
+    return column == topic || column >= conversions;
+}
 
 // The texts a combo-list column offers.
 std::vector<std::string> columnItems(ItemList list);

@@ -34,10 +34,13 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
     for (; node && row <= kAccessRuleRows; node = node.next_sibling(), ++row) {
         for (std::size_t column = 1; column < columns.size(); ++column) {
             const AccessColumn& layout = columns[column];
-            if (std::string_view(layout.attribute) == access::kIndexTopic)
-                continue; // the topic is never shown
             const pugi::xml_attribute attribute = node.attribute(layout.attribute);
-            if (attribute) {
+            if (attribute && layout.writtenWhenSet && !*attribute.value()) {
+                // Present but empty differs from missing for the builder only in Endian, where
+                // any text but LITTLE means big-endian.
+                table.set(static_cast<int>(column), row,
+                          std::string_view(layout.attribute) == access::kEndian ? "BIG" : "");
+            } else if (attribute) {
                 table.set(static_cast<int>(column), row, attribute.value());
             } else if (layout.missingDefault) {
                 table.set(static_cast<int>(column), row, layout.missingDefault);
@@ -71,9 +74,9 @@ void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& ta
     for (int row = 1; row <= rows; ++row) {
         pugi::xml_node element = section.append_child(access::kRow);
         for (std::size_t column = 1; column < columns.size(); ++column) {
-            const bool topic = std::string_view(columns[column].attribute) == access::kIndexTopic;
-            element.append_attribute(columns[column].attribute)
-                .set_value(topic ? "" : table.at(static_cast<int>(column), row).c_str());
+            const std::string& text = table.at(static_cast<int>(column), row);
+            if (!columns[column].writtenWhenSet || !text.empty())
+                element.append_attribute(columns[column].attribute).set_value(text.c_str());
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "base/EncodingConversion.h"
 #include "base/Text.h"
+#include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 
 #include <csv.h>
@@ -45,25 +46,6 @@ std::string csvLine(const std::vector<std::string>& fields)
     return line + "\r\n";
 }
 
-bool validUtf8(std::string_view text)
-{
-    for (std::size_t index = 0; index < text.size();) {
-        const auto byte = static_cast<unsigned char>(text[index]);
-        const std::size_t length = byte < 0x80           ? 1
-                                   : (byte >> 5) == 0x6  ? 2
-                                   : (byte >> 4) == 0xE  ? 3
-                                   : (byte >> 3) == 0x1E ? 4
-                                                         : 0;
-        if (length == 0 || index + length > text.size())
-            return false;
-        for (std::size_t next = 1; next < length; ++next)
-            if ((static_cast<unsigned char>(text[index + next]) & 0xC0) != 0x80)
-                return false;
-        index += length;
-    }
-    return true;
-}
-
 // The separator the header line uses: the one of ',' and ';' it holds more of outside quotes.
 char detectSeparator(std::string_view text)
 {
@@ -83,7 +65,8 @@ char detectSeparator(std::string_view text)
     return semicolons > commas ? ';' : ',';
 }
 
-// Collects records from libcsv's callbacks, with the line each starts on.
+// Collects records from libcsv's callbacks, with the physical line each starts on. The text is
+// fed one physical line at a time, so that `line` is the line being read.
 struct Records
 {
     std::vector<std::vector<std::string>> rows;
@@ -96,10 +79,11 @@ struct Records
     {
         auto& records = *static_cast<Records*>(self);
         const std::string_view text(static_cast<const char*>(data), data ? size : 0);
+        // A quoted field may run over several lines; it started that many lines back.
         if (records.current.empty())
-            records.currentLine = records.line;
+            records.currentLine =
+                records.line - static_cast<int>(std::count(text.begin(), text.end(), '\n'));
         records.current.emplace_back(text);
-        records.line += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     }
     static void record(int, void* self)
     {
@@ -109,9 +93,62 @@ struct Records
         records.rows.push_back(std::move(records.current));
         records.lines.push_back(records.currentLine);
         records.current.clear();
-        ++records.line;
     }
 };
+
+// Feeds `text` to the parser line by line; false when it is not CSV.
+bool parseLines(csv_parser& parser, std::string_view text, Records& records)
+{
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        if (csv_parse(&parser, text.data() + start, next - start, Records::field, Records::record,
+                      &records) != next - start)
+            return false;
+        start = next;
+        if (end != std::string_view::npos)
+            ++records.line;
+    }
+    return csv_fini(&parser, Records::field, Records::record, &records) == 0;
+}
+
+// True when a spreadsheet would take the cell for a formula: it begins with =, +, -, @, a tab
+// or a carriage return (a plain integer such as -5 stays a number), or it is such a cell
+// already guarded with an apostrophe.
+bool needsFormulaGuard(std::string_view text)
+{
+    if (text.empty())
+        return false;
+    if (text.front() == '\'')
+        return needsFormulaGuard(text.substr(1));
+    if (std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos)
+        return false;
+    return !parseInteger(text).has_value();
+}
+
+// An apostrophe in front makes a spreadsheet show the cell as text.
+std::string guardedCell(const std::string& text)
+{
+    return needsFormulaGuard(text) ? "'" + text : text;
+}
+
+std::string unguardedCell(std::string text)
+{
+    if (!text.empty() && text.front() == '\'' &&
+        needsFormulaGuard(std::string_view(text).substr(1)))
+        text.erase(0, 1);
+    return text;
+}
+
+// UTF-16 shows as a byte-order mark, or as a zero byte beside every ASCII one.
+bool looksLikeUtf16(std::string_view bytes)
+{
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        return true;
+    const std::string_view head = bytes.substr(0, 64);
+    const auto zeros = std::count(head.begin(), head.end(), '\0');
+    return head.size() >= 4 && zeros * 3 >= static_cast<long>(head.size());
+}
 
 int neverSpace(unsigned char)
 {
@@ -141,7 +178,7 @@ std::string exportAccessCsv(const CellTable& table, AccessTableKind kind)
     for (int row = 1; row <= rules; ++row) {
         std::vector<std::string> fields;
         for (const std::string& attribute : columns)
-            fields.push_back(table.at(accessColumnOf(kind, attribute.c_str()), row));
+            fields.push_back(guardedCell(table.at(accessColumnOf(kind, attribute.c_str()), row)));
         text += csvLine(fields);
     }
     return text;
@@ -151,17 +188,60 @@ std::string exportDmxCsv(const std::vector<DmxChannelRow>& rows)
 {
     std::string text = csvLine(csvColumns(CsvTableKind::Dmx));
     for (const DmxChannelRow& row : rows)
-        text += csvLine({row.defaultValue, row.mnemonic});
+        text += csvLine({guardedCell(row.defaultValue), guardedCell(row.mnemonic)});
     return text;
 }
+
+namespace {
+
+// The column without which an import would only blank the table: the rules end at the first
+// blank Slave ID.
+bool requiredColumn(CsvTableKind kind, const std::string& column)
+{
+    return kind != CsvTableKind::Dmx && column == access::kSlaveId;
+}
+
+// The rows that fail the table's checks, each refused at the line it came from.
+void refuseRowsThatFailChecks(CsvTableKind kind, const std::vector<int>& lines, CsvImport& import)
+{
+    std::vector<Problem> problems;
+    if (kind == CsvTableKind::Dmx) {
+        problems = dmxRowProblems(dmxRowsFromCsv(import, import.rows.size()), false);
+    } else {
+        AccessTables tables = blankAccessTables();
+        tables.table(accessKind(kind)) = accessTableFromCsv(import, accessKind(kind));
+        problems = accessTableProblems(tables, false);
+    }
+    const std::vector<std::string> columns = csvColumns(kind);
+    for (Problem& problem : problems) {
+        const auto row = static_cast<std::size_t>(problem.row - 1);
+        if (row >= import.rows.size())
+            continue;
+        const auto column = std::find(columns.begin(), columns.end(), problem.attribute);
+        const std::string value =
+            column == columns.end()
+                ? std::string()
+                : import.rows[row][static_cast<std::size_t>(column - columns.begin())];
+        import.refused.push_back(
+            {lines[row], problem.attribute, shortenForMessage(value), {}, std::move(problem)});
+    }
+    std::stable_sort(import.refused.begin(), import.refused.end(),
+                     [](const CsvRefusal& a, const CsvRefusal& b) { return a.line < b.line; });
+}
+
+} // namespace
 
 CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows)
 {
     CsvImport import;
+    if (looksLikeUtf16(bytes)) {
+        import.failure = "UTF-16 is not supported; save the file as UTF-8";
+        return import;
+    }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
         bytes.remove_prefix(3);
     std::string converted;
-    if (!validUtf8(bytes)) {
+    if (!isValidUtf8(bytes)) {
         converted = convertToUtf8(bytes, "WINDOWS-1252");
         bytes = converted;
     }
@@ -173,11 +253,11 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     csv_set_delim(&parser, static_cast<unsigned char>(import.separator));
     csv_set_space_func(&parser, neverSpace);
     Records records;
-    if (csv_parse(&parser, bytes.data(), bytes.size(), Records::field, Records::record, &records) !=
-            bytes.size() ||
-        csv_fini(&parser, Records::field, Records::record, &records) != 0) {
-        import.failure = std::string("not CSV: ") + csv_strerror(csv_error(&parser)) +
-                         " near line " + std::to_string(records.line);
+    if (!parseLines(parser, bytes, records)) {
+        const int error = csv_error(&parser);
+        import.failure = (error == CSV_EPARSE ? "a quote is out of place or never closed"
+                                              : "the file is not CSV") +
+                         std::string(" (line ") + std::to_string(records.line) + ")";
         return import;
     }
     if (records.rows.empty()) {
@@ -189,37 +269,71 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     const std::vector<std::string> columns = csvColumns(kind);
     const std::vector<std::string>& header = records.rows.front();
     std::vector<int> columnOfField(header.size(), -1);
+    std::vector<bool> present(columns.size(), false);
     for (std::size_t field = 0; field < header.size(); ++field) {
         const auto found = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) {
             return equalsIgnoreCaseAscii(c, trimView(header[field]));
         });
-        if (found == columns.end())
-            import.unknownColumns.push_back(header[field]);
-        else
+        if (found == columns.end()) {
+            import.unknownColumns.push_back(shortenForMessage(header[field]));
+        } else {
             columnOfField[field] = static_cast<int>(found - columns.begin());
+            present[static_cast<std::size_t>(found - columns.begin())] = true;
+        }
     }
+    if (std::find(present.begin(), present.end(), true) == present.end()) {
+        import.failure = "the header line names none of the table's columns (" + columns.front() +
+                         ", " + columns[1] +
+                         "...); the first line must name the columns, as an export does";
+        return import;
+    }
+    for (std::size_t column = 0; column < columns.size(); ++column)
+        if (requiredColumn(kind, columns[column]) && !present[column]) {
+            import.failure = "the header line has no column " + columns[column] +
+                             "; the first line must name the columns, as an export does";
+            return import;
+        }
     if (records.rows.size() - 1 > maxRows) {
         import.failure = "more rows than the table holds: " + std::to_string(maxRows);
         return import;
     }
+    std::vector<int> rowLines;
     for (std::size_t record = 1; record < records.rows.size(); ++record) {
         const std::vector<std::string>& fields = records.rows[record];
+        const int line = records.lines[record];
         if (fields.size() != header.size()) {
-            import.refused.push_back({records.lines[record],
-                                      {},
-                                      fields.empty() ? std::string() : fields.front(),
-                                      "the line has " + std::to_string(fields.size()) +
-                                          " fields, the header " + std::to_string(header.size())});
+            import.refused.push_back(
+                {line,
+                 {},
+                 fields.empty() ? std::string() : shortenForMessage(fields.front()),
+                 "the line has " + std::to_string(fields.size()) + " fields, the header " +
+                     std::to_string(header.size())});
             continue;
         }
         std::vector<std::string> row(columns.size());
         for (std::size_t column = 0; column < columns.size(); ++column)
             row[column] = blankCell(kind, columns[column]);
-        for (std::size_t field = 0; field < fields.size(); ++field)
-            if (columnOfField[field] >= 0)
-                row[static_cast<std::size_t>(columnOfField[field])] = fields[field];
+        bool refused = false;
+        for (std::size_t field = 0; field < fields.size() && !refused; ++field) {
+            if (columnOfField[field] < 0)
+                continue;
+            const std::string& column = columns[static_cast<std::size_t>(columnOfField[field])];
+            if (const std::optional<UnsafeCharacter> unsafe =
+                    findXmlUnsafeCharacter(fields[field])) {
+                import.refused.push_back({line, column, shortenForMessage(fields[field]),
+                                          "the " + column + " value holds " + unsafe->description +
+                                              ", which a project file cannot hold"});
+                refused = true;
+                break;
+            }
+            row[static_cast<std::size_t>(columnOfField[field])] = unguardedCell(fields[field]);
+        }
+        if (refused)
+            continue;
         import.rows.push_back(std::move(row));
+        rowLines.push_back(line);
     }
+    refuseRowsThatFailChecks(kind, rowLines, import);
     return import;
 }
 
@@ -228,7 +342,7 @@ std::string toTabSeparated(const std::vector<std::vector<std::string>>& rows)
     std::string text;
     for (const std::vector<std::string>& row : rows) {
         for (std::size_t cell = 0; cell < row.size(); ++cell) {
-            const std::string& value = row[cell];
+            const std::string value = guardedCell(row[cell]);
             const bool quote = value.find_first_of("\t\r\n\"") != std::string::npos;
             text += (cell == 0 ? "" : "\t") + (quote ? quotedField(value) : value);
         }
@@ -247,7 +361,15 @@ std::vector<std::vector<std::string>> fromTabSeparated(std::string_view text)
     Records records;
     csv_parse(&parser, text.data(), text.size(), Records::field, Records::record, &records);
     csv_fini(&parser, Records::field, Records::record, &records);
+    for (std::vector<std::string>& row : records.rows)
+        for (std::string& cell : row)
+            cell = unguardedCell(std::move(cell));
     return std::move(records.rows);
+}
+
+std::string refusalReason(const CsvRefusal& refusal, const LangStrings& strings)
+{
+    return refusal.problem ? describe(*refusal.problem, strings) : refusal.reason;
 }
 
 std::string importReport(const CsvImport& import, const LangStrings& strings)
@@ -255,7 +377,7 @@ std::string importReport(const CsvImport& import, const LangStrings& strings)
     std::string report = strings[Msg::ImportRowsRead] + std::to_string(import.rows.size());
     for (const CsvRefusal& refusal : import.refused)
         report += "\n" + strings[Msg::ImportRefusedLine] + std::to_string(refusal.line) + " (\"" +
-                  refusal.value + "\"): " + refusal.reason;
+                  refusal.value + "\"): " + refusalReason(refusal, strings);
     for (const std::string& column : import.unknownColumns)
         report += "\n" + strings[Msg::ImportUnknownColumn] + column;
     return report;

@@ -5,6 +5,7 @@
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,9 +26,14 @@ struct CsvRefusal
 {
     int line = 0; // the line the record starts on, from 1
     std::string column;
-    std::string value;
+    std::string value; // cut to a readable length
     std::string reason;
+    // For a row that fails the table's checks: the check's problem, worded when reported.
+    std::optional<Problem> problem = {};
 };
+
+// Why a line was refused, in the user's language where the table's checks said it.
+std::string refusalReason(const CsvRefusal& refusal, const LangStrings& strings);
 
 struct CsvImport
 {
@@ -46,7 +52,11 @@ struct CsvImport
 // Reads what spreadsheets write: a comma or semicolon separator (the one the header line uses),
 // quoted fields with separators, quotes and line breaks inside, a UTF-8 byte-order mark, UTF-8 or
 // Windows-1252 text, CR LF or LF. Columns are matched by name without case, in any order; a
-// column the file lacks takes the value a new row has. At most `maxRows` records.
+// column the file lacks takes the value a new row has, but a file without Slave_ID (or one
+// naming none of the table's columns) is refused whole. At most `maxRows` records. A line is
+// refused when it holds a character a project file cannot hold or when its row fails the table's
+// checks; lines count as a text editor counts them. A cell that an export guarded against formulas
+// comes back as it was.
 CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows);
 
 // What an import read, for the user: the row count, each refused line and each unknown column.

@@ -144,12 +144,17 @@ std::optional<std::string> writeImagePair(const fs::path& projectDir,
         return pathToUtf8(what) + ": " + reason;
     };
 
+    // A bin that is a link or a file is never followed, exchanged or emptied: what it points at
+    // belongs to someone else.
+    std::error_code error;
+    const fs::file_status binStatus = fs::symlink_status(bin, error);
+    if (fs::is_symlink(binStatus))
+        return failure(bin, "it is a symbolic link, not a folder; remove or rename it");
+    if (fs::exists(binStatus) && !fs::is_directory(binStatus))
+        return failure(bin, "a file stands where the folder should be; remove or rename it");
     if (auto fault = injected(PairStep::CleanLeftovers))
         return failure(bin, *fault);
     cleanLeftovers(projectDir, bin);
-    std::error_code error;
-    if (fs::exists(fs::symlink_status(bin, error)) && !fs::is_directory(bin, error))
-        return failure(bin, "a file stands where the folder should be");
 
     const fs::path staging = uniqueSibling(projectDir, kStagingPrefix);
     if (auto fault = injected(PairStep::CreateStaging))

@@ -24,6 +24,10 @@ struct ProjectFiles
 // The three files of the configuration folder `projectDir`.
 ProjectFiles projectFilesIn(const std::filesystem::path& projectDir);
 
+// True when `folder` is a configuration: it holds one of the three project files, or only a bin
+// folder that is empty or holds the two images (a configuration just created).
+bool holdsConfiguration(const std::filesystem::path& folder);
+
 class DeviceImageBuilder
 {
 public:

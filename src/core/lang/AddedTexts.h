@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 131> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 133> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -139,7 +139,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 131> kAddedTexts =
     {Msg::ChangesNothingBefore, "Nothing was sent to this address from this configuration before."},
     {Msg::ChangesSince, "Since the update of "},
     {Msg::ChangesNone, "nothing changes"},
-    {Msg::ArchiveNotWritten, "The record of this update could not be written; the update goes on: "},
+    {Msg::ArchiveNotWritten,
+     "The record of this update could not be written; the update goes on: "},
     {Msg::HistoryButton, "History..."},
     {Msg::HistoryTitle, "Update history"},
     {Msg::HistoryColumnTime, "Time"},
@@ -155,6 +156,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 131> kAddedTexts =
     {Msg::ReportButton, "Report..."},
     {Msg::ReportSaveTitle, "Save the commissioning report"},
     {Msg::ReportNotWritten, "The report could not be written: "},
+    {Msg::HistoryDamaged, "damaged record: "},
+    {Msg::HistoryEntryImagesMissing,
+     "This record does not hold its images (bank1.bin and bank2.bin), so it cannot be compared."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.
@@ -164,6 +168,12 @@ inline Problem loadProblem(const XmlLoad& load, std::string fileName)
                                                            : Msg::FileNotWellFormed,
             .file = std::move(fileName),
             .value = load.reason};
+}
+
+// True for a problem that says a file could not be read at all, not what it holds.
+inline bool isFileLoadProblem(const Problem& problem)
+{
+    return problem.message == Msg::FileCannotBeRead || problem.message == Msg::FileNotWellFormed;
 }
 
 // `text`, then the file's name on a line of its own.

@@ -240,6 +240,8 @@ enum class Msg : int {
     ReportButton = 1289,
     ReportSaveTitle = 1290,
     ReportNotWritten = 1291,
+    HistoryDamaged = 1292,
+    HistoryEntryImagesMissing = 1293,
 
     // Modbus access table editor.
     AccessTitle = 1400,

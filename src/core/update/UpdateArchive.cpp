@@ -53,28 +53,99 @@ Json manifestJson(const UpdateManifest& manifest)
 
 namespace {
 
-std::optional<UpdateManifest> manifestFrom(const std::string& text)
+// Reads what it can of a manifest; `damage` says what it could not. Never throws.
+UpdateManifest manifestFrom(const std::string& text, std::string& damage)
 {
-    const Json json = Json::parse(text, nullptr, false);
-    if (!json.is_object())
-        return std::nullopt;
     UpdateManifest manifest;
+    const Json json = Json::parse(text, nullptr, false);
+    if (!json.is_object()) {
+        damage = "manifest.json is not a JSON object";
+        return manifest;
+    }
+    const auto wrongType = [&](const char* key, const char* expected) {
+        if (damage.empty())
+            damage = std::string(key) + " is not " + expected;
+    };
     const auto text_ = [&](const char* key) {
-        return json.contains(key) && json[key].is_string() ? json[key].get<std::string>()
-                                                           : std::string();
+        const auto found = json.find(key);
+        if (found == json.end())
+            return std::string();
+        if (!found->is_string()) {
+            wrongType(key, "a text");
+            return std::string();
+        }
+        return found->get<std::string>();
     };
     manifest.timeUtc = text_("time_utc");
     manifest.timeLocal = text_("time_local");
     manifest.deviceAddress = text_("device_address");
     manifest.updateOption = text_("update_option");
-    manifest.readBack = json.value("read_back", false);
     manifest.programVersion = text_("program_version");
-    manifest.checksum = json.value("checksum", std::uint32_t{0});
     manifest.bank1Sha256 = text_("bank1_sha256");
     manifest.bank2Sha256 = text_("bank2_sha256");
-    if (json.contains("updater_exit_code") && json["updater_exit_code"].is_number_integer())
-        manifest.updaterExitCode = json["updater_exit_code"].get<int>();
+    if (const auto found = json.find("read_back"); found != json.end()) {
+        if (found->is_boolean())
+            manifest.readBack = found->get<bool>();
+        else
+            wrongType("read_back", "true or false");
+    }
+    if (const auto found = json.find("checksum"); found != json.end()) {
+        if (found->is_number_unsigned())
+            manifest.checksum = found->get<std::uint64_t>();
+        else
+            wrongType("checksum", "a whole number from 0");
+    }
+    if (const auto found = json.find("updater_exit_code");
+        found != json.end() && !found->is_null()) {
+        if (found->is_number_integer())
+            manifest.updaterExitCode = found->get<std::int64_t>();
+        else
+            wrongType("updater_exit_code", "a whole number");
+    }
     return manifest;
+}
+
+// A time as the archive writes it ("2026-12-12T20:38:35Z"), which sorts as text.
+bool isArchiveTime(const std::string& time)
+{
+    static constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:ddZ";
+    if (time.size() != kShape.size())
+        return false;
+    for (std::size_t index = 0; index < kShape.size(); ++index) {
+        const bool digit = time[index] >= '0' && time[index] <= '9';
+        if (kShape[index] == 'd' ? !digit : time[index] != kShape[index])
+            return false;
+    }
+    return true;
+}
+
+// A folder name the archive gives an entry: YYYYMMDD-HHMMSS, perhaps with "-N".
+bool isEntryFolderName(const std::string& name)
+{
+    if (name.size() < 15 || name[8] != '-')
+        return false;
+    for (std::size_t index = 0; index < name.size(); ++index)
+        if (index != 8 && !(index == 15 && name[index] == '-') &&
+            !(name[index] >= '0' && name[index] <= '9'))
+            return false;
+    return name.size() == 15 || (name.size() > 16 && name[15] == '-');
+}
+
+// Entries that an update stopped before their manifest was written.
+void removeUnfinishedEntries(const fs::path& history)
+{
+    std::error_code error;
+    std::vector<fs::path> unfinished;
+    for (fs::directory_iterator item(history, error), end; !error && item != end;
+         item.increment(error)) {
+        std::error_code ignored;
+        if (item->is_directory(ignored) && !item->is_symlink(ignored) &&
+            isEntryFolderName(pathToUtf8(item->path().filename())) &&
+            !fs::exists(fs::symlink_status(item->path() / kManifestFileName, ignored)))
+            unfinished.push_back(item->path());
+    }
+    for (const fs::path& folder : unfinished)
+        fs::remove_all(folder, error);
 }
 
 SaveResult writeManifest(const ArchiveEntry& entry)
@@ -106,6 +177,7 @@ ArchiveWrite archiveUpdate(const fs::path& projectDir, const fs::path& jobFile,
     manifest.timeUtc = formatTime(time, true, "%Y-%m-%dT%H:%M:%SZ");
     manifest.timeLocal = formatTime(time, false, "%Y-%m-%d %H:%M:%S %z");
 
+    // Each file is read once: what is digested is what is copied.
     const fs::path bin = projectDir / kBinFolder;
     const FileBytes bank1 = readRegularFile(bin / kBank1FileName);
     const FileBytes bank2 = readRegularFile(bin / kBank2FileName);
@@ -119,31 +191,36 @@ ArchiveWrite archiveUpdate(const fs::path& projectDir, const fs::path& jobFile,
         manifest.checksum = inspectBank1({reinterpret_cast<const std::uint8_t*>(bank1.bytes.data()),
                                           bank1.bytes.size()})
                                 .storedChecksum;
+    std::vector<std::pair<fs::path, const FileBytes*>> copies;
+    std::vector<FileBytes> others;
+    others.reserve(4);
+    for (const fs::path& file : {projectDir / kParGenFileName, projectDir / kDmxDefaultsFileName,
+                                 projectDir / kModbusAccessFileName, jobFile}) {
+        others.push_back(readRegularFile(file));
+        if (others.back().status == ReadStatus::Missing)
+            continue; // a project file that was never saved is not part of the record
+        if (!others.back())
+            return {std::nullopt, pathToUtf8(file) + ": " + others.back().reason};
+        copies.emplace_back(file.filename(), &others.back());
+    }
+    copies.emplace_back(kBank1FileName, &bank1);
+    copies.emplace_back(kBank2FileName, &bank2);
 
+    const fs::path history = projectDir / kHistoryFolder;
+    removeUnfinishedEntries(history);
     const std::string stamp = formatTime(time, false, "%Y%m%d-%H%M%S");
-    fs::path folder = projectDir / kHistoryFolder / stamp;
+    fs::path folder = history / stamp;
     std::error_code error;
-    fs::create_directories(folder.parent_path(), error);
-    for (int suffix = 2; fs::exists(folder, error); ++suffix)
-        folder = projectDir / kHistoryFolder / (stamp + "-" + std::to_string(suffix));
+    fs::create_directories(history, error);
+    for (int suffix = 2; fs::exists(fs::symlink_status(folder, error)); ++suffix)
+        folder = history / (stamp + "-" + std::to_string(suffix));
     if (!fs::create_directory(folder, error))
         return {std::nullopt, pathToUtf8(folder) + ": " + error.message()};
 
     ArchiveEntry entry{folder, manifest};
-    const auto copy = [&](const fs::path& from) -> std::string {
-        const FileBytes read = readRegularFile(from);
-        if (read.status == ReadStatus::Missing)
-            return {}; // a project file that was never saved is not part of the record
-        if (!read)
-            return pathToUtf8(from) + ": " + read.reason;
-        const SaveResult saved = writeFileAtomically(folder / from.filename(), read.bytes);
-        return saved ? std::string() : pathToUtf8(folder / from.filename()) + ": " + saved.failure;
-    };
-    for (const fs::path& file :
-         {projectDir / kParGenFileName, projectDir / kDmxDefaultsFileName,
-          projectDir / kModbusAccessFileName, bin / kBank1FileName, bin / kBank2FileName, jobFile})
-        if (std::string failure = copy(file); !failure.empty())
-            return {std::nullopt, failure};
+    for (const auto& [name, read] : copies)
+        if (const SaveResult saved = writeFileAtomically(folder / name, read->bytes); !saved)
+            return {std::nullopt, pathToUtf8(folder / name) + ": " + saved.failure};
     if (const SaveResult saved = writeManifest(entry); !saved)
         return {std::nullopt, pathToUtf8(folder / kManifestFileName) + ": " + saved.failure};
     return {entry, {}};
@@ -161,13 +238,21 @@ std::vector<ArchiveEntry> listArchive(const fs::path& projectDir)
     std::error_code error;
     for (fs::directory_iterator item(projectDir / kHistoryFolder, error), end;
          !error && item != end; item.increment(error)) {
-        const FileBytes read = readRegularFile(item->path() / kManifestFileName);
-        if (!read)
+        const FileBytes read = readRegularFile(item->path() / kManifestFileName, 1 << 20);
+        if (read.status == ReadStatus::Missing)
             continue;
-        if (std::optional<UpdateManifest> manifest = manifestFrom(read.bytes))
-            entries.push_back({item->path(), std::move(*manifest)});
+        ArchiveEntry entry{item->path(), {}, {}};
+        if (read)
+            entry.manifest = manifestFrom(read.bytes, entry.damage);
+        else
+            entry.damage = "manifest.json cannot be read: " + read.reason;
+        entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {
+        const bool aTimed = isArchiveTime(a.manifest.timeUtc);
+        const bool bTimed = isArchiveTime(b.manifest.timeUtc);
+        if (aTimed != bTimed)
+            return aTimed;
         return a.manifest.timeUtc != b.manifest.timeUtc ? a.manifest.timeUtc > b.manifest.timeUtc
                                                         : a.folder.filename() > b.folder.filename();
     });
@@ -191,7 +276,7 @@ std::optional<ArchiveEntry> lastEntryFor(const fs::path& projectDir,
                                          const std::string& deviceAddress)
 {
     for (ArchiveEntry& entry : listArchive(projectDir))
-        if (entry.manifest.deviceAddress == deviceAddress)
+        if (!entry.damaged() && entry.manifest.deviceAddress == deviceAddress)
             return std::move(entry);
     return std::nullopt;
 }

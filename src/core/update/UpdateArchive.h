@@ -27,17 +27,23 @@ struct UpdateManifest
     std::string updateOption = {}; // as the update dialog names it
     bool readBack = false;
     std::string programVersion = {};
-    std::uint32_t checksum = 0; // the parameter block's
+    // The parameter block's checksum; a manifest edited by hand may hold a wider number.
+    std::uint64_t checksum = 0;
     std::string bank1Sha256 = {};
     std::string bank2Sha256 = {};
     // Set when the updater has ended and said how.
-    std::optional<int> updaterExitCode = {};
+    std::optional<std::int64_t> updaterExitCode = {};
 };
 
 struct ArchiveEntry
 {
     std::filesystem::path folder;
     UpdateManifest manifest;
+    // What is wrong with a manifest that cannot be read whole (the fields that could be read
+    // are kept); empty when it is sound. A damaged entry is listed but never compared with.
+    std::string damage = {};
+
+    bool damaged() const { return !damage.empty(); }
 };
 
 struct ArchiveWrite
@@ -49,8 +55,10 @@ struct ArchiveWrite
 
 // Copies the project files, bin/bank1.bin, bin/bank2.bin and `jobFile` of `projectDir` into a
 // new entry and writes its manifest. `manifest` gives the address, option, read back and
-// version; the times, checksum and digests are filled in here. A second entry in the same second
-// gets the suffix "-2", "-3"...
+// version; the times, checksum and digests are filled in here, from the very bytes copied (each
+// file is read once). A second entry in the same second gets the suffix "-2", "-3"... Entries
+// that an interrupted update left without a manifest are removed first. The caller holds the
+// configuration's lock, so that nothing rebuilds the images meanwhile.
 ArchiveWrite archiveUpdate(const std::filesystem::path& projectDir,
                            const std::filesystem::path& jobFile, UpdateManifest manifest,
                            std::chrono::system_clock::time_point now);
@@ -58,10 +66,11 @@ ArchiveWrite archiveUpdate(const std::filesystem::path& projectDir,
 // Rewrites the entry's manifest with the updater's exit code; false when it could not.
 bool recordUpdaterExit(ArchiveEntry& entry, int exitCode);
 
-// The entries of `projectDir`, newest first; folders without a readable manifest are left out.
+// The entries of `projectDir`, newest first (an entry whose time cannot be read last); folders
+// without a manifest are left out, damaged manifests listed as such. Never throws.
 std::vector<ArchiveEntry> listArchive(const std::filesystem::path& projectDir);
 
-// The newest entry sent to `deviceAddress`.
+// The newest sound entry sent to `deviceAddress`.
 std::optional<ArchiveEntry> lastEntryFor(const std::filesystem::path& projectDir,
                                          const std::string& deviceAddress);
 

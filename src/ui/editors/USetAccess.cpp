@@ -305,7 +305,11 @@ ProbeDialog* TFSetAccess::openProbe()
 
 void TFSetAccess::FormShow()
 {
-    readGrid_->setColumnHidden(readcol::kTopic, true);
+    for (const auto& [grid, kind] : {std::pair{readGrid_, AccessTableKind::Read},
+                                     std::pair{writeGrid_, AccessTableKind::Write}})
+        for (int column = 0; column < static_cast<int>(accessColumns(kind).size()); ++column)
+            if (isHiddenAccessColumn(kind, column))
+                grid->setColumnHidden(column, true);
     readGrid_->setColumnHidden(readcol::kPosition, false);
     readGrid_->setColumnHidden(readcol::kStartBit, false);
     AccessTables read = blankAccessTables();

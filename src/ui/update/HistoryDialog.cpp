@@ -1,5 +1,7 @@
 #include "update/HistoryDialog.h"
 
+#include "base/Text.h"
+
 #include "app/UiText.h"
 #include "image/ImagePairWriter.h"
 #include "lang/MessageId.h"
@@ -89,14 +91,19 @@ void HistoryDialog::FormShow()
     empty_->setVisible(archive_.empty());
     table_->setRowCount(static_cast<int>(archive_.size()));
     for (std::size_t index = 0; index < archive_.size(); ++index) {
-        const UpdateManifest& manifest = archive_[index].manifest;
+        const ArchiveEntry& entry = archive_[index];
+        const UpdateManifest& manifest = entry.manifest;
         const QString result =
-            manifest.updaterExitCode
+            entry.damaged() ? text(Msg::HistoryDamaged) + qs(entry.damage)
+            : manifest.updaterExitCode
                 ? text(Msg::HistoryExitCode) + QString::number(*manifest.updaterExitCode)
                 : text(Msg::HistoryNotRecorded);
+        const auto shown = [](const std::string& value) {
+            return qs(escapeControlCharacters(value));
+        };
         const QString cells[] = {
-            qs(manifest.timeLocal), qs(manifest.deviceAddress),
-            qs(manifest.updateOption) +
+            shown(manifest.timeLocal), shown(manifest.deviceAddress),
+            shown(manifest.updateOption) +
                 (manifest.readBack ? " + " + text(Msg::UpdateReadBack) : QString()),
             result};
         for (int column = 0; column < 4; ++column)
@@ -121,11 +128,18 @@ void HistoryDialog::compareWithCurrent()
     const ArchiveEntry* entry = selected();
     if (!entry)
         return;
+    if (entry->damaged()) {
+        comparison_->setPlainText(qs(context_.text(Msg::HistoryDamaged) + entry->damage));
+        return;
+    }
     const std::optional<ImageSet> now = readImageSet(context_.state.ProjectDir / kBinFolder);
-    const std::optional<EntryChanges> changes =
-        now ? changesSince(*entry, *now, context_.strings) : std::nullopt;
-    if (!changes) {
+    if (!now) {
         comparison_->setPlainText(qs(context_.text(Msg::ChangesImagesMissing)));
+        return;
+    }
+    const std::optional<EntryChanges> changes = changesSince(*entry, *now, context_.strings);
+    if (!changes) {
+        comparison_->setPlainText(qs(context_.text(Msg::HistoryEntryImagesMissing)));
         return;
     }
     QStringList lines = {qs(changes->summary)};

@@ -51,5 +51,35 @@ TEST(TextTest, CaseRulesActOnAsciiLettersOnly)
     EXPECT_FALSE(startsWithIgnoreCaseAscii("//VERSIO", "//VERSION"));
 }
 
+TEST(TextTest, Utf8IsReadStrictly)
+{
+    const std::pair<std::string, bool> cases[] = {{"plain", true},
+                                                  {"\xC3\xA9t\xC3\xA9", true},
+                                                  {"\xF0\x9F\x92\xA1", true},
+                                                  {"\xC0\x80", false},
+                                                  {"\xE0\x80\xAF", false},
+                                                  {"\xED\xA0\x80", false},
+                                                  {"\xF4\x90\x80\x80", false},
+                                                  {"\xC3", false},
+                                                  {"\x80", false}};
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(isValidUtf8(text), valid) << text;
+}
+
+TEST(TextTest, XmlUnsafeCharactersAreFoundAndNamed)
+{
+    EXPECT_FALSE(findXmlUnsafeCharacter("tab\tline\ncr\r \xE2\x82\xAC"));
+    const std::optional<UnsafeCharacter> bell = findXmlUnsafeCharacter("ab\x07");
+    ASSERT_TRUE(bell);
+    EXPECT_EQ(bell->offset, 2u);
+    EXPECT_EQ(bell->description, "control character (U+0007)");
+    EXPECT_EQ(findXmlUnsafeCharacter(std::string("a\0", 2))->description,
+              "a NUL character (U+0000)");
+    EXPECT_EQ(findXmlUnsafeCharacter("\xEF\xBF\xBE")->description, "the noncharacter U+FFFE");
+    EXPECT_EQ(findXmlUnsafeCharacter("\xC0\x80")->description, "bytes that are not valid UTF-8");
+    EXPECT_EQ(shortenForMessage(std::string(100, 'x'), 5), "xxxxx\u2026");
+    EXPECT_EQ(escapeControlCharacters("a\x1b[31m\x7f"), "a\\x1B[31m\\x7F");
+}
+
 } // namespace
 } // namespace telvan

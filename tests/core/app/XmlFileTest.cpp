@@ -115,5 +115,24 @@ TEST(XmlFileTest, MissingUnreadableAndMalformedFilesAreToldApart)
     EXPECT_EQ(bad.reason, "line 2, column 6: mismatched tag");
 }
 
+// Nothing is saved that the program could not read back: the old file stays.
+TEST(XmlFileTest, ASaveOfWhatXmlCannotHoldIsRefusedAndKeepsTheOldFile)
+{
+    TempDir dir;
+    writeFile(dir / "a.xml", "<old/>");
+    for (const char* value :
+         {"bell\x07", "escape\x1b[31m", "\xC0\x80", "\xED\xA0\x80", "\xEF\xBF\xBF"}) {
+        pugi::xml_document document;
+        document.append_child("Root").append_attribute("Name").set_value(value);
+        const SaveResult saved = saveXmlFile(document, dir / "a.xml");
+        EXPECT_FALSE(saved) << value;
+        EXPECT_NE(saved.failure.find("Root Name holds"), std::string::npos) << saved.failure;
+        EXPECT_EQ(test::readFile(dir / "a.xml"), "<old/>");
+    }
+    pugi::xml_document document;
+    document.append_child("Root").append_attribute("Name").set_value("tab\tand \xE2\x82\xAC");
+    EXPECT_TRUE(saveXmlFile(document, dir / "a.xml"));
+}
+
 } // namespace
 } // namespace telvan

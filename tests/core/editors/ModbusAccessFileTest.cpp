@@ -62,7 +62,7 @@ TEST_F(AccessFileTest, SectionsEndAtTheFirstBlankSlaveIdAndKeepDisabledRowsAsThe
               "<EtherNetIP_to_Modbus><Modbus_Read>"
               "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Coil Status\" Address=\"0\" NPoint=\"8\" "
               "PollTime=\"100\" "
-              "MaxError=\"0\" Position=\"0\" Bit=\"0\" Swap=\"N\" SwapWord=\"\" Index_Topic=\"\" "
+              "MaxError=\"0\" Position=\"0\" Bit=\"0\" Swap=\"N\" SwapWord=\"\" Index_Topic=\"x\" "
               "Mnemonic=\"first\"/>"
               "<row Enable=\"N\" Slave_ID=\"999\" Type=\"junk\" Address=\"-5\" NPoint=\"\" "
               "PollTime=\"\" MaxError=\"\" "
@@ -115,7 +115,7 @@ TEST_F(AccessFileTest, MissingOptionalAttributesTakeTheirDefaults)
     EXPECT_EQ(tables.read.at(readcol::kStartBit, 1), "");
     EXPECT_EQ(tables.read.at(10, 1), "N");
     EXPECT_EQ(tables.read.at(11, 1), "N");
-    EXPECT_EQ(tables.read.at(readcol::kTopic, 1), ""); // the topic is never read
+    EXPECT_EQ(tables.read.at(readcol::kTopic, 1), "9"); // kept, though never shown
     EXPECT_EQ(tables.write.at(writecol::kEnable, 1), "");
     EXPECT_EQ(tables.write.at(8, 1), "N"); // OnCMD
     EXPECT_EQ(tables.read.at(readcol::kSlaveId, 2), "");

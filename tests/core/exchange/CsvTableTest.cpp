@@ -135,7 +135,7 @@ TEST(CsvTableTest, TooManyRowsOrNoCsvEndTheImport)
     EXPECT_EQ(parseTableCsv("Default_Value\n1\n2\n3\n", CsvTableKind::Dmx, 2).failure,
               "more rows than the table holds: 2");
     EXPECT_TRUE(parseTableCsv("Default_Value\n\"open\n", CsvTableKind::Dmx, 2)
-                    .failure.starts_with("not CSV: "));
+                    .failure.starts_with("a quote is out of place or never closed"));
     EXPECT_EQ(parseTableCsv("", CsvTableKind::Dmx, 2).failure, "the file has no header line");
 }
 

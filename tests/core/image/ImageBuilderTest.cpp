@@ -457,7 +457,8 @@ TEST_F(ImageBuilderTest, AFileStandingAsBinIsReportedAndKept)
     const std::optional<std::string> error = test::described(builder.WriteDeviceImages(dir.path()));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "The device images could not be written; the images in bin are unchanged. " +
-                          (dir / "bin").string() + ": a file stands where the folder should be");
+                          (dir / "bin").string() +
+                          ": a file stands where the folder should be; remove or rename it");
     EXPECT_EQ(readFile(dir / "bin"), "not a folder");
 }
 

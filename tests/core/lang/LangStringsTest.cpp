@@ -1,3 +1,4 @@
+#include "lang/AddedTexts.h"
 #include "lang/ULanguage.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +57,24 @@ TEST(LangStringsTest, DefaultsHold1500EntriesWithTheEnglishTexts)
         EXPECT_EQ(strings[index], text) << "entry " << index;
 }
 
-// The device's 559 texts, this program's own 131 at 1161 to 1291, and blanks everywhere else.
+// The device's 559 texts, this program's own from 1161 on, and blanks everywhere else.
 TEST(LangStringsTest, EntriesWithoutTextHoldASingleBlank)
 {
     LangStrings strings;
     LoadDefaultTexts(strings);
-    const std::pair<int, int> blankRanges[] = {{27, 99},   {111, 199},   {208, 299},  {322, 399},
-                                               {484, 499}, {513, 599},   {698, 799},  {838, 899},
-                                               {903, 999}, {1292, 1399}, {1494, 1499}};
+    const int added = static_cast<int>(kAddedTexts.size());
+    const std::pair<int, int> blankRanges[] = {
+        {27, 99},   {111, 199}, {208, 299}, {322, 399},           {484, 499},  {513, 599},
+        {698, 799}, {838, 899}, {903, 999}, {1161 + added, 1399}, {1494, 1499}};
     int blanks = 0;
     for (const auto& [first, last] : blankRanges)
         for (int index = first; index <= last; ++index, ++blanks)
             EXPECT_EQ(strings[index], " ") << "entry " << index;
-    EXPECT_EQ(blanks, 941 - 131);
+    EXPECT_EQ(blanks, 941 - added);
     int texts = 0;
     for (int index = 0; index < strings.size(); ++index)
         texts += strings[index] != " " ? 1 : 0;
-    EXPECT_EQ(texts, 559 + 131);
+    EXPECT_EQ(texts, 559 + added);
     EXPECT_EQ(strings[1161], "cannot be read: ");
     EXPECT_EQ(strings[1177], "The updater could not be started: ");
 }

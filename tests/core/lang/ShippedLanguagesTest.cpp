@@ -1,5 +1,6 @@
 // The language files that ship: each sets exactly the entries the built-in table has texts for,
 // loads without touching the others, and keeps the blanks and marks that texts are joined by.
+#include "lang/AddedTexts.h"
 #include "lang/ULanguage.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,7 @@ std::set<int> entriesSetBy(const fs::path& file)
 TEST(ShippedLanguagesTest, EveryFileSetsEveryTextAndKeepsItsJoins)
 {
     const std::set<int> expected = entriesWithText(builtInTexts());
-    ASSERT_EQ(expected.size(), 690u);
+    ASSERT_EQ(expected.size(), 559u + kAddedTexts.size());
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(kShipped))
         if (entry.path().extension() == ".lng")

@@ -119,5 +119,63 @@ TEST_F(UpdateArchiveTest, AFailureNamesTheFileAndWritesNoEntry)
     EXPECT_NE(blocked.failure.find("history"), std::string::npos);
 }
 
+// A manifest damaged by hand never aborts anything: it is listed as damaged and never compared.
+TEST_F(UpdateArchiveTest, DamagedManifestsAreListedAsSuchAndNeverTheBaseline)
+{
+    ArchiveWrite sound = archiveUpdate(project.path(), job, given("10.0.0.1"), noon);
+    ASSERT_TRUE(sound.entry) << sound.failure;
+    const std::pair<const char*, const char*> damaged[] = {
+        {"20261213-010000", R"({"time_utc":"2026-12-13T01:00:00Z","device_address":"10.0.0.1",
+                               "read_back":"yes"})"},
+        {"20261213-020000", R"({"time_utc":"2026-12-13T02:00:00Z","device_address":"10.0.0.1",
+                               "checksum":"abc"})"},
+        {"20261213-030000", "not json at all"},
+        {"20261213-040000", R"({"time_utc":"2026-12-13T04:00:00Z","device_address":"10.0.0.1",
+                               "updater_exit_code":[1]})"}};
+    for (const auto& [name, manifest] : damaged) {
+        fs::create_directories(project / "history" / name);
+        writeFile(project / "history" / name / "manifest.json", manifest);
+    }
+    const std::vector<ArchiveEntry> listed = listArchive(project.path());
+    ASSERT_EQ(listed.size(), 5u);
+    int damagedCount = 0;
+    for (const ArchiveEntry& entry : listed)
+        damagedCount += entry.damaged() ? 1 : 0;
+    EXPECT_EQ(damagedCount, 4);
+    EXPECT_EQ(lastEntryFor(project.path(), "10.0.0.1")->folder, sound.entry->folder);
+    // The entry whose time cannot be read sorts last.
+    EXPECT_EQ(listed.back().folder.filename(), "20261213-030000");
+    EXPECT_NE(listed.back().damage.find("not a JSON object"), std::string::npos);
+}
+
+TEST_F(UpdateArchiveTest, NumbersOutsideThirtyTwoBitsAreKept)
+{
+    fs::create_directories(project / "history" / "20261213-010000");
+    writeFile(project / "history" / "20261213-010000" / "manifest.json",
+              R"({"time_utc":"2026-12-13T01:00:00Z","checksum":5000000000,)"
+              R"("updater_exit_code":-4294967297})");
+    const std::vector<ArchiveEntry> listed = listArchive(project.path());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_FALSE(listed[0].damaged()) << listed[0].damage;
+    EXPECT_EQ(listed[0].manifest.checksum, 5000000000u);
+    EXPECT_EQ(listed[0].manifest.updaterExitCode, -4294967297LL);
+}
+
+// What an interrupted update left without a manifest goes with the next update; other folders
+// of the user's stay.
+TEST_F(UpdateArchiveTest, EntriesLeftWithoutAManifestAreRemovedByTheNextUpdate)
+{
+    fs::create_directories(project / "history" / "20261212-110000");
+    writeFile(project / "history" / "20261212-110000" / "bank1.bin", "half");
+    fs::create_directories(project / "history" / "notes");
+    ArchiveWrite written = archiveUpdate(project.path(), job, given("10.0.0.1"), noon);
+    ASSERT_TRUE(written.entry) << written.failure;
+    EXPECT_FALSE(fs::exists(project / "history" / "20261212-110000"));
+    EXPECT_TRUE(fs::exists(project / "history" / "notes"));
+    // The digests are those of the bytes copied.
+    EXPECT_EQ(written.entry->manifest.bank1Sha256,
+              systemSha256(written.entry->folder / "bank1.bin"));
+}
+
 } // namespace
 } // namespace telvan

@@ -55,8 +55,8 @@ TEST_F(SetAccessDialogTest, NewConfigurationShowsBlankRulesAndOkWritesEmptySecti
     dialog().show();
     AccessGridView& grid = dialog().readGrid();
     EXPECT_EQ(grid.RowCount(), 513);
-    EXPECT_EQ(grid.ColCount(), 13); // the topic column is hidden
-    EXPECT_EQ(grid.NumHiddenColumns(), 1);
+    EXPECT_EQ(grid.ColCount(), 13);        // the topic column is hidden
+    EXPECT_EQ(grid.NumHiddenColumns(), 5); // and the four conversion columns
     EXPECT_TRUE(grid.isColumnHidden(12));
     EXPECT_EQ(grid.cell(0, 512), "512");
     EXPECT_EQ(grid.gridModel().index(511, 1).data(Qt::CheckStateRole).value<Qt::CheckState>(),
@@ -131,7 +131,7 @@ TEST_F(SetAccessDialogTest, RowButtonsActOnTheCurrentRow)
     grid.setCurrentCell(2, 2);
     click("Btn_PasteRow");
     click("Btn_CopyRow");
-    EXPECT_EQ(windows->mainWindow().state().RowClipboard.size(), 13u);
+    EXPECT_EQ(windows->mainWindow().state().RowClipboard.size(), 17u); // hidden cells too
     grid.setCurrentCell(2, 3);
     boxes.answers = {true};
     click("Btn_PasteRow");
@@ -403,7 +403,7 @@ TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
     click("Btn_InsRow");
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toModelIndex(), grid.gridModel().index(1, 0));
-    EXPECT_EQ(changes[0][1].toModelIndex(), grid.gridModel().index(511, 13));
+    EXPECT_EQ(changes[0][1].toModelIndex(), grid.gridModel().index(511, 17));
     EXPECT_EQ(grid.cell(2, 3), "2");
     EXPECT_EQ(grid.cell(2, 2), "");
     changes.clear();
@@ -655,7 +655,8 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
     grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "77", Qt::EditRole);
 
     writeFile(appDir / "semicolons.csv",
-              "Slave_ID;Type;Mnemonic;Colour\r\n5;Coil Status;\"a; b\";red\r\n");
+              "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Bit;Mnemonic;Colour\r\n"
+              "5;Coil Status;0;8;100;0;0;0;\"a; b\";red\r\n");
     boxes.answers = {true};
     ASSERT_TRUE(dialog().importCsvFile(appDir / "semicolons.csv"));
     ASSERT_EQ(boxes.shown.size(), 1u);
