@@ -3,12 +3,17 @@
 #include "CliSupport.h"
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
+#include "bus/ModbusProbe.h"
 #include "image/ImageInspector.h"
+#include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace telvan::cli {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -29,6 +34,9 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     if (!isProjectFolder(arguments[0], err))
         return 2;
     const ProjectCheck result = checkProject(pathFromUtf8(arguments[0]));
+    const bool unreadable =
+        std::any_of(result.problems.begin(), result.problems.end(),
+                    [](const Problem& problem) { return isFileLoadProblem(problem); });
     if (json) {
         Json problems = Json::array();
         for (const Problem& problem : result.problems) {
@@ -48,7 +56,11 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         for (const Problem& problem : result.problems)
             out << severityName(problem.severity) << ": " << describe(problem, builtInTexts())
                 << '\n';
+        if (result.problems.empty())
+            out << "no problems\n";
     }
+    if (unreadable)
+        return 2;
     return result.hasErrors() ? 1 : 0;
 }
 
@@ -73,7 +85,27 @@ int timing(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     }
     if (!isProjectFolder(arguments[0], err))
         return 2;
-    const BusTiming timing = checkProject(pathFromUtf8(arguments[0]), turnaroundMs).timing;
+    const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
+    const ParGenRead parGen = readParGen(files.parGen);
+    const std::chrono::milliseconds timeout = probeTimeout(commParametersFrom(parGen.content));
+    if (turnaroundMs > static_cast<double>(timeout.count())) {
+        err << "telvan-cli: --turnaround " << turnaroundMs << " ms is longer than the time-out of "
+            << timeout.count() << " ms: the master would give up before any reply\n";
+        return 2;
+    }
+    std::error_code missingError;
+    if (!fs::exists(fs::symlink_status(files.modbusAccess, missingError))) {
+        err << "telvan-cli: " << kModbusAccessFileName
+            << " does not exist: the configuration has no rules to time\n";
+        return 2;
+    }
+    const ProjectCheck checked = checkProject(pathFromUtf8(arguments[0]), turnaroundMs);
+    for (const Problem& problem : checked.problems)
+        if (isFileLoadProblem(problem)) {
+            err << "telvan-cli: " << describe(problem, builtInTexts()) << '\n';
+            return 2;
+        }
+    const BusTiming& timing = checked.timing;
     if (json) {
         Json rules = Json::array();
         for (const RuleTiming& rule : timing.rules)

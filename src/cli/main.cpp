@@ -19,7 +19,7 @@ int main(int argc, char* argv[])
         const int error = errno;
         std::cerr << "telvan-cli: cannot write to standard output: "
                   << (error ? std::strerror(error) : "write error") << '\n';
-        code = code == 0 ? 1 : code;
+        code = 2;
     }
     return code;
 }

@@ -279,6 +279,40 @@ TEST_F(CliSafetyTest, AConfigurationHeldByAnUpdateIsNotRebuilt)
     EXPECT_NE(readFile(project / "bin" / "bank1.bin"), bank1);
 }
 
+// One convention: 0 done, 1 the command's finding, 2 trouble with the input or the output.
+TEST_F(CliSafetyTest, TimingRefusesWhatItCannotTimeTruthfully)
+{
+    const CliRun tooLate = run({"timing", folder(), "--turnaround", "5000"});
+    EXPECT_EQ(tooLate.code, 2);
+    EXPECT_NE(tooLate.err.find("longer than the time-out of 2500 ms"), std::string::npos)
+        << tooLate.err;
+    writeFile(project / "ModbusM_SetAccess.xml", "<EtherNetIP_to_Modbus>");
+    const CliRun malformed = run({"timing", folder()});
+    EXPECT_EQ(malformed.code, 2);
+    EXPECT_NE(malformed.err.find("not well-formed"), std::string::npos) << malformed.err;
+    EXPECT_EQ(run({"check", folder()}).code, 2);
+    fs::remove(project / "ModbusM_SetAccess.xml");
+    const CliRun missing = run({"timing", folder()});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("no rules to time"), std::string::npos) << missing.err;
+}
+
+TEST_F(CliSafetyTest, NewRefusesNamesThatCannotBeAConfiguration)
+{
+    setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);
+    const CliRun dash = run({"new", "-rf"});
+    const CliRun blanks = run({"new", "   "});
+    const CliRun good = run({"new", "Hall B"});
+    const CliRun again = run({"new", "Hall B"});
+    unsetenv("TELVAN_DATA_DIR");
+    EXPECT_EQ(dash.code, 1);
+    EXPECT_EQ(blanks.code, 1);
+    EXPECT_EQ(good.code, 0) << good.err;
+    EXPECT_EQ(again.code, 1);
+    EXPECT_TRUE(fs::is_directory(dir / "data" / "PROJECTS" / "Hall B"));
+    EXPECT_FALSE(fs::exists(dir / "data" / "PROJECTS" / "-rf"));
+}
+
 // Fills the file system of `folder` until no byte is left.
 void fill(const fs::path& folder)
 {

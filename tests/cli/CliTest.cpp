@@ -165,7 +165,7 @@ TEST_F(CliTest, AFailedWriteToStandardOutputIsAnError)
     ASSERT_GE(full, 0);
     const auto [fullCode, fullErr] = runProgram(inspect, full);
     close(full);
-    EXPECT_EQ(fullCode, 1);
+    EXPECT_EQ(fullCode, 2);
     EXPECT_EQ(fullErr, "telvan-cli: cannot write to standard output: No space left on device\n");
 
     int closed[2];
@@ -173,7 +173,7 @@ TEST_F(CliTest, AFailedWriteToStandardOutputIsAnError)
     close(closed[0]);
     const auto [pipeCode, pipeErr] = runProgram(inspect, closed[1]);
     close(closed[1]);
-    EXPECT_EQ(pipeCode, 1);
+    EXPECT_EQ(pipeCode, 2);
     EXPECT_EQ(pipeErr, "telvan-cli: cannot write to standard output: Broken pipe\n");
 }
 

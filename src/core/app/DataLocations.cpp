@@ -5,6 +5,11 @@
 
 #include <cstdlib>
 
+#ifndef _WIN32
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace telvan {
 
 namespace fs = std::filesystem;
@@ -17,14 +22,27 @@ bool entryExists(const fs::path& path)
     return fs::exists(path, error);
 }
 
+// HOME, or the user's home from the password database when HOME is unset or empty (a service,
+// sudo -H, env -i); never a shared folder such as /tmp.
+fs::path homeFolder(const EnvironmentLookup& environment)
+{
+    if (const std::optional<std::string> home = environment("HOME"); home && !home->empty())
+        return pathFromUtf8(*home);
+#ifndef _WIN32
+    if (const passwd* user = ::getpwuid(::getuid()); user && user->pw_dir && *user->pw_dir)
+        return fs::path(user->pw_dir);
+#endif
+    std::error_code error;
+    return fs::current_path(error);
+}
+
 // An XDG base folder: the variable when it holds an absolute path, else HOME + `fallback`.
 fs::path xdgFolder(const EnvironmentLookup& environment, const char* variable, const char* fallback)
 {
     if (const std::optional<std::string> value = environment(variable);
         value && !value->empty() && pathFromUtf8(*value).is_absolute())
         return pathFromUtf8(*value);
-    const std::optional<std::string> home = environment("HOME");
-    return pathFromUtf8(home && !home->empty() ? *home : "/tmp") / fallback;
+    return homeFolder(environment) / fallback;
 }
 
 } // namespace

@@ -11,7 +11,10 @@ namespace fs = std::filesystem;
 
 bool isSafeConfigurationName(const std::string& name)
 {
-    return isSafeEntryName(name);
+    // A name of blanks cannot be told from none; one beginning with '-' reads as an option on a
+    // command line.
+    return isSafeEntryName(name) && isValidUtf8(name) && !trimView(name).empty() &&
+           name.front() != '-';
 }
 
 std::optional<Problem> createConfiguration(AppState& state, const std::string& name)
@@ -31,8 +34,16 @@ std::optional<Problem> createConfiguration(AppState& state, const std::string& n
     // existing one would collide on a case-insensitive file system.
     if (Search_Open_Conf(Load_Existing_Configuration(state.ProjectsDir), name) >= 0)
         return problem(Msg::ConfigurationNameExists);
-    if (!fs::create_directory(folder, error) || error)
-        return problem(Msg::ConfigurationNameInvalid);
+    if (!fs::create_directory(folder, error) || error) {
+        // The system's reason: a folder that cannot be written, a file in the way, a name too
+        // long for the file system.
+        std::error_code ignored;
+        const std::string reason = fs::exists(fs::symlink_status(folder, ignored))
+                                       ? "a file of that name stands in its place"
+                                       : error.message();
+        return Problem{.message = Msg::FolderNotCreated,
+                       .value = pathToUtf8(folder) + " (" + reason + ")"};
+    }
     fs::create_directories(folder / kBinFolder, error);
     state.settings.ProjectName = name;
     state.ProjectDir = folder;

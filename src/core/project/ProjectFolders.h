@@ -12,7 +12,7 @@
 namespace telvan {
 
 // A name that stays inside PROJECTS as one folder of its own: no separator, not "." or "..",
-// no control character.
+// no control character, valid UTF-8, not only blanks, not beginning with '-'.
 bool isSafeConfigurationName(const std::string& name);
 
 // Validates `name` as typed and creates its folder with the sub-folder bin. On success the

@@ -4,6 +4,9 @@
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
 
+#include <algorithm>
+#include <string_view>
+
 namespace telvan {
 
 namespace {
@@ -22,6 +25,26 @@ constexpr const char* kHelp =
 
 } // namespace
 
+namespace {
+
+// Options QApplication reads itself, with and without a value.
+constexpr std::string_view kQtOptionsWithValue[] = {
+    "-platform",     "-platformpluginpath", "-platformtheme", "-plugin",
+    "-style",        "-stylesheet",         "-session",       "-display",
+    "-geometry",     "-qwindowgeometry",    "-qwindowicon",   "-qwindowtitle",
+    "-qmljsdebugger"};
+constexpr std::string_view kQtFlags[] = {"-reverse", "-widgetcount", "-nograb", "-dograb", "-sync"};
+
+ProgramOptions refused(const std::string& why)
+{
+    ProgramOptions options;
+    options.exitCode = 2;
+    options.message = "Telvan_DMX: " + why + "\n" + kHelp;
+    return options;
+}
+
+} // namespace
+
 ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments)
 {
     ProgramOptions options;
@@ -37,15 +60,26 @@ ProgramOptions parseProgramOptions(const std::vector<std::string>& arguments)
             options.message = kHelp;
             return options;
         }
-        if (argument == "--data-dir" || argument.rfind("--data-dir=", 0) == 0) {
+        if (argument == "--data-dir" || argument.starts_with("--data-dir=")) {
             const bool joined = argument != "--data-dir";
-            if (!joined && index + 1 == arguments.size()) {
-                options.exitCode = 2;
-                options.message = "Telvan_DMX: --data-dir needs a folder\n" + std::string(kHelp);
-                return options;
-            }
-            options.dataDir = pathFromUtf8(joined ? argument.substr(11) : arguments[++index]);
+            if (!joined && index + 1 == arguments.size())
+                return refused("--data-dir needs a folder");
+            const std::string value = joined ? argument.substr(11) : arguments[++index];
+            if (value.empty())
+                return refused("--data-dir needs a folder, not an empty name");
+            options.dataDir = pathFromUtf8(value);
+            continue;
         }
+        const auto named = [&](std::string_view known) {
+            return argument == known || argument == "-" + std::string(known);
+        };
+        if (std::any_of(std::begin(kQtOptionsWithValue), std::end(kQtOptionsWithValue), named)) {
+            ++index;
+            continue;
+        }
+        if (std::any_of(std::begin(kQtFlags), std::end(kQtFlags), named))
+            continue;
+        return refused("unknown option: " + argument);
     }
     return options;
 }

@@ -7,15 +7,24 @@
 
 #include <QApplication>
 
+#include <csignal>
+#include <cstdio>
 #include <iostream>
 
 int main(int argc, char* argv[])
 {
-    // --version and --help answer without a display.
+    // --version and --help answer without a display; a reader that went away is a failed write.
+    std::signal(SIGPIPE, SIG_IGN);
     const telvan::ProgramOptions options =
         telvan::parseProgramOptions(std::vector<std::string>(argv + 1, argv + argc));
     if (options.exitCode) {
-        (*options.exitCode == 0 ? std::cout : std::cerr) << options.message;
+        std::ostream& stream = *options.exitCode == 0 ? std::cout : std::cerr;
+        stream << options.message << std::flush;
+        // A full or closed standard output is a failure, as it is for telvan-cli.
+        if (!stream || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::cerr << "Telvan_DMX: cannot write to standard output\n";
+            return 2;
+        }
         return *options.exitCode;
     }
     QApplication application(argc, argv);

@@ -7,6 +7,9 @@
 
 #include <map>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace telvan {
 namespace {
 
@@ -51,6 +54,22 @@ TEST_F(DataLocationsTest, InstalledUnderAPrefixUsesTheXdgFolders)
     installed = resolve(prefix / "bin");
     EXPECT_EQ(installed.dataDir, fs::path("/srv/data/telvan-dmx"));
     EXPECT_EQ(installed.configDir, root / "home/.config/telvan-dmx");
+}
+
+// Without HOME (a service, env -i) the home folder comes from the password database.
+TEST_F(DataLocationsTest, WithoutHomeTheUsersHomeFolderIsTaken)
+{
+    const passwd* user = getpwuid(getuid());
+    ASSERT_TRUE(user && user->pw_dir);
+    for (const char* home : {static_cast<const char*>(""), static_cast<const char*>(nullptr)}) {
+        if (home)
+            variables["HOME"] = home;
+        else
+            variables.erase("HOME");
+        const DataLocations installed = resolve(prefix / "bin");
+        EXPECT_EQ(installed.dataDir, fs::path(user->pw_dir) / ".local/share/telvan-dmx");
+        EXPECT_EQ(installed.configDir, fs::path(user->pw_dir) / ".config/telvan-dmx");
+    }
 }
 
 TEST_F(DataLocationsTest, PortableBesideTheExecutable)

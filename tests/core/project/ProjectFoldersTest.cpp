@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include <unistd.h>
+
 namespace telvan {
 namespace {
 
@@ -54,16 +56,29 @@ TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
 TEST_F(ProjectFoldersTest, AFileInTheWayIsAFailedCreationNotAnExistingFolder)
 {
     writeFile(appDir / "PROJECTS" / "Site", "a file");
-    EXPECT_EQ(test::messageNumber(createConfiguration(state, "Site")), 105);
+    const std::optional<Problem> inTheWay = createConfiguration(state, "Site");
+    EXPECT_EQ(test::messageNumber(inTheWay), static_cast<int>(Msg::FolderNotCreated));
+    EXPECT_NE(inTheWay->value.find("a file of that name stands in its place"), std::string::npos);
     EXPECT_FALSE(state.projectOpen());
     EXPECT_TRUE(fs::is_regular_file(appDir / "PROJECTS" / "Site"));
+
+    // The system's reason, not "the name is not valid".
+    const std::optional<Problem> tooLong = createConfiguration(state, std::string(300, 'n'));
+    EXPECT_EQ(test::messageNumber(tooLong), static_cast<int>(Msg::FolderNotCreated));
+    EXPECT_NE(tooLong->value.find("File name too long"), std::string::npos);
+    if (geteuid() != 0) {
+        fs::permissions(appDir / "PROJECTS", fs::perms::owner_write, fs::perm_options::remove);
+        const std::optional<Problem> readOnly = createConfiguration(state, "Hall");
+        fs::permissions(appDir / "PROJECTS", fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_NE(readOnly->value.find("Permission denied"), std::string::npos);
+    }
 }
 
 TEST_F(ProjectFoldersTest, HostileNamesCreateNothingOutsideProjects)
 {
-    const std::string hostile[] = {".",        "..",      "../escape",          "a/b",
-                                   "a\\b",     "/abs",    "tab\there",          "line\nbreak",
-                                   "bell\x07", "del\x7F", std::string(300, 'n')};
+    const std::string hostile[] = {".",    "..",        "../escape",      "a/b",      "a\\b",
+                                   "/abs", "tab\there", "line\nbreak",    "bell\x07", "del\x7F",
+                                   "   ",  "-rf",       "bad\xC0\x80utf8"};
     for (const std::string& name : hostile) {
         EXPECT_EQ(test::messageNumber(createConfiguration(state, name)), 105) << name;
         EXPECT_FALSE(state.projectOpen()) << name;
