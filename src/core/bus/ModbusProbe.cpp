@@ -194,9 +194,11 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
             failure = {PortFailure::Busy, "locked by process " + std::to_string(*pid)};
             return nullptr;
         }
-        const std::size_t baud = static_cast<std::size_t>(parameters.baudRate);
+        // An index outside the list is sent to the device as its fallback rate.
+        const auto baud = static_cast<std::size_t>(parameters.baudRate);
+        const std::uint32_t rate = baud < kBaudRates.size() ? kBaudRates[baud] : kFallbackBaudRate;
         context->modbus =
-            modbus_new_rtu(endpoint.serialPort.c_str(), static_cast<int>(kBaudRates.at(baud)),
+            modbus_new_rtu(endpoint.serialPort.c_str(), static_cast<int>(rate),
                            parityLetter(parameters.parity), 8, parameters.stopBits == 1 ? 2 : 1);
     }
     if (!context->modbus) {

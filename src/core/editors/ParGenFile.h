@@ -41,6 +41,8 @@ inline constexpr std::array<const char*, 2> kSerialItems = {"RS232", "RS485"};
 // The baud rates of the Modbus master's serial line, in list order.
 inline constexpr std::array<std::uint32_t, 8> kBaudRates = {1200,  2400,  4800,  9600,
                                                             19200, 38400, 57600, 115200};
+// The rate the device images carry for a baud-rate index outside the list.
+inline constexpr std::uint32_t kFallbackBaudRate = 9600;
 inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
 inline constexpr std::array<const char*, 2> kStopBitsItems = {"1 Stop Bits", "2 Stop Bits"};
 

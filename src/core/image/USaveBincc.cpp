@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kFallbackBaudRate = 9600;
-
 std::string fileLabel(const fs::path& file)
 {
     return pathToUtf8(file.filename());

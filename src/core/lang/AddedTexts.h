@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 133> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 135> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -159,6 +159,10 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 133> kAddedTexts =
     {Msg::HistoryDamaged, "damaged record: "},
     {Msg::HistoryEntryImagesMissing,
      "This record does not hold its images (bank1.bin and bank2.bin), so it cannot be compared."},
+    {Msg::ConfigurationBusy, "Another program is updating or changing this configuration. Try "
+                             "again when it has finished: "},
+    {Msg::UnexpectedFailure, "This could not be done; the files are as they were last saved. "
+                             "The reason: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

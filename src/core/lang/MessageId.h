@@ -242,6 +242,8 @@ enum class Msg : int {
     ReportNotWritten = 1291,
     HistoryDamaged = 1292,
     HistoryEntryImagesMissing = 1293,
+    ConfigurationBusy = 1294,
+    UnexpectedFailure = 1295,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -1,5 +1,7 @@
 #include "app/UTelvanoFirmWare.h"
 
+#include "base/FolderLock.h"
+
 #include "CommissioningReport.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
@@ -307,6 +309,14 @@ bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf)
 
 void TFTelvanoFirmWare::Update_Device()
 {
+    // Held from the build to the updater's end, so that nothing rebuilds or changes the images
+    // the record and the device get.
+    std::string busy;
+    const std::optional<FolderLock> lock = FolderLock::tryLock(state_.ProjectDir, busy);
+    if (!lock) {
+        services_.boxes.error(strings_[Msg::ConfigurationBusy] + busy);
+        return;
+    }
     const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile, state_.ModbusMAccessFile};
     std::optional<Problem> problem = imageBuilder_.BuildDeviceImages(files);
     if (!problem)

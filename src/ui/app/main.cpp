@@ -1,11 +1,10 @@
 #include "app/CommandLine.h"
+#include "app/GuardedApplication.h"
 #include "app/ProgramWindows.h"
 #include "app/QtMessageBoxes.h"
 #include "app/QtUrlOpener.h"
 #include "app/UTelvanoFirmWare.h"
 #include "app/UiText.h"
-
-#include <QApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -27,7 +26,7 @@ int main(int argc, char* argv[])
         }
         return *options.exitCode;
     }
-    QApplication application(argc, argv);
+    telvan::GuardedApplication application(argc, argv);
     telvan::QtMessageBoxes boxes;
     telvan::QtUrlOpener urlOpener;
     telvan::SocketIcmpEchoClient echoClient;
@@ -39,6 +38,9 @@ int main(int argc, char* argv[])
         programDir = QCoreApplication::applicationDirPath().toStdU16String();
     telvan::ProgramWindows windows(telvan::resolveDataLocations(programDir, options.dataDir),
                                    {boxes, urlOpener, echoClient, programRunner, clock, http});
+    application.onFailure = [&boxes, &windows](const std::string& reason) {
+        boxes.error(windows.mainWindow().strings()[telvan::Msg::UnexpectedFailure] + reason);
+    };
     windows.mainWindow().show();
     return application.exec();
 }

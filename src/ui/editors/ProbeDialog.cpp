@@ -340,24 +340,32 @@ void ProbeDialog::start()
     const std::vector<ProbeRule> rules = rules_;
     const ProbeEndpoint where = *target;
     worker_ = std::jthread([this, parameters, rules, options, where](std::stop_token stop) {
-        PortOpenFailure failure;
-        std::unique_ptr<ModbusLink> link = ModbusLink::open(where, parameters, failure);
-        if (!link) {
+        // Nothing may leave the thread: a failure ends the pass as a port failure, said.
+        const auto failed = [this, where](PortOpenFailure failure) {
             QMetaObject::invokeMethod(
                 this, [this, failure, where] { portFailed(failure, where); }, Qt::QueuedConnection);
-            return;
+        };
+        try {
+            PortOpenFailure failure;
+            std::unique_ptr<ModbusLink> link = ModbusLink::open(where, parameters, failure);
+            if (!link) {
+                failed(failure);
+                return;
+            }
+            ProbePass pass = runProbe(
+                *link, rules, options, stop, [this](std::size_t index, const RuleOutcome& outcome) {
+                    QMetaObject::invokeMethod(
+                        this, [this, index, outcome] { showOutcome(index, outcome); },
+                        Qt::QueuedConnection);
+                });
+            // The port is free again before the dialog hears that the pass ended.
+            link.reset();
+            QMetaObject::invokeMethod(
+                this, [this, pass = std::move(pass), tcp = where.tcp()] { passDone(pass, tcp); },
+                Qt::QueuedConnection);
+        } catch (const std::exception& error) {
+            failed({PortFailure::Other, error.what()});
         }
-        ProbePass pass = runProbe(
-            *link, rules, options, stop, [this](std::size_t index, const RuleOutcome& outcome) {
-                QMetaObject::invokeMethod(
-                    this, [this, index, outcome] { showOutcome(index, outcome); },
-                    Qt::QueuedConnection);
-            });
-        // The port is free again before the dialog hears that the pass ended.
-        link.reset();
-        QMetaObject::invokeMethod(
-            this, [this, pass = std::move(pass), tcp = where.tcp()] { passDone(pass, tcp); },
-            Qt::QueuedConnection);
     });
 }
 

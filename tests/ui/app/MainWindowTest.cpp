@@ -1,4 +1,6 @@
+#include "app/GuardedApplication.h"
 #include "app/UTelvanoFirmWare.h"
+#include "base/FolderLock.h"
 
 #include "editors/UDMXDefVal.h"
 #include "editors/UParGen2.h"
@@ -239,6 +241,42 @@ TEST_F(MainWindowTest, UpdateDeviceRebuildsAndRewritesBothImagesEachTime)
     writeFile(bin / "bank1.bin", "stale");
     button(*window, "Btn_CreateBin")->click();
     EXPECT_EQ(readFile(bin / "bank1.bin"), first);
+}
+
+// While another program holds the configuration, Update Device neither builds nor sends.
+TEST_F(MainWindowTest, UpdateDeviceWaitsForNobodyWhileTheConfigurationIsHeld)
+{
+    fs::create_directories(appDir / "PROJECTS" / "P" / "bin");
+    Settings settings;
+    settings.ProjectName = "P";
+    writeSettingsFile(appDir / "Telvan.xml", settings);
+    auto window = start();
+    std::string failure;
+    std::optional<FolderLock> held = FolderLock::tryLock(appDir / "PROJECTS" / "P", failure);
+    ASSERT_TRUE(held) << failure;
+    button(*window, "Btn_CreateBin")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Another program is updating or changing this "
+                                                "configuration"));
+    EXPECT_FALSE(fs::exists(appDir / "PROJECTS" / "P" / "bin" / "bank1.bin"));
+}
+
+// An exception that escapes an event handler is said, and the program goes on.
+TEST_F(MainWindowTest, AnExceptionInAnEventHandlerIsShownNotFatal)
+{
+    auto* application = dynamic_cast<GuardedApplication*>(QCoreApplication::instance());
+    ASSERT_TRUE(application);
+    std::string shown;
+    application->onFailure = [&](const std::string& reason) { shown = reason; };
+    class Throwing : public QObject
+    {
+    public:
+        bool event(QEvent*) override { throw std::runtime_error("a fault in a handler"); }
+    } throwing;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&throwing, &event));
+    application->onFailure = nullptr;
+    EXPECT_EQ(shown, "a fault in a handler");
 }
 
 TEST_F(MainWindowTest, UpdateDeviceShowsABuildErrorAndWritesNothing)
