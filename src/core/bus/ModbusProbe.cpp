@@ -2,10 +2,12 @@
 
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "bus/ModbusFrames.h"
 #include "image/RuleRecord.h"
 
 #include <modbus.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace telvan {
 
@@ -72,25 +75,6 @@ std::optional<long> lockingProcess(const std::string& port)
             return pid;
     }
     return std::nullopt;
-}
-
-RuleOutcome failedOutcome(int error)
-{
-    RuleOutcome outcome;
-    if (error == ETIMEDOUT) {
-        outcome.status = ProbeStatus::TimedOut;
-    } else if (error > MODBUS_ENOBASE && error <= EMBXGTAR) {
-        outcome.status = ProbeStatus::Exception;
-        outcome.exception = error - MODBUS_ENOBASE;
-    } else if (error == EMBBADCRC || error == EMBBADDATA || error == EMBBADEXC ||
-               error == EMBUNKEXC || error == EMBMDATA || error == EMBBADSLAVE) {
-        outcome.status = ProbeStatus::BadReply;
-        outcome.detail = modbus_strerror(error);
-    } else {
-        outcome.status = ProbeStatus::PortError;
-        outcome.detail = systemErrorText(error);
-    }
-    return outcome;
 }
 
 } // namespace
@@ -154,6 +138,10 @@ struct ModbusLink::Context
     bool connected = false;
     // A connection lost under a request is made again before the next one.
     bool reconnect = false;
+    std::chrono::milliseconds timeout{kDefaultTimeout};
+    // The line's silent interval: 3.5 characters of 11 bits, at least 1.75 ms.
+    std::chrono::microseconds silentInterval{1750};
+    std::uint16_t transaction = 0;
 
     ~Context()
     {
@@ -205,16 +193,26 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
         failure = {PortFailure::Other, systemErrorText(errno)};
         return nullptr;
     }
-    const auto timeout =
-        std::chrono::duration_cast<std::chrono::microseconds>(probeTimeout(parameters));
+    context->timeout = probeTimeout(parameters);
+    if (!context->tcp) {
+        const auto baud = static_cast<std::size_t>(parameters.baudRate);
+        const std::uint32_t rate = baud < kBaudRates.size() ? kBaudRates[baud] : kFallbackBaudRate;
+        context->silentInterval =
+            std::max(std::chrono::microseconds(1750), std::chrono::microseconds(38'500'000 / rate));
+    }
+    const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(context->timeout);
     modbus_set_response_timeout(context->modbus,
                                 static_cast<std::uint32_t>(timeout.count() / 1000000),
                                 static_cast<std::uint32_t>(timeout.count() % 1000000));
     errno = 0;
     if (modbus_connect(context->modbus) == -1) {
         const int error = errno;
-        failure = {context->tcp ? PortFailure::Other : failureOfErrno(error),
-                   systemErrorText(error ? error : EIO)};
+        // libmodbus leaves a connection that the time-out cut short "in progress".
+        if (context->tcp && (error == EINPROGRESS || error == ETIMEDOUT || error == EALREADY))
+            failure = {PortFailure::TimedOut, {}};
+        else
+            failure = {context->tcp ? PortFailure::Other : failureOfErrno(error),
+                       systemErrorText(error ? error : EIO)};
         return nullptr;
     }
     context->connected = true;
@@ -233,25 +231,105 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
     return std::unique_ptr<ModbusLink>(new ModbusLink(std::move(context)));
 }
 
-RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea)
+namespace {
+
+enum class Wait { Ready, TimedOut, Stopped, Failed, Closed };
+
+// Waits for the descriptor until `deadline`, looking at the stop request every 100 ms.
+Wait waitFor(int fd, short events, Clock::time_point deadline, const std::stop_token& stop)
+{
+    for (;;) {
+        if (stop.stop_requested())
+            return Wait::Stopped;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            return Wait::TimedOut;
+        pollfd watched{fd, events, 0};
+        const int ready =
+            ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count() + 1, 100)));
+        if (ready < 0 && errno != EINTR)
+            return Wait::Failed;
+        if (ready > 0)
+            return (watched.revents & (POLLERR | POLLNVAL)) ? Wait::Failed : Wait::Ready;
+    }
+}
+
+// Sends every byte of `frame` before the deadline.
+Wait sendAll(int fd, std::span<const std::uint8_t> frame, Clock::time_point deadline,
+             const std::stop_token& stop)
+{
+    for (std::size_t sent = 0; sent < frame.size();) {
+        const ssize_t count = ::write(fd, frame.data() + sent, frame.size() - sent);
+        if (count > 0) {
+            sent += static_cast<std::size_t>(count);
+            continue;
+        }
+        if (count < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return Wait::Failed;
+        if (const Wait wait = waitFor(fd, POLLOUT, deadline, stop); wait != Wait::Ready)
+            return wait;
+    }
+    return Wait::Ready;
+}
+
+// Adds what has arrived to `received`, waiting until the deadline for at least one byte.
+Wait receiveMore(int fd, std::vector<std::uint8_t>& received, Clock::time_point deadline,
+                 const std::stop_token& stop)
+{
+    if (const Wait wait = waitFor(fd, POLLIN, deadline, stop); wait != Wait::Ready)
+        return wait;
+    std::uint8_t buffer[512];
+    const ssize_t count = ::read(fd, buffer, sizeof buffer);
+    if (count == 0)
+        return Wait::Closed;
+    if (count < 0)
+        return errno == EAGAIN || errno == EINTR ? Wait::Ready : Wait::Failed;
+    received.insert(received.end(), buffer, buffer + count);
+    return Wait::Ready;
+}
+
+// Discards whatever is waiting to be read, without waiting.
+void discardPending(int fd)
+{
+    std::uint8_t buffer[512];
+    pollfd watched{fd, POLLIN, 0};
+    while (::poll(&watched, 1, 0) > 0 && (watched.revents & POLLIN) &&
+           ::read(fd, buffer, sizeof buffer) > 0)
+        ;
+}
+
+modbusframe::Request requestOf(const ProbeRule& rule, const std::vector<std::uint16_t>& registers,
+                               const std::vector<std::uint8_t>& bits)
+{
+    return {.unit = static_cast<std::uint8_t>(rule.slave),
+            .function = rule.function,
+            .address = static_cast<std::uint16_t>(rule.address),
+            .count = static_cast<std::uint16_t>(rule.count),
+            .registers = registers,
+            .bits = bits};
+}
+
+} // namespace
+
+RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea,
+                            std::stop_token stop)
 {
     RuleOutcome outcome;
     if (!rule.valid) {
         outcome.status = ProbeStatus::RuleInvalid;
         return outcome;
     }
-    modbus_t* modbus = context_->modbus;
-    if (context_->reconnect) {
-        modbus_close(modbus);
-        if (modbus_connect(modbus) == -1) {
+    Context& link = *context_;
+    if (link.reconnect) {
+        modbus_close(link.modbus);
+        if (modbus_connect(link.modbus) == -1) {
             outcome.status = ProbeStatus::PortError;
             outcome.detail = systemErrorText(errno);
             return outcome;
         }
-        context_->reconnect = false;
+        link.reconnect = false;
     }
-    modbus_set_slave(modbus, rule.slave);
-
     std::vector<std::uint16_t> registers;
     std::vector<std::uint8_t> bits;
     if (rule.write()) {
@@ -259,62 +337,148 @@ RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const Da
             bits = bitsAt(rule, writeArea);
         else
             registers = registersAt(rule, writeArea);
-    } else if (rule.bits()) {
-        bits.resize(static_cast<std::size_t>(rule.count));
-    } else {
-        registers.resize(static_cast<std::size_t>(rule.count));
     }
+    const modbusframe::Request request = requestOf(rule, registers, bits);
+    const std::vector<std::uint8_t> pdu = modbusframe::requestPdu(request);
+    const int fd = modbus_get_socket(link.modbus);
+    const std::uint16_t transaction = ++link.transaction;
+    const std::vector<std::uint8_t> frame =
+        link.tcp ? modbusframe::tcpFrame(transaction, request.unit, pdu)
+                 : modbusframe::rtuFrame(request.unit, pdu);
+    // Whatever came late for an earlier request must not be taken as this one's answer.
+    if (!link.tcp)
+        ::tcflush(fd, TCIFLUSH);
+    discardPending(fd);
 
     const Clock::time_point start = Clock::now();
-    int rc = -1;
-    switch (rule.function) {
-    case modbus::kReadCoils:
-        rc = modbus_read_bits(modbus, rule.address, rule.count, bits.data());
-        break;
-    case modbus::kReadDiscreteInputs:
-        rc = modbus_read_input_bits(modbus, rule.address, rule.count, bits.data());
-        break;
-    case modbus::kReadHoldingRegisters:
-        rc = modbus_read_registers(modbus, rule.address, rule.count, registers.data());
-        break;
-    case modbus::kReadInputRegisters:
-        rc = modbus_read_input_registers(modbus, rule.address, rule.count, registers.data());
-        break;
-    case modbus::kWriteSingleCoil:
-        rc = modbus_write_bit(modbus, rule.address, bits.front() ? 1 : 0);
-        break;
-    case modbus::kWriteSingleRegister:
-        rc = modbus_write_register(modbus, rule.address, registers.front());
-        break;
-    case modbus::kWriteMultipleCoils:
-        rc = modbus_write_bits(modbus, rule.address, rule.count, bits.data());
-        break;
-    case modbus::kWriteMultipleRegisters:
-        rc = modbus_write_registers(modbus, rule.address, rule.count, registers.data());
-        break;
-    default:
-        errno = EINVAL;
-        break;
-    }
-    const int error = errno;
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+    const Clock::time_point deadline = start + link.timeout;
+    const auto finish = [&](Wait wait, std::size_t receivedBytes) {
+        switch (wait) {
+        case Wait::Stopped:
+            outcome.status = ProbeStatus::NotRun;
+            outcome.detail = "stopped while waiting for the reply";
+            break;
+        case Wait::TimedOut:
+            outcome.status = ProbeStatus::TimedOut;
+            if (receivedBytes > 0)
+                outcome.detail = "the reply was incomplete: " + std::to_string(receivedBytes) +
+                                 " bytes before the time-out";
+            if (!link.tcp) {
+                // A late reply ends within a silent interval; it must not reach the next rule.
+                std::this_thread::sleep_for(link.silentInterval);
+                ::tcflush(fd, TCIFLUSH);
+            }
+            break;
+        case Wait::Closed:
+            outcome.status = ProbeStatus::PortError;
+            outcome.detail = "the connection was closed";
+            link.reconnect = link.tcp;
+            break;
+        default:
+            outcome.status = ProbeStatus::PortError;
+            outcome.detail = systemErrorText(errno ? errno : EIO);
+            link.reconnect = link.tcp;
+            break;
+        }
+    };
+    const auto elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+    };
 
-    if (rc == -1) {
-        outcome = failedOutcome(error);
-        // Whatever arrives late must not be taken as the next rule's answer.
-        modbus_flush(modbus);
-        context_->reconnect = context_->tcp && outcome.status == ProbeStatus::PortError;
-    } else {
+    if (const Wait sent = sendAll(fd, frame, deadline, stop); sent != Wait::Ready) {
+        finish(sent, 0);
+        outcome.roundTripUs = elapsed();
+        return outcome;
+    }
+    std::vector<std::uint8_t> received;
+    modbusframe::Reply reply;
+    for (;;) {
+        std::size_t length = 0;
+        if (link.tcp) {
+            // A reply to an earlier, timed-out request carries its own transaction: dropped.
+            while (received.size() >= modbusframe::kTcpHeaderBytes) {
+                const std::size_t frameLength =
+                    6u + static_cast<std::size_t>((received[4] << 8) | received[5]);
+                if (received.size() < frameLength || frameLength < 8)
+                    break;
+                const std::uint16_t replyTransaction =
+                    static_cast<std::uint16_t>((received[0] << 8) | received[1]);
+                if (replyTransaction == transaction) {
+                    length = frameLength;
+                    break;
+                }
+                received.erase(received.begin(),
+                               received.begin() + static_cast<std::ptrdiff_t>(frameLength));
+            }
+            if (received.size() >= 6 && ((received[4] << 8) | received[5]) < 2) {
+                reply = {modbusframe::Reply::Kind::Bad, 0, "the reply's header is damaged", {}, {}};
+                break;
+            }
+        } else {
+            length = modbusframe::rtuReplyLength(received);
+            if (length == modbusframe::kUnknownLength) {
+                reply = {modbusframe::Reply::Kind::Bad,
+                         0,
+                         "the reply's function code " + std::to_string(received[1]) +
+                             " answers no request",
+                         {},
+                         {}};
+                break;
+            }
+            if (received.size() < length)
+                length = 0;
+        }
+        if (length > 0) {
+            const std::span<const std::uint8_t> whole(received.data(), length);
+            if (!link.tcp) {
+                reply = modbusframe::checkRtuReply(request, whole);
+            } else if (((whole[2] << 8) | whole[3]) != 0) {
+                reply = {modbusframe::Reply::Kind::Bad, 0, "the reply is not Modbus TCP", {}, {}};
+            } else if (whole[6] != request.unit) {
+                reply = {modbusframe::Reply::Kind::Bad,
+                         0,
+                         "the reply came from unit " + std::to_string(whole[6]) + ", not " +
+                             std::to_string(request.unit),
+                         {},
+                         {}};
+            } else {
+                reply = modbusframe::checkReplyPdu(request,
+                                                   whole.subspan(modbusframe::kTcpHeaderBytes));
+            }
+            break;
+        }
+        if (const Wait wait = receiveMore(fd, received, deadline, stop); wait != Wait::Ready) {
+            finish(wait, received.size());
+            outcome.roundTripUs = elapsed();
+            return outcome;
+        }
+    }
+    outcome.roundTripUs = elapsed();
+    switch (reply.kind) {
+    case modbusframe::Reply::Kind::Answer:
         outcome.status = ProbeStatus::Answered;
         if (!rule.write()) {
+            registers = reply.registers;
+            bits = reply.bits;
             if (rule.bits())
                 placeBits(rule, bits, readArea);
             else
                 placeRegisters(rule, registers, readArea);
         }
+        break;
+    case modbusframe::Reply::Kind::Exception:
+        outcome.status = ProbeStatus::Exception;
+        outcome.exception = reply.exception;
+        break;
+    case modbusframe::Reply::Kind::Bad:
+        outcome.status = ProbeStatus::BadReply;
+        outcome.detail = reply.problem;
+        // The rest of a bad reply must not reach the next rule.
+        if (!link.tcp)
+            std::this_thread::sleep_for(link.silentInterval);
+        discardPending(fd);
+        break;
     }
-    outcome.roundTripUs = elapsed.count();
     if (outcome.status == ProbeStatus::Answered || rule.write())
         outcome.values =
             rule.bits() ? std::vector<std::uint16_t>(bits.begin(), bits.end()) : registers;
@@ -338,7 +502,7 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
             outcome.status = ProbeStatus::NotSent;
             outcome.values = valuesAt(rule, options.writeArea);
         } else {
-            outcome = link.run(rule, pass.readArea, options.writeArea);
+            outcome = link.run(rule, pass.readArea, options.writeArea, stop);
         }
         switch (outcome.status) {
         case ProbeStatus::Answered:
@@ -354,6 +518,9 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
             break;
         case ProbeStatus::NotSent:
             ++pass.notSent;
+            break;
+        case ProbeStatus::NotRun:
+            pass.stopped = true; // stopped while the rule waited for its reply
             break;
         default:
             ++pass.failed;

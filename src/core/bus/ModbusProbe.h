@@ -31,7 +31,16 @@ struct ProbeEndpoint
 // port is not a number from 1 to 65535.
 std::optional<ProbeEndpoint> tcpEndpoint(const std::string& text);
 
-enum class PortFailure { None, Missing, Busy, PermissionDenied, NotSerial, HostNotFound, Other };
+enum class PortFailure {
+    None,
+    Missing,
+    Busy,
+    PermissionDenied,
+    NotSerial,
+    HostNotFound,
+    TimedOut, // no connection within the time-out
+    Other
+};
 
 struct PortOpenFailure
 {
@@ -78,9 +87,13 @@ public:
     static std::unique_ptr<ModbusLink>
     open(const ProbeEndpoint& endpoint, const CommParameters& parameters, PortOpenFailure& failure);
 
-    // Sends one rule's request. A read rule places what it read into `readArea`; a write rule
-    // sends its values from `writeArea`.
-    RuleOutcome run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea);
+    // Sends one rule's request and waits for its reply, the whole reply within the time-out; a
+    // stop request ends the wait within 100 ms (the rule is then NotRun). Each reply is checked
+    // against its request (slave or unit, function, byte count, the echo of a write); on a serial
+    // line a late or bad reply is let pass and flushed before the next request. A read rule
+    // places what it read into `readArea`; a write rule sends its values from `writeArea`.
+    RuleOutcome run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea,
+                    std::stop_token stop = {});
 
 private:
     struct Context;

@@ -97,6 +97,8 @@ std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint&
         return withDetail(Msg::ProbePortNotSerial);
     case PortFailure::HostNotFound:
         return withDetail(Msg::ProbeHostNotFound);
+    case PortFailure::TimedOut:
+        return strings[Msg::ProbeConnectTimedOut] + port;
     case PortFailure::None:
     case PortFailure::Other:
         break;

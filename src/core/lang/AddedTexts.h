@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 135> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 136> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -163,6 +163,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 135> kAddedTexts =
                              "again when it has finished: "},
     {Msg::UnexpectedFailure, "This could not be done; the files are as they were last saved. "
                              "The reason: "},
+    {Msg::ProbeConnectTimedOut, "No connection within the time-out; check the address and that "
+                                "the gateway is on: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -244,6 +244,7 @@ enum class Msg : int {
     HistoryEntryImagesMissing = 1293,
     ConfigurationBusy = 1294,
     UnexpectedFailure = 1295,
+    ProbeConnectTimedOut = 1296,
 
     // Modbus access table editor.
     AccessTitle = 1400,
