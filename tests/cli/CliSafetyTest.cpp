@@ -313,6 +313,26 @@ TEST_F(CliSafetyTest, NewRefusesNamesThatCannotBeAConfiguration)
     EXPECT_FALSE(fs::exists(dir / "data" / "PROJECTS" / "-rf"));
 }
 
+// A record edited by hand is listed as it is: damaged ones said so, control characters escaped.
+TEST_F(CliSafetyTest, HistoryListsDamagedRecordsAndEscapesWhatTheyHold)
+{
+    const fs::path entry = project / "history" / "20261212-120000";
+    fs::create_directories(entry);
+    writeFile(entry / "manifest.json",
+              R"({"time_utc":"2026-12-12T12:00:00Z","time_local":"2026-12-12 13:00:00 +0100",)"
+              R"("device_address":"10.0.0.1\u001b[2J","checksum":5000000000})");
+    fs::create_directories(project / "history" / "20261212-130000");
+    writeFile(project / "history" / "20261212-130000" / "manifest.json", R"({"read_back":"yes"})");
+    const CliRun listed = run({"history", folder()});
+    EXPECT_EQ(listed.code, 0) << listed.err;
+    EXPECT_NE(listed.out.find("10.0.0.1\\x1B[2J"), std::string::npos) << listed.out;
+    EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
+    EXPECT_NE(listed.out.find("checksum 5000000000"), std::string::npos);
+    EXPECT_NE(listed.out.find("damaged record: read_back is not true or false"), std::string::npos)
+        << listed.out;
+    EXPECT_EQ(run({"history", folder(), "--json"}).code, 0);
+}
+
 // Fills the file system of `folder` until no byte is left.
 void fill(const fs::path& folder)
 {

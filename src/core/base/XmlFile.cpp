@@ -51,6 +51,20 @@ XmlLoad parseXml(std::string_view bytes, pugi::xml_document& document)
 
 namespace {
 
+// "Modbus_Read row 3": the element's parent, its name and its place among the parent's children
+// of that name, as a user finds the row in the editor.
+std::string placeOf(const pugi::xml_node& element)
+{
+    int position = 1;
+    for (pugi::xml_node before = element.previous_sibling(element.name()); before;
+         before = before.previous_sibling(element.name()))
+        ++position;
+    const pugi::xml_node parent = element.parent();
+    const std::string parentName = parent.type() == pugi::node_element ? parent.name() : "";
+    return (parentName.empty() ? "" : parentName + " ") + element.name() + " " +
+           std::to_string(position);
+}
+
 // The first value of the document that an XML 1.0 file cannot hold, said with its place.
 std::optional<std::string> unsafeValue(const pugi::xml_node& node)
 {
@@ -63,8 +77,7 @@ std::optional<std::string> unsafeValue(const pugi::xml_node& node)
     };
     if (node.type() == pugi::node_element)
         for (const pugi::xml_attribute& attribute : node.attributes())
-            if (auto found =
-                    check(attribute.value(), std::string(node.name()) + " " + attribute.name()))
+            if (auto found = check(attribute.value(), placeOf(node) + ", " + attribute.name()))
                 return found;
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata ||
         node.type() == pugi::node_comment)

@@ -126,7 +126,7 @@ TEST(XmlFileTest, ASaveOfWhatXmlCannotHoldIsRefusedAndKeepsTheOldFile)
         document.append_child("Root").append_attribute("Name").set_value(value);
         const SaveResult saved = saveXmlFile(document, dir / "a.xml");
         EXPECT_FALSE(saved) << value;
-        EXPECT_NE(saved.failure.find("Root Name holds"), std::string::npos) << saved.failure;
+        EXPECT_NE(saved.failure.find("Root 1, Name holds"), std::string::npos) << saved.failure;
         EXPECT_EQ(test::readFile(dir / "a.xml"), "<old/>");
     }
     pugi::xml_document document;

@@ -139,6 +139,24 @@ TEST_F(DmxDefValDialogTest, FailedSaveKeepsTheOldFileAndTheDialogOpen)
 namespace telvan {
 namespace {
 
+// A character the file cannot hold (pasted from a terminal, say) is refused at the save, with
+// the row named; the file stays readable.
+TEST_F(DmxDefValDialogTest, ACharacterTheFileCannotHoldIsRefusedAtTheSave)
+{
+    writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), {{"1", "kept"}});
+    const std::string before = test::readFile(projectFile("DMX_Default_Values.xml"));
+    dialog().show();
+    setCell(2, 2, QString("bell") + QChar(7));
+    dialog().Btn_OKClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("Row 3, Mnemonic holds control character (U+0007)"),
+              std::string::npos)
+        << boxes.shown[0].text;
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_EQ(test::readFile(projectFile("DMX_Default_Values.xml")), before);
+    dialog().reject();
+}
+
 TEST_F(DmxDefValDialogTest, AHugeMnemonicIsSavedWhole)
 {
     const std::string huge(3'000'000, 'm');
