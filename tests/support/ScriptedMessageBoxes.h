@@ -11,7 +11,7 @@ namespace telvan::test {
 
 struct ShownBox
 {
-    enum class Kind { Error, Warning, Question } kind;
+    enum class Kind { Error, Warning, Question, Unsaved } kind;
     std::string text;
     bool operator==(const ShownBox&) const = default;
 };
@@ -34,8 +34,21 @@ public:
         return answer;
     }
 
+    // Without a scripted answer the changes are discarded, as a window closed by a test expects.
+    UnsavedChoice unsavedChanges(const std::string& text, const std::string&, const std::string&,
+                                 const std::string&) override
+    {
+        shown.push_back({ShownBox::Kind::Unsaved, text});
+        if (unsavedAnswers.empty())
+            return UnsavedChoice::Discard;
+        const UnsavedChoice answer = unsavedAnswers.front();
+        unsavedAnswers.pop_front();
+        return answer;
+    }
+
     std::vector<ShownBox> shown;
     std::deque<bool> answers;
+    std::deque<UnsavedChoice> unsavedAnswers;
 };
 
 class RecordingUrlOpener : public UrlOpener

@@ -4,6 +4,9 @@
 
 namespace telvan {
 
+// What to do with changes a window has not saved.
+enum class UnsavedChoice { Save, Discard, KeepEditing };
+
 class MessageBoxes
 {
 public:
@@ -14,6 +17,11 @@ public:
     virtual void warning(const std::string& text) = 0;
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(const std::string& text) = 0;
+    // Asks what to do with unsaved changes, with three buttons of the given texts; Escape and the
+    // box's close button keep editing.
+    virtual UnsavedChoice unsavedChanges(const std::string& text, const std::string& save,
+                                         const std::string& discard,
+                                         const std::string& keepEditing) = 0;
 };
 
 } // namespace telvan

@@ -21,3 +21,13 @@ std::optional<CellPosition> findNextCell(const CellTable& table, std::string_vie
                                          CellPosition from, int firstColumn = 1);
 
 } // namespace telvan
+
+namespace telvan {
+
+// True when a search that began after `from` found `found` only by going round past the end.
+inline bool searchWrapped(const CellPosition& from, const CellPosition& found)
+{
+    return found.row < from.row || (found.row == from.row && found.column <= from.column);
+}
+
+} // namespace telvan

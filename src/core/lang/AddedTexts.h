@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 136> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 142> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -165,6 +165,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 136> kAddedTexts =
                              "The reason: "},
     {Msg::ProbeConnectTimedOut, "No connection within the time-out; check the address and that "
                                 "the gateway is on: "},
+    {Msg::UnsavedQuestion, "The changes in this window are not saved yet."},
+    {Msg::UnsavedSave, "Save"},
+    {Msg::UnsavedDiscard, "Discard changes"},
+    {Msg::UnsavedKeepEditing, "Keep editing"},
+    {Msg::FindNotFound, "not found"},
+    {Msg::FindWrapped, "continued from the top"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

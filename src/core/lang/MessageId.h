@@ -245,6 +245,12 @@ enum class Msg : int {
     ConfigurationBusy = 1294,
     UnexpectedFailure = 1295,
     ProbeConnectTimedOut = 1296,
+    UnsavedQuestion = 1297,
+    UnsavedSave = 1298,
+    UnsavedDiscard = 1299,
+    UnsavedKeepEditing = 1300,
+    FindNotFound = 1301,
+    FindWrapped = 1302,
 
     // Modbus access table editor.
     AccessTitle = 1400,

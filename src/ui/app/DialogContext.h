@@ -23,6 +23,13 @@ struct DialogContext
             services.boxes.error(withFileName(saveProblemText(saved, strings), pathToUtf8(file)));
         return saved;
     }
+    // What to do with a window's unsaved changes: Save, Discard changes or Keep editing.
+    UnsavedChoice askAboutUnsavedChanges() const
+    {
+        return services.boxes.unsavedChanges(text(Msg::UnsavedQuestion), text(Msg::UnsavedSave),
+                                             text(Msg::UnsavedDiscard),
+                                             text(Msg::UnsavedKeepEditing));
+    }
     // Tells the user why `file` could not be loaded, when it exists but could not; the editor
     // then shows its defaults.
     void reportLoadProblem(FileRead status, const std::string& reason,

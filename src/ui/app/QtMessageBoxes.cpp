@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace telvan {
 
@@ -42,6 +43,26 @@ bool QtMessageBoxes::question(const std::string& text)
 {
     return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
            QMessageBox::Yes;
+}
+
+UnsavedChoice QtMessageBoxes::unsavedChanges(const std::string& text, const std::string& save,
+                                             const std::string& discard,
+                                             const std::string& keepEditing)
+{
+    QMessageBox box(QMessageBox::Warning, QApplication::applicationDisplayName(), qs(text),
+                    QMessageBox::NoButton, activeParent());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* saveButton = box.addButton(qs(save), QMessageBox::AcceptRole);
+    QPushButton* discardButton = box.addButton(qs(discard), QMessageBox::DestructiveRole);
+    QPushButton* keepButton = box.addButton(qs(keepEditing), QMessageBox::RejectRole);
+    box.setDefaultButton(saveButton);
+    box.setEscapeButton(keepButton);
+    box.exec();
+    if (box.clickedButton() == saveButton)
+        return UnsavedChoice::Save;
+    if (box.clickedButton() == discardButton)
+        return UnsavedChoice::Discard;
+    return UnsavedChoice::KeepEditing;
 }
 
 } // namespace telvan

@@ -10,6 +10,9 @@ public:
     void error(const std::string& text) override;
     void warning(const std::string& text) override;
     bool question(const std::string& text) override;
+    UnsavedChoice unsavedChanges(const std::string& text, const std::string& save,
+                                 const std::string& discard,
+                                 const std::string& keepEditing) override;
 };
 
 } // namespace telvan

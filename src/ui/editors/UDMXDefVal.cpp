@@ -7,6 +7,7 @@
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "editors/ClipboardKeys.h"
+#include "editors/FindBar.h"
 #include "editors/FindInTable.h"
 #include "editors/FrozenColumnTable.h"
 #include "editors/SnapshotStep.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QUndoStack>
+#include <QVBoxLayout>
 
 namespace telvan {
 
@@ -87,21 +89,24 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
         {QKeySequence::Undo, [this] { undoStack_->undo(); }},
         {QKeySequence(Qt::CTRL | Qt::Key_Y), [this] { undoStack_->redo(); }},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), [this] { undoStack_->redo(); }},
-        {QKeySequence::Find,
-         [this] {
-             findText_ =
-                 QInputDialog::getText(this, windowTitle(), qs(context_.text(Msg::FindLabel)),
-                                       QLineEdit::Normal, findText_);
-             findNext(findText_);
-         }},
-        {QKeySequence(Qt::Key_F3), [this] { findNext(findText_); }}};
+        {QKeySequence::Find, [this] { findBar_->open(); }},
+        {QKeySequence(Qt::Key_F3), [this] { findNext(findBar_->text()); }}};
     for (const auto& [key, action] : keys) {
         auto* shortcut = new QAction(this);
         shortcut->setShortcut(key);
         connect(shortcut, &QAction::triggered, this, action);
         addAction(shortcut);
     }
-    stackDialogParts(this, title_, grid_, buttons.panel);
+    findBar_ = new FindBar(context_.strings, this);
+    connect(findBar_, &FindBar::findNext, this, [this] { findNext(findBar_->text()); });
+    connect(findBar_, &FindBar::closed, this, [this] { grid_->setFocus(); });
+    auto* body = new QWidget(this);
+    auto* bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    bodyLayout->setSpacing(0);
+    bodyLayout->addWidget(findBar_);
+    bodyLayout->addWidget(grid_, 1);
+    stackDialogParts(this, title_, body, buttons.panel);
     resize(475, 337);
     Set_Lang();
 }
@@ -109,6 +114,8 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
 void TFDMXDefVal::Set_Lang()
 {
     setWindowTitle(qs(context_.text(Msg::DmxTitle)));
+    if (findBar_)
+        findBar_->retranslate();
     title_->descriptionLabel()->setText(qs(context_.text(Msg::DmxDescription)));
     ok_->setText(qs(context_.text(Msg::DmxOk)));
     ok_->setToolTip(qs(context_.text(Msg::DmxOkHint)));
@@ -256,11 +263,14 @@ bool TFDMXDefVal::findNext(const QString& text)
         table.set(kValueColumn, static_cast<int>(row) + 1, current[row].defaultValue);
         table.set(kMnemonicColumn, static_cast<int>(row) + 1, current[row].mnemonic);
     }
-    const QModelIndex from = grid_->currentIndex();
-    const std::optional<CellPosition> found = findNextCell(
-        table, toStd(text), {std::max(from.column(), kValueColumn), from.row() + 1}, kValueColumn);
-    if (!found)
+    const QModelIndex currentCell = grid_->currentIndex();
+    const CellPosition from{std::max(currentCell.column(), kValueColumn), currentCell.row() + 1};
+    const std::optional<CellPosition> found = findNextCell(table, toStd(text), from, kValueColumn);
+    if (!found) {
+        findBar_->showResult(FindResult::NotFound);
         return false;
+    }
+    findBar_->showResult(searchWrapped(from, *found) ? FindResult::Wrapped : FindResult::Found);
     grid_->setCurrentCell(found->row - 1, found->column);
     grid_->scrollToItem(grid_->item(found->row - 1, found->column));
     return true;
@@ -312,6 +322,25 @@ void TFDMXDefVal::Btn_OKClick()
     if (context_.reportUnlessSaved(writeDmxDefaultsFile(context_.state.DmxDefaultsFile, rows()),
                                    context_.state.DmxDefaultsFile))
         accept();
+}
+
+// Cancel, Escape and the window's close button: changes are never thrown away unasked.
+void TFDMXDefVal::reject()
+{
+    if (!(!undoStack_->isClean())) {
+        QDialog::reject();
+        return;
+    }
+    switch (context_.askAboutUnsavedChanges()) {
+    case UnsavedChoice::Save:
+        Btn_OKClick(); // closes the window once saved
+        return;
+    case UnsavedChoice::Discard:
+        QDialog::reject();
+        return;
+    case UnsavedChoice::KeepEditing:
+        return;
+    }
 }
 
 } // namespace telvan

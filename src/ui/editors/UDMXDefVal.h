@@ -13,6 +13,8 @@ class QTableWidget;
 
 namespace telvan {
 
+class FindBar;
+
 class FrozenColumnTable;
 class TitlePanel;
 
@@ -21,6 +23,7 @@ class TFDMXDefVal : public QDialog, public LanguageAware
     Q_OBJECT
 
 public:
+    void reject() override;
     TFDMXDefVal(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
@@ -69,7 +72,7 @@ private:
     QUndoStack* undoStack_;
     // The rows as the last recorded step left them: what an edit changes from.
     std::vector<DmxChannelRow> shown_;
-    QString findText_;
+    FindBar* findBar_ = nullptr;
 };
 
 } // namespace telvan

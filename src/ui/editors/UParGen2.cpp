@@ -283,6 +283,7 @@ void TFParGen2::FormShow()
 {
     const CommParametersRead read = readParGenFile(context_.state.ParGenFile);
     setValues(read.values);
+    shownValues_ = values();
     markProblems();
     context_.reportLoadProblem(read.status, read.reason, context_.state.ParGenFile);
 }
@@ -378,6 +379,25 @@ bool TFParGen2::FormMouseWheel(QWheelEvent* event)
         bar->triggerAction(event->angleDelta().y() > 0 ? QAbstractSlider::SliderSingleStepSub
                                                        : QAbstractSlider::SliderSingleStepAdd);
     return true;
+}
+
+// Cancel, Escape and the window's close button: changes are never thrown away unasked.
+void TFParGen2::reject()
+{
+    if (!(values() != shownValues_)) {
+        QDialog::reject();
+        return;
+    }
+    switch (context_.askAboutUnsavedChanges()) {
+    case UnsavedChoice::Save:
+        Btn_OKClick(); // closes the window once saved
+        return;
+    case UnsavedChoice::Discard:
+        QDialog::reject();
+        return;
+    case UnsavedChoice::KeepEditing:
+        return;
+    }
 }
 
 } // namespace telvan

@@ -26,6 +26,7 @@ class TFParGen2 : public QDialog, public LanguageAware
     Q_OBJECT
 
 public:
+    void reject() override;
     TFParGen2(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
@@ -90,6 +91,8 @@ private:
     std::array<QLineEdit*, 4> gateway_;
     // The twelve address edits in the order the full stop moves along.
     std::vector<QLineEdit*> addressChain_;
+    // What the window showed when it opened: a change is anything else.
+    CommParameters shownValues_;
 };
 
 } // namespace telvan

@@ -1,5 +1,7 @@
 #include "editors/USetAccess.h"
 
+#include "editors/FindBar.h"
+
 #include "app/ButtonPanel.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
@@ -120,17 +122,9 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     buttons_[6]->setEnabled(false);
     buttons_[7]->setEnabled(false);
 
-    findBar_ = new QWidget(this);
-    findBar_->setObjectName("P_Find");
-    findLabel_ = new QLabel(findBar_);
-    findText_ = new QLineEdit(findBar_);
-    findText_->setObjectName("E_Find");
-    auto* findLayout = new QHBoxLayout(findBar_);
-    findLayout->setContentsMargins(6, 2, 6, 2);
-    findLayout->addWidget(findLabel_);
-    findLayout->addWidget(findText_, 1);
-    findBar_->hide();
-    connect(findText_, &QLineEdit::returnPressed, this, &TFSetAccess::findNext);
+    findBar_ = new FindBar(context_.strings, this);
+    connect(findBar_, &FindBar::findNext, this, &TFSetAccess::findNext);
+    connect(findBar_, &FindBar::closed, this, [this] { activeGrid().setFocus(); });
     auto* findAction = new QAction(this);
     findAction->setShortcut(QKeySequence::Find);
     connect(findAction, &QAction::triggered, this, &TFSetAccess::showFind);
@@ -246,7 +240,7 @@ void TFSetAccess::Set_Lang()
     buttons_[kTableButtons]->setToolTip(QKeySequence(QKeySequence::Undo).toString());
     buttons_[kTableButtons + 1]->setText(text(Msg::RedoButton));
     buttons_[kTableButtons + 1]->setToolTip("Ctrl+Y");
-    findLabel_->setText(text(Msg::FindLabel));
+    findBar_->retranslate();
     pages_->setTabText(pages_->indexOf(readPage_), text(Msg::AccessReadPage));
     pages_->setTabText(pages_->indexOf(writePage_), text(Msg::AccessWritePage));
     readModel_->retranslate();
@@ -382,9 +376,7 @@ void TFSetAccess::bitbtn1Click()
 
 void TFSetAccess::showFind()
 {
-    findBar_->show();
-    findText_->setFocus();
-    findText_->selectAll();
+    findBar_->open();
 }
 
 bool TFSetAccess::findNext()
@@ -392,9 +384,12 @@ bool TFSetAccess::findNext()
     AccessGridView& grid = activeGrid();
     const CellPosition from{std::max(grid.currentIndex().column(), 1), activeRow()};
     const std::optional<CellPosition> found =
-        findNextCell(grid.gridModel().table(), toStd(findText_->text()), from);
-    if (!found)
+        findNextCell(grid.gridModel().table(), toStd(findBar_->text()), from);
+    if (!found) {
+        findBar_->showResult(FindResult::NotFound);
         return false;
+    }
+    findBar_->showResult(searchWrapped(from, *found) ? FindResult::Wrapped : FindResult::Found);
     const QModelIndex cell = grid.gridModel().index(found->row - 1, found->column);
     grid.setCurrentIndex(cell);
     grid.scrollTo(cell);
@@ -510,6 +505,25 @@ void TFSetAccess::Btn_PasteRowClick()
     const bool copiedHere = readPageActive() ? copyInRead_ : copyInWrite_;
     Grid_Paste_Row(activeGrid(), activeRow(), copiedHere,
                    {context_.strings, context_.services.boxes, context_.state.RowClipboard});
+}
+
+// Cancel, Escape and the window's close button: changes are never thrown away unasked.
+void TFSetAccess::reject()
+{
+    if (!(!undoStack_->isClean())) {
+        QDialog::reject();
+        return;
+    }
+    switch (context_.askAboutUnsavedChanges()) {
+    case UnsavedChoice::Save:
+        bitbtn1Click(); // closes the window once saved
+        return;
+    case UnsavedChoice::Discard:
+        QDialog::reject();
+        return;
+    case UnsavedChoice::KeepEditing:
+        return;
+    }
 }
 
 } // namespace telvan

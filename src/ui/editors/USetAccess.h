@@ -18,6 +18,8 @@ class QUndoStack;
 
 namespace telvan {
 
+class FindBar;
+
 class AccessAnalysisPanel;
 class AccessGridModel;
 class AccessGridView;
@@ -28,6 +30,7 @@ class TFSetAccess : public QDialog, public LanguageAware
     Q_OBJECT
 
 public:
+    void reject() override;
     TFSetAccess(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
@@ -98,9 +101,7 @@ private:
     AccessAnalysisPanel* analysis_;
     QTimer* analysisPause_;
     QUndoStack* undoStack_;
-    QWidget* findBar_;
-    QLabel* findLabel_;
-    QLineEdit* findText_;
+    FindBar* findBar_;
     // The communication parameters the timing is estimated with, read at each showing.
     CommParameters parameters_;
     bool copyInRead_ = false;

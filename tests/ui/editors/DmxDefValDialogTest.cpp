@@ -4,6 +4,7 @@
 #include "ProgramFixture.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -287,6 +288,31 @@ TEST_F(DmxDefValDialogTest, CopyExportAndFind)
                     .starts_with("\"Default_Value\",\"Mnemonic\"\r\n\"0\",\"\"\r\n\"0\",\"Spot "
                                  "pan\"\r\n"));
     dialog().reject();
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(DmxDefValDialogTest, TheCloseButtonAsksBeforeChangesGoAndFindSaysWhatItFound)
+{
+    dialog().show();
+    setCell(1, 2, "Spot pan");
+    EXPECT_TRUE(dialog().findNext("spot"));
+    EXPECT_TRUE(dialog().findNext("spot"));
+    EXPECT_EQ(dialog().findChild<QLabel*>("L_FindResult")->text(), "continued from the top");
+    EXPECT_FALSE(dialog().findNext("absent"));
+    EXPECT_EQ(dialog().findChild<QLabel*>("L_FindResult")->text(), "not found");
+
+    boxes.unsavedAnswers = {UnsavedChoice::KeepEditing};
+    EXPECT_FALSE(dialog().close());
+    EXPECT_TRUE(dialog().isVisible());
+    boxes.unsavedAnswers = {UnsavedChoice::Discard};
+    EXPECT_TRUE(dialog().close());
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_FALSE(fs::exists(projectFile("DMX_Default_Values.xml")));
 }
 
 } // namespace

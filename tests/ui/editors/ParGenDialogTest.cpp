@@ -224,3 +224,29 @@ TEST_F(ParGenDialogTest, EveryBadFieldIsMarkedWhileTyping)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(ParGenDialogTest, ClosingWithAChangedFieldAsksFirst)
+{
+    dialog().show();
+    dialog().reject();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(dialog().isVisible());
+
+    dialog().show();
+    edit("E_ModbusMaster_TimeOut")->setText("1234");
+    boxes.unsavedAnswers = {UnsavedChoice::KeepEditing};
+    dialog().reject();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, test::ShownBox::Kind::Unsaved);
+    EXPECT_TRUE(dialog().isVisible());
+    boxes.unsavedAnswers = {UnsavedChoice::Save};
+    dialog().reject();
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_NE(test::readFile(projectFile("ParGen.xml")).find("1234"), std::string::npos);
+}
+
+} // namespace
+} // namespace telvan

@@ -632,11 +632,75 @@ TEST_F(SetAccessDialogTest, FindSelectsTheNextCellHoldingTheText)
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, 13)); // mnemonic "r1"
     EXPECT_TRUE(dialog().findNext());
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(2, 13)); // "r12"
+    auto* result = dialog().findChild<QLabel*>("L_FindResult");
+    EXPECT_TRUE(result->text().isEmpty());
     EXPECT_TRUE(dialog().findNext());
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, 13)); // wrapped to the top
+    EXPECT_EQ(result->text(), "continued from the top");
     find->setText("absent");
     EXPECT_FALSE(dialog().findNext());
+    EXPECT_EQ(result->text(), "not found");
     dialog().reject();
+}
+
+// Escape in the find field puts the field away; the editor and its unsaved work stay.
+TEST_F(SetAccessDialogTest, EscapeInTheFindFieldClosesTheFieldOnly)
+{
+    writeAccess(readRow("1"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "5", Qt::EditRole);
+    dialog().showFind();
+    auto* find = dialog().findChild<QLineEdit*>("E_Find");
+    QTest::keyClick(find, Qt::Key_Escape);
+    EXPECT_FALSE(find->isVisibleTo(&dialog()));
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "5");
+    boxes.unsavedAnswers = {UnsavedChoice::Discard};
+    dialog().reject();
+}
+
+// Cancel, Escape and the close button ask before unsaved changes go; unchanged, they close.
+TEST_F(SetAccessDialogTest, ClosingWithUnsavedChangesAsksSaveDiscardOrKeepEditing)
+{
+    writeAccess(readRow("1"));
+    const std::string before = readFile(projectFile("ModbusM_SetAccess.xml"));
+    dialog().show();
+    click("Btn_Cancel");
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_TRUE(boxes.shown.empty());
+
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "5", Qt::EditRole);
+    boxes.unsavedAnswers = {UnsavedChoice::KeepEditing};
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Unsaved);
+    EXPECT_TRUE(dialog().isVisible());
+
+    boxes.unsavedAnswers = {UnsavedChoice::Discard};
+    EXPECT_TRUE(dialog().close());
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_EQ(readFile(projectFile("ModbusM_SetAccess.xml")), before);
+
+    dialog().show();
+    grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "6", Qt::EditRole);
+    boxes.unsavedAnswers = {UnsavedChoice::Save};
+    click("Btn_Cancel");
+    EXPECT_FALSE(dialog().isVisible());
+    EXPECT_NE(readFile(projectFile("ModbusM_SetAccess.xml")).find("Slave_ID=\"6\""),
+              std::string::npos);
+
+    // Undone back to what was loaded is unchanged.
+    dialog().show();
+    boxes.shown.clear();
+    grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "7", Qt::EditRole);
+    click("Btn_Undo");
+    click("Btn_Cancel");
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(dialog().isVisible());
 }
 
 } // namespace
