@@ -164,7 +164,7 @@ void checkRow(const CellTable& table, int row, const CheckLayout& layout, Proble
     const bool positionValid = within(cell(columns.position), 0, lastAllowed);
     if (!within(cell(columns.slaveId), 1, kMaxSlaveId) && !fail(layout.slaveId, access::kSlaveId))
         return;
-    if (cell(columns.type).empty() && !fail(layout.type, access::kType))
+    if (!isKnownRuleType(layout.kind, cell(columns.type)) && !fail(layout.type, access::kType))
         return;
     if (!within(cell(columns.address), 0, kMaxAddress) && !fail(layout.address, access::kAddress))
         return;
@@ -178,7 +178,7 @@ void checkRow(const CellTable& table, int row, const CheckLayout& layout, Proble
         return;
     if (!positionValid && !fail(layout.position, access::kPosition, std::to_string(lastAllowed)))
         return;
-    const bool startBitBlank = bits && trimView(cell(columns.startBit)).empty();
+    const bool startBitBlank = bits && !within(cell(columns.startBit), 0, 7);
     if (startBitBlank && !fail(layout.startBit, access::kBit))
         return;
     if (!nPointValid || !positionValid || startBitBlank)
@@ -211,6 +211,14 @@ int accessRuleCount(const CellTable& table, AccessTableKind kind)
     while (rows + 1 < table.rows() && !trimView(table.at(slaveId, rows + 1)).empty())
         ++rows;
     return rows;
+}
+
+bool isKnownRuleType(AccessTableKind kind, std::string_view type)
+{
+    const auto is = [&](const char* known) { return equalsIgnoreCaseAscii(trimView(type), known); };
+    if (is(access::kCoilStatus) || is(access::kHoldingRegister))
+        return true;
+    return kind == AccessTableKind::Read && (is(access::kInputStatus) || is(access::kInputRegister));
 }
 
 bool isBitRuleType(AccessTableKind kind, std::string_view type)

@@ -29,6 +29,11 @@ struct AccessTables
 // The number of rules a table holds: its rows up to the first blank Slave ID.
 int accessRuleCount(const CellTable& table, AccessTableKind kind);
 
+// True when `type` is one of the table's types (Coil Status, Holding Register, and Input Status
+// and Input Register in the Read table), blanks around it and letter case aside. Any other type
+// builds as function 0.
+bool isKnownRuleType(AccessTableKind kind, std::string_view type);
+
 // True for the types whose rules read or write bits (coils, and inputs in the Read table); the
 // others move registers. Letter case and surrounding blanks do not count.
 bool isBitRuleType(AccessTableKind kind, std::string_view type);

@@ -241,7 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
                   "Error row 1!! [Modbus Read] Type must be Coil Status or Input Status or Holding "
                   "Register or "
                   "Input Register"},
-        CheckCase{"ReadTypeBlanksPass", false, readCells({{3, "  "}}), nullptr},
+        CheckCase{"ReadTypeBlanks", false, readCells({{3, "  "}}),
+                  "Error row 1!! [Modbus Read] Type must be Coil Status or Input Status or Holding "
+                  "Register or Input Register"},
+        CheckCase{"ReadTypeUnknown", false, readCells({{3, "Holding Reg"}}),
+                  "Error row 1!! [Modbus Read] Type must be Coil Status or Input Status or Holding "
+                  "Register or Input Register"},
+        CheckCase{"ReadStartBit8", false, readCells({{3, "Coil Status"}, {9, "8"}}),
+                  "Error row 1!! [Modbus Read] Bit must be between 0 and 7"},
+        CheckCase{"ReadStartBitMinus1", false, readCells({{3, "Input Status"}, {9, "-1"}}),
+                  "Error row 1!! [Modbus Read] Bit must be between 0 and 7"},
+        CheckCase{"ReadRegisterIgnoresStartBit", false, readCells({{9, "9"}}), nullptr},
         CheckCase{"ReadAddress65536", false, readCells({{4, "65536"}}),
                   "Error row 1!! [Modbus Read] Address must be between 0 and 65535"},
         CheckCase{"ReadNPoint125", false, readCells({{5, "125"}}), nullptr},
@@ -276,9 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
                   nullptr},
         CheckCase{"WriteCoil1969", true, writeCells({{3, "Coil Status"}, {5, "1969"}, {11, "0"}}),
                   "Error row 1!! [Modbus Write] NPoint must be between 1 and 1968"},
-        CheckCase{"WriteInputStatusIsRegisterRow", true,
+        CheckCase{"WriteInputStatusIsNoWriteType", true,
                   writeCells({{3, "Input Status"}, {5, "124"}}),
-                  "Error row 1!! [Modbus Write] NPoint must be between 1 and 123"},
+                  "Error row 1!! [Modbus Write] Type must be Coil Status or Holding Register"},
+        CheckCase{"WriteCoilAsTypedBySomeone", true, writeCells({{3, "Coil"}}),
+                  "Error row 1!! [Modbus Write] Type must be Coil Status or Holding Register"},
         CheckCase{"WritePollTime0Passes", true, writeCells({{6, "0"}}), nullptr},
         CheckCase{"WriteBitRowBlankStartBit", true, writeCells({{3, "COIL STATUS"}}),
                   "Error row 1!! [Modbus Write] Bit must be between 0 and 7"},
