@@ -160,8 +160,13 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     for (const CsvRefusal& refusal : import.refused)
         out << "refused: line " << refusal.line << ", value \"" << refusal.value
             << "\": " << refusalReason(refusal, builtInTexts()) << '\n';
-    out << "replaces " << tableName(*kind) << " as it stands: " << rulesNow(*kind, tables, dmx)
-        << " rows\n";
+    if (!import.channels.empty())
+        out << "sets " << import.channels.size()
+            << (import.channels.size() == 1 ? " channel" : " channels")
+            << " by number; the others keep their values\n";
+    else
+        out << "replaces " << tableName(*kind) << " as it stands: " << rulesNow(*kind, tables, dmx)
+            << " rows\n";
     if (!import.usable()) {
         std::set<int> lines;
         for (const CsvRefusal& refusal : import.refused)
@@ -176,7 +181,7 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     }
     SaveResult saved;
     if (*kind == CsvTableKind::Dmx) {
-        saved = writeDmxDefaultsFile(files.dmxDefaults, dmxRowsFromCsv(import, dmx.size()));
+        saved = writeDmxDefaultsFile(files.dmxDefaults, dmxRowsFromCsv(import, dmx));
     } else {
         tables.table(accessKind(*kind)) = accessTableFromCsv(import, accessKind(*kind));
         saved = writeModbusAccessFile(files.modbusAccess, tables);

@@ -333,6 +333,39 @@ TEST_F(CliSafetyTest, HistoryListsDamagedRecordsAndEscapesWhatTheyHold)
     EXPECT_EQ(run({"history", folder(), "--json"}).code, 0);
 }
 
+// A DMX file that names its channels sets those channels and leaves the others alone.
+TEST_F(CliSafetyTest, DmxDefaultsAreImportedByChannelNumber)
+{
+    writeFile(
+        dir / "all.csv", "Default_Value,Mnemonic\n" + [] {
+            std::string rows;
+            for (int channel = 1; channel <= 256; ++channel)
+                rows += "9,m" + std::to_string(channel) + "\n";
+            return rows;
+        }());
+    ASSERT_EQ(run({"import", folder(), "--table", "dmx", (dir / "all.csv").string()}).code, 0);
+    writeFile(dir / "five.csv", "Channel,Default_Value\n5,77\n");
+    const CliRun imported =
+        run({"import", folder(), "--table", "dmx", (dir / "five.csv").string()});
+    ASSERT_EQ(imported.code, 0) << imported.out << imported.err;
+    EXPECT_NE(imported.out.find("sets 1 channel by number"), std::string::npos) << imported.out;
+    const CliRun exported = run({"export", folder(), "--table", "dmx"});
+    EXPECT_TRUE(exported.out.starts_with("\"Channel\",\"Default_Value\",\"Mnemonic\"\r\n"
+                                         "\"1\",\"9\",\"m1\"\r\n"));
+    EXPECT_NE(exported.out.find("\"5\",\"77\",\"m5\"\r\n\"6\",\"9\",\"m6\""),
+              std::string::npos); // the file has no Mnemonic: channel 5 keeps its own
+
+    writeFile(dir / "bad.csv", "Channel,Default_Value\n5,1\n5,2\n0,3\n");
+    const CliRun refused = run({"import", folder(), "--table", "dmx", (dir / "bad.csv").string()});
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_NE(refused.out.find("line 3, value \"5\": channel 5 is already set by line 2"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_NE(refused.out.find("line 4, value \"0\": the channel must be a number from 1 to 256"),
+              std::string::npos)
+        << refused.out;
+}
+
 // Fills the file system of `folder` until no byte is left.
 void fill(const fs::path& folder)
 {

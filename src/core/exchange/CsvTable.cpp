@@ -186,9 +186,12 @@ std::string exportAccessCsv(const CellTable& table, AccessTableKind kind)
 
 std::string exportDmxCsv(const std::vector<DmxChannelRow>& rows)
 {
-    std::string text = csvLine(csvColumns(CsvTableKind::Dmx));
-    for (const DmxChannelRow& row : rows)
-        text += csvLine({guardedCell(row.defaultValue), guardedCell(row.mnemonic)});
+    std::vector<std::string> header = csvColumns(CsvTableKind::Dmx);
+    header.insert(header.begin(), kCsvChannelColumn);
+    std::string text = csvLine(header);
+    for (std::size_t channel = 0; channel < rows.size(); ++channel)
+        text += csvLine({std::to_string(channel + 1), guardedCell(rows[channel].defaultValue),
+                         guardedCell(rows[channel].mnemonic)});
     return text;
 }
 
@@ -206,7 +209,10 @@ void refuseRowsThatFailChecks(CsvTableKind kind, const std::vector<int>& lines, 
 {
     std::vector<Problem> problems;
     if (kind == CsvTableKind::Dmx) {
-        problems = dmxRowProblems(dmxRowsFromCsv(import, import.rows.size()), false);
+        std::vector<DmxChannelRow> rows;
+        for (const std::vector<std::string>& row : import.rows)
+            rows.push_back({row[0], row[1]});
+        problems = dmxRowProblems(rows, false);
     } else {
         AccessTables tables = blankAccessTables();
         tables.table(accessKind(kind)) = accessTableFromCsv(import, accessKind(kind));
@@ -270,7 +276,13 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     const std::vector<std::string>& header = records.rows.front();
     std::vector<int> columnOfField(header.size(), -1);
     std::vector<bool> present(columns.size(), false);
+    std::optional<std::size_t> channelField;
     for (std::size_t field = 0; field < header.size(); ++field) {
+        if (kind == CsvTableKind::Dmx && !channelField &&
+            equalsIgnoreCaseAscii(trimView(header[field]), kCsvChannelColumn)) {
+            channelField = field;
+            continue;
+        }
         const auto found = std::find_if(columns.begin(), columns.end(), [&](const std::string& c) {
             return equalsIgnoreCaseAscii(c, trimView(header[field]));
         });
@@ -281,6 +293,7 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
             present[static_cast<std::size_t>(found - columns.begin())] = true;
         }
     }
+    import.presentColumns = present;
     if (std::find(present.begin(), present.end(), true) == present.end()) {
         import.failure = "the header line names none of the table's columns (" + columns.front() +
                          ", " + columns[1] +
@@ -298,6 +311,7 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
         return import;
     }
     std::vector<int> rowLines;
+    std::vector<int> lineOfChannel(maxRows + 1, 0);
     for (std::size_t record = 1; record < records.rows.size(); ++record) {
         const std::vector<std::string>& fields = records.rows[record];
         const int line = records.lines[record];
@@ -330,6 +344,24 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
         }
         if (refused)
             continue;
+        if (channelField) {
+            const std::string& text = fields[*channelField];
+            const std::int32_t channel = parseIntegerOr(trimView(text), 0);
+            if (channel < 1 || static_cast<std::size_t>(channel) > maxRows) {
+                import.refused.push_back(
+                    {line, kCsvChannelColumn, shortenForMessage(text),
+                     "the channel must be a number from 1 to " + std::to_string(maxRows)});
+                continue;
+            }
+            if (const int first = lineOfChannel[static_cast<std::size_t>(channel)]; first != 0) {
+                import.refused.push_back({line, kCsvChannelColumn, shortenForMessage(text),
+                                          "channel " + std::to_string(channel) +
+                                              " is already set by line " + std::to_string(first)});
+                continue;
+            }
+            lineOfChannel[static_cast<std::size_t>(channel)] = line;
+            import.channels.push_back(channel);
+        }
         import.rows.push_back(std::move(row));
         rowLines.push_back(line);
     }
@@ -395,11 +427,26 @@ CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind)
     return table;
 }
 
-std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import, std::size_t channels)
+std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import,
+                                          const std::vector<DmxChannelRow>& current)
 {
-    std::vector<DmxChannelRow> rows(channels);
-    for (std::size_t row = 0; row < import.rows.size() && row < channels; ++row)
-        rows[row] = {import.rows[row][0], import.rows[row][1]};
+    if (import.channels.empty()) {
+        std::vector<DmxChannelRow> rows(current.size());
+        for (std::size_t row = 0; row < import.rows.size() && row < rows.size(); ++row)
+            rows[row] = {import.rows[row][0], import.rows[row][1]};
+        return rows;
+    }
+    std::vector<DmxChannelRow> rows = current;
+    for (std::size_t row = 0; row < import.rows.size() && row < import.channels.size(); ++row) {
+        const auto channel = static_cast<std::size_t>(import.channels[row]);
+        if (channel < 1 || channel > rows.size())
+            continue;
+        DmxChannelRow& target = rows[channel - 1];
+        if (import.presentColumns.at(0))
+            target.defaultValue = import.rows[row][0];
+        if (import.presentColumns.at(1))
+            target.mnemonic = import.rows[row][1];
+    }
     return rows;
 }
 

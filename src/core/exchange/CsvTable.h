@@ -42,6 +42,11 @@ struct CsvImport
     std::vector<CsvRefusal> refused;
     // Header names that match no column; their values are ignored.
     std::vector<std::string> unknownColumns;
+    // For DMX defaults with a Channel column: the channel of each row of `rows`, from 1. Empty
+    // when the file has no such column and rows go to the channels in order.
+    std::vector<int> channels;
+    // Which columns of csvColumns the header names.
+    std::vector<bool> presentColumns;
     // What makes the whole file unusable (not CSV, more rows than the table holds); empty else.
     std::string failure;
     char separator = ',';
@@ -64,7 +69,14 @@ std::string importReport(const CsvImport& import, const LangStrings& strings);
 
 // The imported rows as the table: the first rows filled in order, the rest blank.
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind);
-std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import, std::size_t channels);
+// With a Channel column each row sets its channel (the columns the file has) and the channels
+// the file does not name keep their values in `current`; without one the rows fill the channels in
+// order and the rest are "0" and empty. As many rows as `current`.
+std::vector<DmxChannelRow> dmxRowsFromCsv(const CsvImport& import,
+                                          const std::vector<DmxChannelRow>& current);
+
+// The header of the DMX defaults' channel column, which an export writes first.
+inline constexpr const char* kCsvChannelColumn = "Channel";
 
 // Cells as spreadsheets put them on the clipboard: one line a row, a tab between cells, a cell
 // with a tab, a line break or a quote in quotes.

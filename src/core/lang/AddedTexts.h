@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 142> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 143> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -171,6 +171,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 142> kAddedTexts =
     {Msg::UnsavedKeepEditing, "Keep editing"},
     {Msg::FindNotFound, "not found"},
     {Msg::FindWrapped, "continued from the top"},
+    {Msg::ImportSetChannelsQuestion,
+     "Set the channels the file names? The others keep their values. Channels named: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -251,6 +251,7 @@ enum class Msg : int {
     UnsavedKeepEditing = 1300,
     FindNotFound = 1301,
     FindWrapped = 1302,
+    ImportSetChannelsQuestion = 1303,
 
     // Modbus access table editor.
     AccessTitle = 1400,

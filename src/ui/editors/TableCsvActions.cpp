@@ -64,8 +64,11 @@ std::optional<CsvImport> askToImport(const DialogContext& context,
         context.services.boxes.error(context.text(Msg::ImportNothingChanged) + "\n" + report);
         return std::nullopt;
     }
-    if (!context.services.boxes.question(
-            report + "\n\n" + context.text(Msg::ImportReplaceQuestion) + std::to_string(rowsNow)))
+    const std::string question =
+        import.channels.empty()
+            ? context.text(Msg::ImportReplaceQuestion) + std::to_string(rowsNow)
+            : context.text(Msg::ImportSetChannelsQuestion) + std::to_string(import.channels.size());
+    if (!context.services.boxes.question(report + "\n\n" + question))
         return std::nullopt;
     return import;
 }

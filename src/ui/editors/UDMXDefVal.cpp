@@ -209,7 +209,7 @@ bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
         askToImport(context_, file, CsvTableKind::Dmx, channels, channels);
     if (!import)
         return false;
-    changeRows(dmxRowsFromCsv(*import, channels), true);
+    changeRows(dmxRowsFromCsv(*import, rows()), true);
     return true;
 }
 

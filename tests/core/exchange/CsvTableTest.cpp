@@ -61,7 +61,7 @@ TEST(CsvTableTest, DmxDefaultsComeBackAsTheyWere)
         rows[row] = {std::to_string(row * 10), kHostileTexts[row % kHostileTexts.size()]};
     const CsvImport import = parseTableCsv(exportDmxCsv(rows), CsvTableKind::Dmx, 24);
     ASSERT_TRUE(import.usable()) << import.failure;
-    EXPECT_EQ(dmxRowsFromCsv(import, 24), rows);
+    EXPECT_EQ(dmxRowsFromCsv(import, std::vector<DmxChannelRow>(24, {"9", "old"})), rows);
 }
 
 struct SpreadsheetCase

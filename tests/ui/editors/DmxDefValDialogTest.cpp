@@ -284,9 +284,10 @@ TEST_F(DmxDefValDialogTest, CopyExportAndFind)
     dialog().copyCells();
     EXPECT_EQ(QApplication::clipboard()->text(), "0\tSpot pan\n0\t\n");
     ASSERT_TRUE(dialog().exportCsvFile(appDir / "dmx.csv"));
-    EXPECT_TRUE(readFile(appDir / "dmx.csv")
-                    .starts_with("\"Default_Value\",\"Mnemonic\"\r\n\"0\",\"\"\r\n\"0\",\"Spot "
-                                 "pan\"\r\n"));
+    EXPECT_TRUE(
+        readFile(appDir / "dmx.csv")
+            .starts_with("\"Channel\",\"Default_Value\",\"Mnemonic\"\r\n\"1\",\"0\",\"\"\r\n"
+                         "\"2\",\"0\",\"Spot pan\"\r\n"));
     dialog().reject();
 }
 
