@@ -399,6 +399,22 @@ std::vector<std::vector<std::string>> fromTabSeparated(std::string_view text)
     return std::move(records.rows);
 }
 
+bool isHeaderLine(const std::vector<std::string>& cells, const std::vector<std::string>& names)
+{
+    int named = 0;
+    for (const std::string& cell : cells) {
+        const std::string_view text = trimView(cell);
+        if (text.empty())
+            continue;
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& name) {
+                return equalsIgnoreCaseAscii(trimView(name), text);
+            }))
+            return false;
+        ++named;
+    }
+    return named >= 2;
+}
+
 std::string refusalReason(const CsvRefusal& refusal, const LangStrings& strings)
 {
     return refusal.problem ? describe(*refusal.problem, strings) : refusal.reason;

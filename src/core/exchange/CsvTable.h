@@ -83,4 +83,8 @@ inline constexpr const char* kCsvChannelColumn = "Channel";
 std::string toTabSeparated(const std::vector<std::vector<std::string>>& rows);
 std::vector<std::vector<std::string>> fromTabSeparated(std::string_view text);
 
+// True when the cells are a spreadsheet's header line rather than data: at least two cells, and
+// every cell that is not blank names a column (one of `names`, blanks and letter case aside).
+bool isHeaderLine(const std::vector<std::string>& cells, const std::vector<std::string>& names);
+
 } // namespace telvan

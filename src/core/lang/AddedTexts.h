@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 143> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 144> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -173,6 +173,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 143> kAddedTexts =
     {Msg::FindWrapped, "continued from the top"},
     {Msg::ImportSetChannelsQuestion,
      "Set the channels the file names? The others keep their values. Channels named: "},
+    {Msg::PasteHeaderSkipped,
+     "The first line copied names the columns; it was left out and the lines under it pasted."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -252,6 +252,7 @@ enum class Msg : int {
     FindNotFound = 1301,
     FindWrapped = 1302,
     ImportSetChannelsQuestion = 1303,
+    PasteHeaderSkipped = 1304,
 
     // Modbus access table editor.
     AccessTitle = 1400,

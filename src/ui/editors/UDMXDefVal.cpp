@@ -229,11 +229,22 @@ void TFDMXDefVal::copyCells()
 
 void TFDMXDefVal::pasteCells()
 {
-    const std::vector<std::vector<std::string>> cells =
+    std::vector<std::vector<std::string>> cells =
         fromTabSeparated(toStd(QApplication::clipboard()->text()));
     const QModelIndex current = grid_->currentIndex();
     if (cells.empty() || !current.isValid())
         return;
+    // A spreadsheet's header line names the columns: it is no channel.
+    std::vector<std::string> names = {kCsvChannelColumn, dmxdefaults::kDefaultValue,
+                                      dmxdefaults::kMnemonic};
+    for (int column = 0; column < kColumnCount; ++column)
+        names.push_back(context_.text(nthAfter(Msg::DmxChannelHeader, column)));
+    if (isHeaderLine(cells.front(), names)) {
+        cells.erase(cells.begin());
+        context_.services.boxes.warning(context_.text(Msg::PasteHeaderSkipped));
+        if (cells.empty())
+            return;
+    }
     const int dropped = current.row() + static_cast<int>(cells.size()) - grid_->rowCount();
     if (dropped > 0 && !context_.services.boxes.question(context_.text(Msg::PasteDropsRows) +
                                                          std::to_string(dropped)))

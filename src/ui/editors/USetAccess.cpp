@@ -444,10 +444,25 @@ void TFSetAccess::copyCells()
 void TFSetAccess::pasteCells()
 {
     AccessGridView& grid = activeGrid();
-    const std::vector<std::vector<std::string>> rows =
+    std::vector<std::vector<std::string>> rows =
         fromTabSeparated(toStd(QApplication::clipboard()->text()));
     if (rows.empty() || !grid.currentIndex().isValid())
         return;
+    // A spreadsheet's header line names the columns: it is no rule.
+    const AccessTableKind kind =
+        pages_->currentWidget() == writePage_ ? AccessTableKind::Write : AccessTableKind::Read;
+    std::vector<std::string> names;
+    for (const AccessColumn& column : accessColumns(kind)) {
+        names.push_back(context_.text(static_cast<Msg>(column.header)));
+        if (column.attribute)
+            names.emplace_back(column.attribute);
+    }
+    if (isHeaderLine(rows.front(), names)) {
+        rows.erase(rows.begin());
+        context_.services.boxes.warning(context_.text(Msg::PasteHeaderSkipped));
+        if (rows.empty())
+            return;
+    }
     const int firstRow = grid.currentIndex().row() + 1;
     const int dropped = firstRow + static_cast<int>(rows.size()) - 1 - kAccessRuleRows;
     if (dropped > 0 && !context_.services.boxes.question(context_.text(Msg::PasteDropsRows) +

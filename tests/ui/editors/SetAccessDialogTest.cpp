@@ -762,6 +762,32 @@ namespace telvan {
 namespace {
 
 // Rows move to and from a spreadsheet through the system clipboard, as tab-separated text.
+// A spreadsheet's header line, copied with the rows, is no rule.
+TEST_F(SetAccessDialogTest, APastedHeaderLineIsLeftOutAndSaidSo)
+{
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    for (const char* header : {"Slave ID\tType\tAddress", "slave_id\tTYPE\taddress"}) {
+        boxes.shown.clear();
+        QApplication::clipboard()->setText(QString(header) + "\r\n5\tCoil Status\t7\r\n");
+        grid.setCurrentIndex(grid.gridModel().index(0, readcol::kSlaveId));
+        dialog().pasteCells();
+        EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "5") << header;
+        EXPECT_EQ(grid.cell(readcol::kAddress, 1), "7") << header;
+        EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "") << header;
+        ASSERT_EQ(boxes.shown.size(), 1u) << header;
+        EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Warning);
+    }
+    // A row whose values only look like names is pasted as it is.
+    boxes.shown.clear();
+    QApplication::clipboard()->setText("9\tType\r\n");
+    dialog().pasteCells();
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "9");
+    EXPECT_TRUE(boxes.shown.empty());
+    boxes.unsavedAnswers = {UnsavedChoice::Discard};
+    dialog().reject();
+}
+
 TEST_F(SetAccessDialogTest, RowsCopyAndPasteThroughTheClipboard)
 {
     writeAccess(readRow("1") + readRow("2"));
