@@ -189,7 +189,8 @@ void checkRow(const CellTable& table, int row, const CheckLayout& layout, Proble
     const long long lastByte =
         bits ? position + (points + startBit - 1) / 8 : position + 2 * points - 1;
     if (lastByte > lastAllowed)
-        fail(layout.tooManyBytes, access::kPosition);
+        fail(layout.tooManyBytes, access::kPosition,
+             std::to_string(position) + "\u2013" + std::to_string(lastByte));
 }
 
 // The enabled rules of a table.
@@ -218,7 +219,8 @@ bool isKnownRuleType(AccessTableKind kind, std::string_view type)
     const auto is = [&](const char* known) { return equalsIgnoreCaseAscii(trimView(type), known); };
     if (is(access::kCoilStatus) || is(access::kHoldingRegister))
         return true;
-    return kind == AccessTableKind::Read && (is(access::kInputStatus) || is(access::kInputRegister));
+    return kind == AccessTableKind::Read &&
+           (is(access::kInputStatus) || is(access::kInputRegister));
 }
 
 bool isBitRuleType(AccessTableKind kind, std::string_view type)

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 144> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 151> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -175,6 +175,15 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 144> kAddedTexts =
      "Set the channels the file names? The others keep their values. Channels named: "},
     {Msg::PasteHeaderSkipped,
      "The first line copied names the columns; it was left out and the lines under it pasted."},
+    {Msg::ListOverlapFills, "Rows %1 and %2 both fill bytes %3"},
+    {Msg::ListOverlapTakes, "Rows %1 and %2 both take bytes %3"},
+    {Msg::ListTooManyBytes, "The rule needs bytes %1; the data area ends at byte %2"},
+    {Msg::ErrorCountOne, " error, "},
+    {Msg::WarningCountOne, " warning"},
+    {Msg::HiddenTableCount, "; %1 in the hidden table %2"},
+    {Msg::HiddenTableProblem,
+     "This problem is in the table %1, which the device does not use in this DMX direction, so "
+     "the table is hidden. Change the DMX direction in the communication parameters to see it."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

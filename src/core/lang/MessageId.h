@@ -253,6 +253,13 @@ enum class Msg : int {
     FindWrapped = 1302,
     ImportSetChannelsQuestion = 1303,
     PasteHeaderSkipped = 1304,
+    ListOverlapFills = 1305,
+    ListOverlapTakes = 1306,
+    ListTooManyBytes = 1307,
+    ErrorCountOne = 1308,
+    WarningCountOne = 1309,
+    HiddenTableCount = 1310,
+    HiddenTableProblem = 1311,
 
     // Modbus access table editor.
     AccessTitle = 1400,

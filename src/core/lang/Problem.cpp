@@ -1,8 +1,15 @@
 #include "lang/Problem.h"
 
+#include <algorithm>
+
 namespace telvan {
 
 namespace {
+
+bool isTooManyBytes(Msg message)
+{
+    return message == Msg::AccessReadTooManyBytes || message == Msg::AccessWriteTooManyBytes;
+}
 
 // Row problems of the editors' tables are prefixed by their table's "Error row ".
 Msg rowPrefix(Msg message)
@@ -30,8 +37,9 @@ std::string describe(const Problem& problem, const LangStrings& strings)
         if (problem.severity != Severity::Error)
             return strings[Msg::RowWord] + std::to_string(problem.row) + ": " + message +
                    problem.value;
+        // The byte range is for the problems list; the box keeps its words.
         return strings[rowPrefix(problem.message)] + std::to_string(problem.row) + message +
-               problem.value;
+               (isTooManyBytes(problem.message) ? std::string() : problem.value);
     }
     std::string text = problem.file;
     if (problem.section.empty() && problem.row == 0)
@@ -41,6 +49,37 @@ std::string describe(const Problem& problem, const LangStrings& strings)
     if (problem.row > 0)
         text += " " + strings[Msg::RowWord] + std::to_string(problem.row);
     return text + ": " + message + problem.value;
+}
+
+namespace {
+
+// `text` with %1, %2... replaced by `values`, so that a translation can put them in its order.
+std::string withValues(std::string text, std::initializer_list<std::string> values)
+{
+    int number = 1;
+    for (const std::string& value : values) {
+        const std::string marker = "%" + std::to_string(number++);
+        if (const std::size_t at = text.find(marker); at != std::string::npos)
+            text.replace(at, marker.size(), value);
+    }
+    return text;
+}
+
+} // namespace
+
+std::string describeForList(const Problem& problem, const LangStrings& strings)
+{
+    if (problem.otherRow > 0)
+        return withValues(strings[problem.message == Msg::OverlapTakes ? Msg::ListOverlapTakes
+                                                                       : Msg::ListOverlapFills],
+                          {std::to_string(std::min(problem.row, problem.otherRow)),
+                           std::to_string(std::max(problem.row, problem.otherRow)), problem.value});
+    if (isTooManyBytes(problem.message))
+        return withValues(strings[Msg::ListTooManyBytes],
+                          {problem.value, std::to_string(kLastDataAreaByte)});
+    if (problem.file.empty())
+        return strings[problem.message] + problem.value;
+    return describe(problem, strings);
 }
 
 std::string describeAll(const std::vector<Problem>& problems, const LangStrings& strings)

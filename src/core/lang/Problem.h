@@ -37,6 +37,14 @@ struct Problem
 // - an overlap: "row N fills bytes VALUE, which row M also fills" (or "takes" in the Write table).
 std::string describe(const Problem& problem, const LangStrings& strings);
 
+// The last byte of the converter's data area, which the list names when a rule runs past it.
+inline constexpr int kLastDataAreaByte = 1499;
+
+// The words of the editor's problems list, where the severity, table, row and column stand in
+// columns of their own: an overlap named once by both rows ("Rows 3 and 6 both fill bytes
+// 46-47"), a rule past the data area with its bytes, a row problem without its "Error row N".
+std::string describeForList(const Problem& problem, const LangStrings& strings);
+
 // Each problem described, one per line.
 std::string describeAll(const std::vector<Problem>& problems, const LangStrings& strings);
 

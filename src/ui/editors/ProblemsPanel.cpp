@@ -1,6 +1,12 @@
 #include "editors/ProblemsPanel.h"
 
 #include "app/UiText.h"
+#include "base/Text.h"
+#include "editors/AccessColumns.h"
+#include "editors/ModbusAccessNames.h"
+
+#include <algorithm>
+#include <optional>
 
 #include <QColor>
 #include <QHeaderView>
@@ -44,7 +50,59 @@ protected:
     }
 };
 
+std::optional<AccessTableKind> tableOf(const std::string& section)
+{
+    if (section == access::kReadSection)
+        return AccessTableKind::Read;
+    if (section == access::kWriteSection)
+        return AccessTableKind::Write;
+    return std::nullopt;
+}
+
+// "first–last" or "byte" of a span as the overlap problems write it.
+std::pair<int, int> spanOf(const std::string& text)
+{
+    const std::size_t dash = text.find("\u2013");
+    const int first = parseIntegerOr(text.substr(0, dash), -1);
+    const int last =
+        dash == std::string::npos ? first : parseIntegerOr(text.substr(dash + 3), first);
+    return {first, last};
+}
+
+// The bytes two spans share, written as the spans are.
+std::string sharedBytes(const std::string& a, const std::string& b)
+{
+    const auto [firstA, lastA] = spanOf(a);
+    const auto [firstB, lastB] = spanOf(b);
+    const int first = std::max(firstA, firstB);
+    const int last = std::min(lastA, lastB);
+    if (first < 0 || last < first)
+        return a;
+    return first == last ? std::to_string(first)
+                         : std::to_string(first) + "\u2013" + std::to_string(last);
+}
+
 } // namespace
+
+std::string tableHeading(const std::string& section, const LangStrings& strings)
+{
+    const std::optional<AccessTableKind> kind = tableOf(section);
+    if (!kind)
+        return section;
+    return strings[*kind == AccessTableKind::Read ? Msg::AccessReadPage : Msg::AccessWritePage];
+}
+
+std::string columnHeading(const std::string& section, const std::string& attribute,
+                          const LangStrings& strings)
+{
+    const std::optional<AccessTableKind> kind = tableOf(section);
+    if (!kind)
+        return attribute;
+    const int column = accessColumnOf(*kind, attribute.c_str());
+    if (column < 0 || accessColumns(*kind)[static_cast<std::size_t>(column)].header == 0)
+        return attribute;
+    return strings[accessColumns(*kind)[static_cast<std::size_t>(column)].header];
+}
 
 ProblemsModel::ProblemsModel(const LangStrings& strings, QObject* parent)
     : QAbstractTableModel(parent), strings_(strings)
@@ -89,14 +147,14 @@ QVariant ProblemsModel::data(const QModelIndex& index, int role) const
         return qs(strings_[nthAfter(Msg::SeverityError, static_cast<int>(problem.severity))]);
     case kTable:
         if (!problem.section.empty() && problem.section == hiddenSection_)
-            return qs(problem.section) + qs(strings_[Msg::HiddenTable]);
-        return qs(problem.section);
+            return qs(tableHeading(problem.section, strings_)) + qs(strings_[Msg::HiddenTable]);
+        return qs(tableHeading(problem.section, strings_));
     case kRow:
         return problem.row > 0 ? QVariant(problem.row) : QVariant();
     case kAttribute:
-        return qs(problem.attribute);
+        return qs(columnHeading(problem.section, problem.attribute, strings_));
     case kText:
-        return qs(describe(problem, strings_));
+        return qs(describeForList(problem, strings_));
     default:
         return {};
     }
@@ -142,19 +200,51 @@ void ProblemsPanel::Set_Lang()
 void ProblemsPanel::showProblems(const std::vector<Problem>& problems,
                                  const std::string& hiddenSection)
 {
+    // Errors first, then warnings, then information; an overlap once, by its lower row.
+    std::vector<Problem> listed;
+    for (const Problem& problem : problems) {
+        if (problem.otherRow > 0 && problem.row > problem.otherRow)
+            continue;
+        listed.push_back(problem);
+        if (problem.otherRow == 0)
+            continue;
+        // Each row's problem names its own bytes; the list names those both fill.
+        const auto partner = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
+            return p.section == problem.section && p.row == problem.otherRow &&
+                   p.otherRow == problem.row;
+        });
+        if (partner != problems.end())
+            listed.back().value = sharedBytes(problem.value, partner->value);
+    }
+    std::stable_sort(listed.begin(), listed.end(), [](const Problem& a, const Problem& b) {
+        return static_cast<int>(a.severity) < static_cast<int>(b.severity);
+    });
     errors_ = 0;
     warnings_ = 0;
-    for (const Problem& problem : problems) {
+    hidden_ = 0;
+    for (const Problem& problem : listed) {
         errors_ += problem.severity == Severity::Error ? 1 : 0;
         warnings_ += problem.severity == Severity::Warning ? 1 : 0;
+        hidden_ += !problem.section.empty() && problem.section == hiddenSection &&
+                           problem.severity != Severity::Information
+                       ? 1
+                       : 0;
     }
-    model_->setProblems(problems, hiddenSection);
+    hiddenSection_ = hiddenSection;
+    model_->setProblems(std::move(listed), hiddenSection);
 }
 
 QString ProblemsPanel::countText() const
 {
-    return QString::number(errors_) + qs(strings_[Msg::ErrorsCount]) + QString::number(warnings_) +
-           qs(strings_[Msg::WarningsCount]);
+    QString text = QString::number(errors_) +
+                   qs(strings_[errors_ == 1 ? Msg::ErrorCountOne : Msg::ErrorsCount]) +
+                   QString::number(warnings_) +
+                   qs(strings_[warnings_ == 1 ? Msg::WarningCountOne : Msg::WarningsCount]);
+    if (hidden_ > 0)
+        text += qs(strings_[Msg::HiddenTableCount])
+                    .replace("%1", QString::number(hidden_))
+                    .replace("%2", qs(tableHeading(hiddenSection_, strings_)));
+    return text;
 }
 
 void ProblemsPanel::activate(int index)

@@ -46,7 +46,7 @@ public:
 
     void showProblems(const std::vector<Problem>& problems, const std::string& hiddenSection);
     void Set_Lang();
-    // "3 errors, 2 warnings".
+    // "1 error, 2 warnings", and how many of them are in the hidden table.
     QString countText() const;
     QTreeView* list() const { return list_; }
     const std::vector<Problem>& problems() const { return model_->problems(); }
@@ -62,6 +62,15 @@ private:
     QTreeView* list_;
     int errors_ = 0;
     int warnings_ = 0;
+    // Errors and warnings of the table not on the screen.
+    int hidden_ = 0;
+    std::string hiddenSection_;
 };
+
+// A table and a column as the editor heads them in the user's language ("Modbus Read",
+// "Slave ID"); the section or attribute itself when it is no table's.
+std::string tableHeading(const std::string& section, const LangStrings& strings);
+std::string columnHeading(const std::string& section, const std::string& attribute,
+                          const LangStrings& strings);
 
 } // namespace telvan

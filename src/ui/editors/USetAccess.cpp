@@ -197,8 +197,14 @@ void TFSetAccess::showProblem(const Problem& problem)
 {
     const bool read = problem.section == access::kReadSection;
     QWidget* page = read ? readPage_ : writePage_;
-    if (problem.row == 0 || !pages_->isTabVisible(pages_->indexOf(page)))
+    if (problem.row == 0)
         return;
+    if (!pages_->isTabVisible(pages_->indexOf(page))) {
+        context_.services.boxes.warning(
+            toStd(qs(context_.text(Msg::HiddenTableProblem))
+                      .replace("%1", qs(tableHeading(problem.section, context_.strings)))));
+        return;
+    }
     pages_->setCurrentWidget(page);
     AccessGridView& grid = read ? *readGrid_ : *writeGrid_;
     const int column = accessColumnOf(read ? AccessTableKind::Read : AccessTableKind::Write,

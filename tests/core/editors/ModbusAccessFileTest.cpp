@@ -354,7 +354,8 @@ TEST_F(AccessFileTest, TheByteCountIsCheckedOnlyOnValidInputs)
               (std::vector<Problem>{{.message = Msg::AccessReadTooManyBytes,
                                      .section = "Modbus_Read",
                                      .row = 1,
-                                     .attribute = "Position"}}));
+                                     .attribute = "Position",
+                                     .value = "1400\u20131599"}}));
     readRule(tables, 1, {"Y", "1", "Holding Register", "0", "x", "1000", "0", "1400"});
     const std::vector<Problem> invalid = accessTableProblems(tables, false);
     ASSERT_EQ(invalid.size(), 1u);

@@ -461,19 +461,29 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
     dialog().show();
     EXPECT_TRUE(listed(Msg::AccessReadSlaveId, 1));
     EXPECT_TRUE(listed(Msg::OverlapFills, 2));
-    EXPECT_TRUE(listed(Msg::OverlapFills, 3));
+    EXPECT_FALSE(listed(Msg::OverlapFills, 3)); // the overlap once, by both its rows
     EXPECT_TRUE(listed(Msg::AccessWriteType, 1));
     QAbstractItemModel* list = panel().list()->model();
     QAbstractItemModelTester tester(list, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    int errors = 0;
+    // Errors first, then warnings; tables and columns by their headings.
+    EXPECT_EQ(list->index(0, 0).data().toString(), "Error");
+    EXPECT_EQ(list->index(1, 0).data().toString(), "Error");
     for (int item = 0; item < list->rowCount(); ++item) {
-        errors += list->index(item, 0).data().toString() == "Error" ? 1 : 0;
-        if (panel().problems()[static_cast<std::size_t>(item)].message == Msg::AccessWriteType) {
-            EXPECT_EQ(list->index(item, 1).data().toString(), "Modbus_Write (hidden table)");
+        const Problem& problem = panel().problems()[static_cast<std::size_t>(item)];
+        if (problem.message == Msg::AccessWriteType) {
+            EXPECT_EQ(list->index(item, 1).data().toString(), "Modbus Write (hidden table)");
+            EXPECT_EQ(list->index(item, 3).data().toString(), "Type");
+        }
+        if (problem.message == Msg::OverlapFills) {
+            EXPECT_EQ(list->index(item, 3).data().toString(), "Position");
+            EXPECT_EQ(list->index(item, 4).data().toString(),
+                      "Rows 2 and 3 both fill bytes 12\u201313");
         }
     }
-    EXPECT_EQ(errors, 2);
-    EXPECT_TRUE(dialog().analysis().tabs()->tabText(0).startsWith("Problems (2 errors, "));
+    const QString title = dialog().analysis().tabs()->tabText(0);
+    EXPECT_TRUE(
+        title.startsWith("Problems (2 errors, 1 warning; 1 in the hidden table Modbus Write"))
+        << title.toStdString();
 
     // The cell is framed and says why; a double click on the problem selects it.
     AccessGridView& grid = dialog().readGrid();
@@ -485,6 +495,11 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
     grid.setCurrentCell(1, 9);
     emit panel().list()->doubleClicked(list->index(0, 4));
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, readcol::kSlaveId));
+    // One in the hidden table says why it cannot be shown.
+    emit panel().list()->doubleClicked(list->index(1, 4));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("This problem is in the table Modbus Write"));
+    boxes.shown.clear();
 
     // An edit is checked again once the typing pauses.
     grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "1", Qt::EditRole);
