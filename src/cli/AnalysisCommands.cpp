@@ -1,6 +1,7 @@
 #include "AnalysisCommands.h"
 
 #include "CliSupport.h"
+#include "CommandHelp.h"
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
 #include "bus/ModbusProbe.h"
@@ -28,7 +29,7 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
 {
     const bool json = takeFlag(arguments, "--json");
     if (arguments.size() != 1) {
-        err << "usage: telvan-cli check PROJECT_DIR [--json]\n";
+        err << usageLine("check");
         return 2;
     }
     if (!isProjectFolder(arguments[0], err))
@@ -66,8 +67,7 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
 
 int timing(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
 {
-    constexpr const char* kTimingUsage =
-        "usage: telvan-cli timing PROJECT_DIR [--turnaround MS] [--json]\n";
+    const std::string kTimingUsage = usageLine("timing");
     const bool json = takeFlag(arguments, "--json");
     double turnaroundMs = kDefaultTurnaroundMs;
     if (const std::optional<std::string> given = takeOption(arguments, "--turnaround")) {

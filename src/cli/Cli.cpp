@@ -2,6 +2,7 @@
 
 #include "AnalysisCommands.h"
 #include "CliSupport.h"
+#include "CommandHelp.h"
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
@@ -25,61 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: telvan-cli build PROJECT_DIR\n"
-    "       telvan-cli inspect [--json] FILE...\n"
-    "       telvan-cli check PROJECT_DIR [--json]\n"
-    "       telvan-cli timing PROJECT_DIR [--turnaround MS] [--json]\n"
-    "       telvan-cli export PROJECT_DIR --table read|write|dmx [--output FILE]\n"
-    "       telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n"
-    "       telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
-    "                        [--write [--yes] [--data FILE]] [--json]\n"
-    "       telvan-cli diff OLD NEW [--json]\n"
-    "       telvan-cli history PROJECT_DIR [--json]\n"
-    "       telvan-cli report PROJECT_DIR --output FILE.pdf [--technician NAME] [--remarks TEXT]\n"
-    "       telvan-cli new NAME\n"
-    "       telvan-cli --version\n"
-    "\n"
-    "PROJECT_DIR is a configuration's folder, or its name in the configurator's PROJECTS.\n"
-    "\n"
-    "exit codes: 0 done or nothing found; 1 the command's finding (errors, differences, a\n"
-    "refused import, a failed rule); 2 trouble (usage, input that cannot be read, output that\n"
-    "cannot be written, a port that cannot be opened, a configuration another program holds)\n"
-    "\n"
-    "build    compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
-    "         PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does\n"
-    "inspect  decodes bank1.bin (parameter block) or bank2.bin (DMX defaults and rules),\n"
-    "         told apart by their size; --json prints the same as JSON\n"
-    "check    lists every problem of the three files, overlapping rules and timing warnings\n"
-    "         included; exit 0 without errors, 1 with any, 2 when the folder cannot be read\n"
-    "timing   estimates one pass of the Modbus master over the rules and the bus load;\n"
-    "         --turnaround is the slaves' reply delay in ms (default 5)\n"
-    "export   writes a table as CSV (standard output unless --output), one column per stored\n"
-    "         attribute, named as the project file names it\n"
-    "import   reads such a CSV (comma or semicolon, UTF-8 or Windows-1252) into the table,\n"
-    "         reports what it read and refused, and writes the project file only when nothing\n"
-    "         was refused (never with --dry-run); exit 1 when something was\n"
-    "diff     lists what changes on the device between two image sets (each a folder with\n"
-    "         bank1.bin and bank2.bin, a configuration with its bin, or the two files):\n"
-    "         parameter fields, DMX defaults, rule slots and reserved bytes; exit 0 when\n"
-    "         equal, 1 when they differ, 2 when an image cannot be read\n"
-    "history  lists the updates recorded in PROJECT_DIR/history, newest first: time, device\n"
-    "         address, option, the updater's exit code, checksum and folder\n"
-    "report   writes the commissioning report of the configuration as a PDF (A4, or Letter\n"
-    "         where the locale measures in inches), every page numbered\n"
-    "new      creates configuration NAME in the configurator's PROJECTS (the user's data\n"
-    "         folder when installed, TELVAN_DATA_DIR when set) and prints its folder\n"
-    "probe    sends the enabled rules of one table (read by default) once each to the real\n"
-    "         slaves, on a serial port with the project's line settings or over Modbus TCP,\n"
-    "         and shows what each answered; write rules are sent only with --write, after a\n"
-    "         question (--yes: without), with the bytes of --data (a JSON array, or the output\n"
-    "         of probe --json) or zeros; exit 0 when every rule sent was answered, 1 when any\n"
-    "         failed, 2 when the port could not be opened\n";
-
 int build(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err)
 {
     if (arguments.size() != 1) {
-        err << kUsage;
+        err << usageLine("build");
         return 2;
     }
     std::string folder = arguments[0];
@@ -108,7 +58,7 @@ int newConfiguration(const std::vector<std::string>& arguments, std::ostream& ou
                      std::ostream& err)
 {
     if (arguments.size() != 1) {
-        err << kUsage;
+        err << usageLine("new");
         return 2;
     }
     AppState state;
@@ -218,7 +168,7 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
     if (json)
         arguments.erase(arguments.begin());
     if (arguments.empty()) {
-        err << kUsage;
+        err << usageLine("inspect");
         return 2;
     }
     int status = 0;
@@ -269,12 +219,24 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         std::istream& input, bool inputIsTerminal)
 {
     if (arguments.empty()) {
-        err << kUsage;
+        err << generalHelp();
         return 2;
     }
     if (arguments[0] == "--help" || arguments[0] == "-h" ||
-        (arguments.size() > 1 && arguments[1] == "--help")) {
-        out << kUsage;
+        (arguments[0] == "help" && arguments.size() == 1)) {
+        out << generalHelp();
+        return 0;
+    }
+    // "help COMMAND" and "COMMAND --help": that command's own help.
+    const bool helpFor = arguments[0] == "help" && arguments.size() == 2;
+    const std::string asked = helpFor ? arguments[1] : arguments[0];
+    if (helpFor || (arguments.size() > 1 && (arguments[1] == "--help" || arguments[1] == "-h"))) {
+        const std::string help = commandHelp(asked);
+        if (help.empty()) {
+            err << "telvan-cli: no such command: " << asked << '\n' << usageLine({});
+            return 2;
+        }
+        out << help;
         return 0;
     }
     if (arguments[0] == "--version") {
@@ -304,7 +266,7 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return newConfiguration(rest, out, err);
     if (arguments[0] == "probe")
         return probe(rest, out, err, input, inputIsTerminal);
-    err << "telvan-cli: unknown command: " << arguments[0] << '\n' << kUsage;
+    err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});
     return 2;
 }
 

@@ -1,6 +1,7 @@
 #include "DiffCommand.h"
 
 #include "CliSupport.h"
+#include "CommandHelp.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "image/ImageDiff.h"
@@ -10,6 +11,7 @@
 #include "update/UpdateArchive.h"
 
 #include <optional>
+#include <sstream>
 
 namespace telvan::cli {
 
@@ -17,11 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kDiffUsage =
-    "usage: telvan-cli diff OLD NEW [--json]\n"
-    "       telvan-cli diff OLD_BANK1 OLD_BANK2 NEW_BANK1 NEW_BANK2 [--json]\n"
-    "OLD and NEW: a folder holding bank1.bin and bank2.bin (a bin folder, an archive entry) or a\n"
-    "configuration folder with its bin\n";
+const std::string kDiffUsage = usageLine("diff");
 
 std::optional<std::string> readImage(const fs::path& file, std::size_t size, std::ostream& err)
 {
@@ -49,8 +47,13 @@ std::optional<ImageSet> readSet(const fs::path& bank1, const fs::path& bank2, st
 }
 
 // A folder with the two images, or one whose bin folder has them.
-std::optional<ImageSet> readFolder(const std::string& argument, std::ostream& err)
+std::optional<ImageSet> readFolder(std::string argument, std::ostream& err)
 {
+    // A configuration's name, as the other commands take it, stands for its folder.
+    if (std::error_code missing; !fs::exists(pathFromUtf8(argument), missing)) {
+        std::ostringstream unused;
+        isProjectFolder(argument, unused, FolderUse::Images);
+    }
     fs::path folder = pathFromUtf8(argument);
     std::error_code error;
     if (!fs::exists(folder / kBank1FileName, error) && fs::is_directory(folder / kBinFolder, error))
@@ -116,7 +119,7 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
 {
     const bool json = takeFlag(arguments, "--json");
     if (arguments.size() != 1) {
-        err << "usage: telvan-cli history PROJECT_DIR [--json]\n";
+        err << usageLine("history");
         return 2;
     }
     if (!isProjectFolder(arguments[0], err))

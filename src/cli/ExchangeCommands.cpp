@@ -1,6 +1,7 @@
 #include "ExchangeCommands.h"
 
 #include "CliSupport.h"
+#include "CommandHelp.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
@@ -16,10 +17,8 @@ namespace telvan::cli {
 
 namespace {
 
-constexpr const char* kExportUsage =
-    "usage: telvan-cli export PROJECT_DIR --table read|write|dmx [--output FILE]\n";
-constexpr const char* kImportUsage =
-    "usage: telvan-cli import PROJECT_DIR --table read|write|dmx FILE [--dry-run]\n";
+const std::string kExportUsage = usageLine("export");
+const std::string kImportUsage = usageLine("import");
 
 std::optional<CsvTableKind> tableKind(const std::optional<std::string>& name)
 {

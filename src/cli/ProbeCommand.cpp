@@ -1,6 +1,7 @@
 #include "ProbeCommand.h"
 
 #include "CliSupport.h"
+#include "CommandHelp.h"
 #include "base/FileIo.h"
 #include "bus/ProbeReport.h"
 #include "image/USaveBincc.h"
@@ -13,9 +14,7 @@ namespace telvan::cli {
 
 namespace {
 
-constexpr const char* kProbeUsage =
-    "usage: telvan-cli probe PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
-    "                        [--write [--yes] [--data FILE]] [--json]\n";
+const std::string kProbeUsage = usageLine("probe");
 
 struct ProbeProject
 {

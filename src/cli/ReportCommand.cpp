@@ -1,6 +1,7 @@
 #include "ReportCommand.h"
 
 #include "CliSupport.h"
+#include "CommandHelp.h"
 #include "CommissioningReport.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,7 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const std::optional<std::string> technician = takeOption(arguments, "--technician");
     const std::optional<std::string> remarks = takeOption(arguments, "--remarks");
     if (arguments.size() != 1 || !output || output->empty()) {
-        err << "usage: telvan-cli report PROJECT_DIR --output FILE.pdf [--technician NAME]\n"
-               "                         [--remarks TEXT]\n";
+        err << usageLine("report");
         return 2;
     }
     if (!isProjectFolder(arguments[0], err))

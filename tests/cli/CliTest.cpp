@@ -443,3 +443,59 @@ TEST_F(CliTest, AConfigurationIsFoundByItsName)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Each command has its own help; a command with wrong arguments prints only its usage line.
+TEST(CliHelpTest, EachCommandHasItsOwnHelpAndUsageLine)
+{
+    for (const char* command : {"build", "inspect", "check", "timing", "export", "import", "probe",
+                                "diff", "history", "report", "new"}) {
+        const CliRun asked = run({"help", command});
+        const CliRun flag = run({command, "--help"});
+        EXPECT_EQ(asked.code, 0) << command;
+        EXPECT_EQ(asked.out, flag.out) << command;
+        EXPECT_TRUE(asked.out.starts_with(std::string("usage: telvan-cli ") + command))
+            << asked.out;
+        EXPECT_NE(asked.out.find("exit codes: "), std::string::npos) << command;
+        EXPECT_NE(asked.out.find("example: telvan-cli " + std::string(command)), std::string::npos)
+            << command;
+        const CliRun bare = run({command});
+        EXPECT_EQ(bare.code, 2) << command;
+        EXPECT_TRUE(bare.err.starts_with(std::string("usage: telvan-cli ") + command)) << bare.err;
+        EXPECT_EQ(bare.err.find("telvan-cli inspect"),
+                  command == std::string("inspect") ? std::size_t{7} : std::string::npos)
+            << command << ": the whole help for a missing argument";
+    }
+    EXPECT_EQ(run({"help", "bogus"}).code, 2);
+}
+
+// inspect names what a coded field means; diff takes configurations by name.
+TEST_F(CliTest, InspectNamesCodedFieldsAndDiffTakesNames)
+{
+    const CliRun inspected = run({"inspect", (kGolden / "bank1.bin").string()});
+    for (const char* named : {"ModbusParity: 2 (even)", "ModbusStopBits: 0 (1 stop bit)",
+                              "ModbusSerialRs232: 0 (RS485)"})
+        EXPECT_NE(inspected.out.find(named), std::string::npos) << named;
+    for (const char* name : {"Hall A", "Hall B"}) {
+        fs::create_directories(dir / "data" / "PROJECTS" / name);
+        for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+            fs::copy_file(kGolden / "project" / file, dir / "data" / "PROJECTS" / name / file);
+    }
+    writeFile(dir / "data" / "PROJECTS" / "Hall B" / "ParGen.xml",
+              "<Par_Gen><Ethernet_EN_GAT>0</Ethernet_EN_GAT></Par_Gen>");
+    setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);
+    const bool built = run({"build", "Hall A"}).code == 0 && run({"build", "Hall B"}).code == 0;
+    const CliRun compared = run({"diff", "Hall A", "Hall B"});
+    const CliRun gateway =
+        run({"inspect", (dir / "data" / "PROJECTS" / "Hall B" / "bin" / "bank1.bin").string()});
+    unsetenv("TELVAN_DATA_DIR");
+    ASSERT_TRUE(built);
+    EXPECT_EQ(compared.code, 1) << compared.err;
+    EXPECT_NE(gateway.out.find("GatewayAddress: 255.255.255.255 (not used)"), std::string::npos)
+        << gateway.out;
+}
+
+} // namespace
+} // namespace telvan

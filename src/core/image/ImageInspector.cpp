@@ -58,16 +58,40 @@ std::string hex(std::uint32_t value)
     return "0x" + text;
 }
 
+// What a coded field means, in the words of the communication editor; empty for plain numbers.
+std::string meaning(std::size_t offset, std::uint32_t value)
+{
+    switch (offset) {
+    case block::kModbusParity:
+        return value == 0 ? "none" : value == 1 ? "odd" : value == 2 ? "even" : "unknown";
+    case block::kModbusStopBits:
+        return value == 0 ? "1 stop bit" : value == 2 ? "2 stop bits" : "unknown";
+    case block::kModbusSerialRs232:
+        return value == 1 ? "RS232" : "RS485";
+    default:
+        return {};
+    }
+}
+
 std::string fieldText(std::span<const std::uint8_t> bytes, const FieldLayout& field)
 {
-    if (isDottedAddress(field.offset))
-        return std::to_string(bytes[field.offset]) + "." + std::to_string(bytes[field.offset + 1]) +
-               "." + std::to_string(bytes[field.offset + 2]) + "." +
-               std::to_string(bytes[field.offset + 3]);
+    if (isDottedAddress(field.offset)) {
+        const std::string dotted = std::to_string(bytes[field.offset]) + "." +
+                                   std::to_string(bytes[field.offset + 1]) + "." +
+                                   std::to_string(bytes[field.offset + 2]) + "." +
+                                   std::to_string(bytes[field.offset + 3]);
+        // The device takes a gateway of 255.255.255.255 as none.
+        return field.offset == block::kGatewayAddress && dotted == "255.255.255.255"
+                   ? dotted + " (not used)"
+                   : dotted;
+    }
     const std::uint32_t value = field.width == 4   ? getU32(bytes, field.offset)
                                 : field.width == 2 ? getU16(bytes, field.offset)
                                                    : bytes[field.offset];
-    return isAddressField(field.offset) ? hex(value) : std::to_string(value);
+    if (isAddressField(field.offset))
+        return hex(value);
+    const std::string named = meaning(field.offset, value);
+    return std::to_string(value) + (named.empty() ? "" : " (" + named + ")");
 }
 
 std::string joinNames(std::uint8_t bits,

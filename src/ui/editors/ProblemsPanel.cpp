@@ -182,7 +182,7 @@ ProblemsPanel::ProblemsPanel(const LangStrings& strings, QWidget* parent)
     list_->setAlternatingRowColors(true);
     list_->header()->setStretchLastSection(true);
     list_->setColumnWidth(ProblemsModel::kSeverity, 90);
-    list_->setColumnWidth(ProblemsModel::kTable, 210);
+    list_->setColumnWidth(ProblemsModel::kTable, 260);
     list_->setColumnWidth(ProblemsModel::kRow, 50);
     list_->setColumnWidth(ProblemsModel::kAttribute, 90);
     connect(list_, &QTreeView::doubleClicked, this,

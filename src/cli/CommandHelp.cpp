@@ -1,0 +1,158 @@
+#include "CommandHelp.h"
+
+#include <array>
+
+namespace telvan::cli {
+
+namespace {
+
+struct Command
+{
+    std::string_view name;
+    std::string_view arguments; // after "telvan-cli NAME", continued lines indented
+    std::string_view summary;   // for the general help, wrapped at 80 columns
+    std::string_view exitCodes;
+    std::string_view example;
+};
+
+constexpr std::array<Command, 12> kCommands = {{
+    {"build", "PROJECT_DIR",
+     "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
+     "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
+     "0 built; 1 the builder refused the configuration; 2 a file or the folder cannot be\n"
+     "read, the images cannot be written, or another program holds the configuration",
+     "telvan-cli build \"Hall A\""},
+    {"inspect", "[--json] FILE...",
+     "decodes bank1.bin (parameter block) or bank2.bin (DMX defaults and rules),\n"
+     "told apart by their size; --json prints the same as JSON",
+     "0 decoded; 1 a file cannot be read, has neither size or a wrong checksum; 2 usage",
+     "telvan-cli inspect \"Hall A/bin/bank1.bin\""},
+    {"check", "PROJECT_DIR [--json]",
+     "lists every problem of the three files, overlapping rules and timing warnings\n"
+     "included",
+     "0 no errors; 1 errors; 2 the folder or one of its files cannot be read",
+     "telvan-cli check \"Hall A\" --json"},
+    {"timing", "PROJECT_DIR [--turnaround MS] [--json]",
+     "estimates one pass of the Modbus master over the rules and the bus load;\n"
+     "--turnaround is the slaves' reply delay in ms (default 5, at most the time-out)",
+     "0 estimated; 2 the access file is missing or cannot be read, or usage",
+     "telvan-cli timing \"Hall A\" --turnaround 20"},
+    {"export", "PROJECT_DIR --table read|write|dmx [--output FILE]",
+     "writes a table as CSV (standard output unless --output), one column per stored\n"
+     "attribute, named as the project file names it (the DMX defaults with their Channel)",
+     "0 written; 2 the project file cannot be read or the output cannot be written",
+     "telvan-cli export \"Hall A\" --table read --output read.csv"},
+    {"import", "PROJECT_DIR --table read|write|dmx FILE [--dry-run]",
+     "reads such a CSV (comma or semicolon, UTF-8 or Windows-1252) into the table,\n"
+     "reports what it read and refused, and writes the project file only when nothing\n"
+     "was refused (never with --dry-run)",
+     "0 written (or would be); 1 something was refused, nothing written; 2 a file cannot be\n"
+     "read or written, or another program holds the configuration",
+     "telvan-cli import \"Hall A\" --table dmx dmx.csv --dry-run"},
+    {"probe",
+     "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
+     "[--write [--yes] [--data FILE]] [--json]",
+     "sends the enabled rules of one table (read by default) once each to the real\n"
+     "slaves, on a serial port with the project's line settings or over Modbus TCP,\n"
+     "and shows what each answered; write rules are sent only with --write, after a\n"
+     "question (--yes: without), with the bytes of --data (a JSON array, or the output\n"
+     "of probe --json) or zeros",
+     "0 every rule sent was answered; 1 any failed; 2 the port could not be opened, or\n"
+     "usage",
+     "telvan-cli probe \"Hall A\" --port /dev/ttyUSB0"},
+    {"diff", "OLD NEW [--json]",
+     "lists what changes on the device between two image sets (each a folder with\n"
+     "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"
+     "OLD_BANK2 NEW_BANK1 NEW_BANK2): parameter fields, DMX defaults, rule slots and\n"
+     "reserved bytes",
+     "0 equal; 1 they differ; 2 an image cannot be read",
+     "telvan-cli diff \"Hall A/history/20261212-203835\" \"Hall A\""},
+    {"history", "PROJECT_DIR [--json]",
+     "lists the updates recorded in PROJECT_DIR/history, newest first: time, device\n"
+     "address, option, the updater's exit code, checksum and folder",
+     "0 listed (damaged records included, as such); 2 the folder cannot be read",
+     "telvan-cli history \"Hall A\""},
+    {"report", "PROJECT_DIR --output FILE.pdf [--technician NAME] [--remarks TEXT]",
+     "writes the commissioning report of the configuration as a PDF (A4, or Letter\n"
+     "where the locale measures in inches), every page numbered",
+     "0 written; 2 the output cannot be written (it is then left as it was), or usage",
+     "telvan-cli report \"Hall A\" --output hall-a.pdf --technician \"J. Rossi\""},
+    {"new", "NAME",
+     "creates configuration NAME in the configurator's PROJECTS (the user's data\n"
+     "folder when installed, TELVAN_DATA_DIR when set) and prints its folder",
+     "0 created; 1 the name cannot be used, exists, or the folder cannot be made",
+     "telvan-cli new \"Hall B\""},
+    {"help", "[COMMAND]", "prints this help, or one command's help with an example",
+     "0 printed; 2 no such command", "telvan-cli help probe"},
+}};
+
+const Command* find(std::string_view name)
+{
+    for (const Command& command : kCommands)
+        if (command.name == name)
+            return &command;
+    return nullptr;
+}
+
+// `text` with every line after the first indented by `indent`.
+std::string indented(std::string_view text, std::string_view indent)
+{
+    std::string result;
+    for (const char c : text) {
+        result += c;
+        if (c == '\n')
+            result += indent;
+    }
+    return result;
+}
+
+} // namespace
+
+std::string usageLine(std::string_view command)
+{
+    const Command* found = find(command);
+    if (!found)
+        return "usage: telvan-cli COMMAND ... (telvan-cli --help lists them)\n";
+    const std::string prefix = "usage: telvan-cli " + std::string(found->name) + " ";
+    return prefix + indented(found->arguments, std::string(prefix.size(), ' ')) + "\n";
+}
+
+std::string commandHelp(std::string_view command)
+{
+    const Command* found = find(command);
+    if (!found)
+        return {};
+    std::string text = usageLine(command) + "\n" + std::string(found->summary) + "\n";
+    if (found->name != "new" && found->name != "inspect" && found->name != "help")
+        text += "\nPROJECT_DIR is a configuration's folder, or its name in the configurator's "
+                "PROJECTS.\n";
+    text += "\nexit codes: " + indented(found->exitCodes, "            ") + "\n";
+    text += "\nexample: " + std::string(found->example) + "\n";
+    return text;
+}
+
+std::string generalHelp()
+{
+    std::string text;
+    for (const Command& command : kCommands) {
+        const std::string prefix = std::string(text.empty() ? "usage: " : "       ") +
+                                   "telvan-cli " + std::string(command.name) + " ";
+        text += prefix + indented(command.arguments, std::string(prefix.size(), ' ')) + "\n";
+    }
+    text += "       telvan-cli --version\n"
+            "\n"
+            "PROJECT_DIR is a configuration's folder, or its name in the configurator's PROJECTS.\n"
+            "\n"
+            "exit codes: 0 done or nothing found; 1 the command's finding (errors, differences, a\n"
+            "refused import, a failed rule); 2 trouble (usage, input that cannot be read, output\n"
+            "that cannot be written, a port that cannot be opened, a configuration another\n"
+            "program holds)\n\n";
+    for (const Command& command : kCommands) {
+        std::string name(command.name);
+        name.resize(9, ' ');
+        text += name + indented(command.summary, "         ") + "\n";
+    }
+    return text;
+}
+
+} // namespace telvan::cli
