@@ -188,10 +188,19 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
     html += row(
         {"Date", QLocale::system().toString(QDateTime::currentDateTime(), QLocale::LongFormat)});
     html += row({"Program", "Telvan_DMX " + esc(std::string(kPackageVersion))});
-    html +=
-        row({"Last update", history.empty() ? QString("none recorded")
-                                            : esc(history.front().manifest.deviceAddress) + ", " +
-                                                  esc(history.front().manifest.timeLocal)});
+    QString lastUpdate = "none recorded";
+    if (!history.empty()) {
+        const ArchiveEntry& last = history.front();
+        const std::optional<std::int64_t>& exit = last.manifest.updaterExitCode;
+        const QString result =
+            last.damaged() ? "record damaged"
+            : !exit        ? "result not recorded"
+            : *exit == 0   ? "done (updater exit code 0)"
+                           : "<b>failed</b> (updater exit code " + QString::number(*exit) + ")";
+        lastUpdate =
+            esc(last.manifest.deviceAddress) + ", " + esc(last.manifest.timeLocal) + ": " + result;
+    }
+    html += row({"Last update", lastUpdate});
     html += "</table>";
 
     html += "<h2>Communication parameters</h2>" + parametersTable(parameters);

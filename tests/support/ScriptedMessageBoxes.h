@@ -11,7 +11,7 @@ namespace telvan::test {
 
 struct ShownBox
 {
-    enum class Kind { Error, Warning, Question, Unsaved } kind;
+    enum class Kind { Error, Warning, Question, Unsaved, Information } kind;
     std::string text;
     bool operator==(const ShownBox&) const = default;
 };
@@ -23,6 +23,10 @@ public:
     void warning(const std::string& text) override
     {
         shown.push_back({ShownBox::Kind::Warning, text});
+    }
+    void information(const std::string& text) override
+    {
+        shown.push_back({ShownBox::Kind::Information, text});
     }
     bool question(const std::string& text) override
     {
@@ -54,8 +58,14 @@ public:
 class RecordingUrlOpener : public UrlOpener
 {
 public:
-    void open(const std::string& url) override { opened.push_back(url); }
+    bool open(const std::string& url) override
+    {
+        opened.push_back(url);
+        return canOpen;
+    }
     std::vector<std::string> opened;
+    // False plays a system without a browser or file manager.
+    bool canOpen = true;
 };
 
 } // namespace telvan::test

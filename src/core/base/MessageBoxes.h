@@ -15,6 +15,8 @@ public:
     virtual void error(const std::string& text) = 0;
     // A warning box with one OK button.
     virtual void warning(const std::string& text) = 0;
+    // An information box with one OK button (an update that ended well, say).
+    virtual void information(const std::string& text) = 0;
     // A confirmation box with Yes and No; true for Yes.
     virtual bool question(const std::string& text) = 0;
     // Asks what to do with unsaved changes, with three buttons of the given texts; Escape and the

@@ -3,12 +3,13 @@
 
 namespace telvan {
 
-// Opens a web address in the user's default browser.
+// Opens a web address in the user's default browser, or a folder in the file manager.
 class UrlOpener
 {
 public:
     virtual ~UrlOpener() = default;
-    virtual void open(const std::string& url) = 0;
+    // False when nothing on the system could open it (no browser, no file manager).
+    virtual bool open(const std::string& url) = 0;
 };
 
 } // namespace telvan

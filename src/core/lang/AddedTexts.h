@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 151> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 157> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -184,6 +184,16 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 151> kAddedTexts =
     {Msg::HiddenTableProblem,
      "This problem is in the table %1, which the device does not use in this DMX direction, so "
      "the table is hidden. Change the DMX direction in the communication parameters to see it."},
+    {Msg::FirmwareMissing,
+     "Nothing was sent: this option sends the firmware, and the firmware file is missing. Put "
+     "it in the MASTER folder, or choose Configuration only: "},
+    {Msg::UpdateSucceeded, "The updater ended without an error: the device has been updated."},
+    {Msg::UpdateFailed, "The updater reported an error, so the device may not have been updated. "
+                        "Check the device and the updater's messages, then try again. Exit "
+                        "code: "},
+    {Msg::HistoryFailed, " (failed)"},
+    {Msg::HistorySucceeded, " (done)"},
+    {Msg::NoFileManager, "No file manager could open the folder. Its path, to copy: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

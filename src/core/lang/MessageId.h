@@ -260,6 +260,12 @@ enum class Msg : int {
     WarningCountOne = 1309,
     HiddenTableCount = 1310,
     HiddenTableProblem = 1311,
+    FirmwareMissing = 1312,
+    UpdateSucceeded = 1313,
+    UpdateFailed = 1314,
+    HistoryFailed = 1315,
+    HistorySucceeded = 1316,
+    NoFileManager = 1317,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -276,7 +276,8 @@ std::optional<ArchiveEntry> lastEntryFor(const fs::path& projectDir,
                                          const std::string& deviceAddress)
 {
     for (ArchiveEntry& entry : listArchive(projectDir))
-        if (!entry.damaged() && entry.manifest.deviceAddress == deviceAddress)
+        if (!entry.damaged() && entry.manifest.deviceAddress == deviceAddress &&
+            entry.manifest.updaterExitCode == 0)
             return std::move(entry);
     return std::nullopt;
 }

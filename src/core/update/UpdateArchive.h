@@ -70,7 +70,8 @@ bool recordUpdaterExit(ArchiveEntry& entry, int exitCode);
 // without a manifest are left out, damaged manifests listed as such. Never throws.
 std::vector<ArchiveEntry> listArchive(const std::filesystem::path& projectDir);
 
-// The newest sound entry sent to `deviceAddress`.
+// The newest sound entry sent to `deviceAddress` whose updater ended with exit code 0: what the
+// device holds as far as anyone knows. A failed or unfinished update is no baseline.
 std::optional<ArchiveEntry> lastEntryFor(const std::filesystem::path& projectDir,
                                          const std::string& deviceAddress);
 

@@ -39,6 +39,11 @@ void QtMessageBoxes::warning(const std::string& text)
     ask(QMessageBox::Warning, text, QMessageBox::Ok, QMessageBox::Ok);
 }
 
+void QtMessageBoxes::information(const std::string& text)
+{
+    ask(QMessageBox::Information, text, QMessageBox::Ok, QMessageBox::Ok);
+}
+
 bool QtMessageBoxes::question(const std::string& text)
 {
     return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==

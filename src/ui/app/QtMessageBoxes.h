@@ -9,6 +9,7 @@ class QtMessageBoxes : public MessageBoxes
 public:
     void error(const std::string& text) override;
     void warning(const std::string& text) override;
+    void information(const std::string& text) override;
     bool question(const std::string& text) override;
     UnsavedChoice unsavedChanges(const std::string& text, const std::string& save,
                                  const std::string& discard,

@@ -7,9 +7,9 @@
 
 namespace telvan {
 
-void QtUrlOpener::open(const std::string& url)
+bool QtUrlOpener::open(const std::string& url)
 {
-    QDesktopServices::openUrl(QUrl(qs(url)));
+    return QDesktopServices::openUrl(QUrl(qs(url)));
 }
 
 } // namespace telvan

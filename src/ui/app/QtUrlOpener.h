@@ -6,7 +6,7 @@ namespace telvan {
 class QtUrlOpener : public UrlOpener
 {
 public:
-    void open(const std::string& url) override;
+    bool open(const std::string& url) override;
 };
 
 } // namespace telvan

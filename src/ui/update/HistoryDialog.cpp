@@ -6,6 +6,7 @@
 #include "image/ImagePairWriter.h"
 #include "lang/MessageId.h"
 
+#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -96,7 +97,9 @@ void HistoryDialog::FormShow()
         const QString result =
             entry.damaged() ? text(Msg::HistoryDamaged) + qs(entry.damage)
             : manifest.updaterExitCode
-                ? text(Msg::HistoryExitCode) + QString::number(*manifest.updaterExitCode)
+                ? text(Msg::HistoryExitCode) + QString::number(*manifest.updaterExitCode) +
+                      text(*manifest.updaterExitCode != 0 ? Msg::HistoryFailed
+                                                          : Msg::HistorySucceeded)
                 : text(Msg::HistoryNotRecorded);
         const auto shown = [](const std::string& value) {
             return qs(escapeControlCharacters(value));
@@ -106,8 +109,14 @@ void HistoryDialog::FormShow()
             shown(manifest.updateOption) +
                 (manifest.readBack ? " + " + text(Msg::UpdateReadBack) : QString()),
             result};
-        for (int column = 0; column < 4; ++column)
-            table_->setItem(static_cast<int>(index), column, new QTableWidgetItem(cells[column]));
+        const bool failed =
+            entry.damaged() || (manifest.updaterExitCode && *manifest.updaterExitCode != 0);
+        for (int column = 0; column < 4; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (failed)
+                item->setForeground(QColor(0xC0, 0x10, 0x10));
+            table_->setItem(static_cast<int>(index), column, item);
+        }
     }
     if (!archive_.empty())
         table_->selectRow(0);
@@ -151,8 +160,10 @@ void HistoryDialog::compareWithCurrent()
 void HistoryDialog::openFolder()
 {
     if (const ArchiveEntry* entry = selected())
-        context_.services.urlOpener.open(
-            toStd(QUrl::fromLocalFile(qpath(entry->folder)).toString()));
+        if (!context_.services.urlOpener.open(
+                toStd(QUrl::fromLocalFile(qpath(entry->folder)).toString())))
+            context_.services.boxes.warning(context_.text(Msg::NoFileManager) +
+                                            pathToUtf8(entry->folder));
 }
 
 } // namespace telvan

@@ -251,6 +251,12 @@ SaveResult TFBoot::Compile_XML_Parameter_New_Boot()
 
 void TFBoot::Btn_UpdateClick()
 {
+    // Nothing is sent when the firmware the option asks for is not there.
+    const std::filesystem::path firmware = context_.state.MasterDir / kFirmwareFileName;
+    if (options_->currentIndex() != kConfigurationOnly && !isRegularFile(firmware)) {
+        context_.services.boxes.error(context_.text(Msg::FirmwareMissing) + pathToUtf8(firmware));
+        return;
+    }
     // The check lets the windows work; a second press meanwhile must not start another one.
     update_->setEnabled(false);
     const bool reachable = Send_Ping();
@@ -289,6 +295,11 @@ void TFBoot::Btn_UpdateClick()
         context_.services.boxes.error(context_.text(Msg::UpdaterNotStarted) + pathToUtf8(updater));
     if (record.entry && run.exitCode)
         recordUpdaterExit(*record.entry, *run.exitCode);
+    if (run.started && run.exitCode == 0)
+        context_.services.boxes.information(context_.text(Msg::UpdateSucceeded));
+    else if (run.started && run.exitCode)
+        context_.services.boxes.error(context_.text(Msg::UpdateFailed) +
+                                      std::to_string(*run.exitCode));
     refreshChanges();
 }
 

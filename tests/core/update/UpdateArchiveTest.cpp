@@ -85,19 +85,27 @@ TEST_F(UpdateArchiveTest, AnEntryHoldsTheFilesAndAManifestThatMatchesThem)
 
 TEST_F(UpdateArchiveTest, EntriesAreListedNewestFirstAndFoundByAddress)
 {
-    ASSERT_TRUE(archiveUpdate(project.path(), job, given("10.0.0.1"), noon).entry);
-    const auto second = archiveUpdate(project.path(), job, given("10.0.0.2"), noon);
+    auto first = archiveUpdate(project.path(), job, given("10.0.0.1"), noon);
+    ASSERT_TRUE(first.entry);
+    auto second = archiveUpdate(project.path(), job, given("10.0.0.2"), noon);
     ASSERT_TRUE(second.entry);
     EXPECT_NE(second.entry->folder.filename().string().find("-2"), std::string::npos);
-    ASSERT_TRUE(
-        archiveUpdate(project.path(), job, given("10.0.0.1"), noon + std::chrono::minutes{5})
-            .entry);
+    auto third =
+        archiveUpdate(project.path(), job, given("10.0.0.1"), noon + std::chrono::minutes{5});
+    ASSERT_TRUE(third.entry);
+    // Only an update whose updater ended with 0 is what the device holds.
+    EXPECT_FALSE(lastEntryFor(project.path(), "10.0.0.2"));
+    for (ArchiveWrite* written : {&first, &second, &third})
+        ASSERT_TRUE(recordUpdaterExit(*written->entry, 0));
+    auto failed =
+        archiveUpdate(project.path(), job, given("10.0.0.1"), noon + std::chrono::minutes{9});
+    ASSERT_TRUE(failed.entry && recordUpdaterExit(*failed.entry, 4));
     fs::create_directory(project / "history" / "not-an-entry");
     writeFile(project / "history" / "not-an-entry" / "notes.txt", "kept, not listed");
 
     const std::vector<ArchiveEntry> listed = listArchive(project.path());
-    ASSERT_EQ(listed.size(), 3u);
-    EXPECT_EQ(listed[0].manifest.timeUtc, "2026-12-12T12:05:00Z");
+    ASSERT_EQ(listed.size(), 4u);
+    EXPECT_EQ(listed[0].manifest.timeUtc, "2026-12-12T12:09:00Z");
     EXPECT_EQ(lastEntryFor(project.path(), "10.0.0.2")->folder, second.entry->folder);
     EXPECT_EQ(lastEntryFor(project.path(), "10.0.0.1")->manifest.timeUtc, "2026-12-12T12:05:00Z");
     EXPECT_FALSE(lastEntryFor(project.path(), "10.0.0.9"));
@@ -124,6 +132,7 @@ TEST_F(UpdateArchiveTest, DamagedManifestsAreListedAsSuchAndNeverTheBaseline)
 {
     ArchiveWrite sound = archiveUpdate(project.path(), job, given("10.0.0.1"), noon);
     ASSERT_TRUE(sound.entry) << sound.failure;
+    ASSERT_TRUE(recordUpdaterExit(*sound.entry, 0));
     const std::pair<const char*, const char*> damaged[] = {
         {"20261213-010000", R"({"time_utc":"2026-12-13T01:00:00Z","device_address":"10.0.0.1",
                                "read_back":"yes"})"},

@@ -31,6 +31,7 @@ protected:
     {
         start();
         openProject("P");
+        writeFile(appDir / "MASTER" / "Vur40217.sim", "firmware");
     }
     TFBoot& dialog() { return windows->boot(); }
     QLineEdit* field(int number)
@@ -151,7 +152,10 @@ TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
         static_cast<QDialog*>(shown)->reject();
     });
     main().findChild<QPushButton*>("Btn_CreateBin")->click();
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    EXPECT_EQ(boxes.shown,
+              (std::vector<ShownBox>{{ShownBox::Kind::Information,
+                                      "The updater ended without an error: the device has been "
+                                      "updated."}}));
     EXPECT_EQ(fs::file_size(projectFile("bin") / "bank1.bin"), 2048u);
     EXPECT_EQ(readFile(appDir / "updater-arguments"), "0\n");
     const std::string job = readFile(appDir / "job-seen.xml");
@@ -179,7 +183,8 @@ TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
     dialog().show();
     setAddress({"192", " 168", "002", "010"});
     dialog().Btn_UpdateClick();
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Information) << boxes.shown[0].text;
     EXPECT_EQ(env.echo.addresses.back(), "192.168.2.10");
     EXPECT_EQ(state().settings.LastIpAddress, "192.168.2.10");
     EXPECT_NE(
@@ -230,13 +235,25 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     EXPECT_EQ(dialog().changesSummary()->text(),
               "Nothing was sent to this address from this configuration before.");
     dialog().Btn_UpdateClick();
-    EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0].text;
+    // A failed update is said at once, and is no baseline for the next one.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Error);
+    EXPECT_TRUE(boxes.shown[0].text.ends_with("Exit code: 3")) << boxes.shown[0].text;
+    EXPECT_EQ(dialog().changesSummary()->text(),
+              "Nothing was sent to this address from this configuration before.");
+    writeFile(updater, "#!/bin/sh\nexit 0\n");
+    fs::permissions(updater, fs::perms::owner_all);
+    boxes.shown.clear();
+    dialog().Btn_UpdateClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Information);
 
     const std::vector<ArchiveEntry> entries = listArchive(state().ProjectDir);
-    ASSERT_EQ(entries.size(), 1u);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[1].manifest.updaterExitCode, 3);
     const ArchiveEntry& entry = entries[0];
     EXPECT_EQ(entry.manifest.deviceAddress, "10.0.0.7");
-    EXPECT_EQ(entry.manifest.updaterExitCode, 3);
+    EXPECT_EQ(entry.manifest.updaterExitCode, 0);
     EXPECT_EQ(entry.manifest.checksum, 2177u);
     EXPECT_EQ(entry.manifest.bank1Sha256, sha256Hex(readFile(entry.folder / "bank1.bin")));
     EXPECT_EQ(readFile(entry.folder / "bank2.bin"), readFile(projectFile("bin") / "bank2.bin"));
@@ -254,14 +271,23 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     // The history lists the update; comparing it with bin names the change; its folder opens.
     HistoryDialog& history = windows->history();
     history.show();
-    ASSERT_EQ(history.entries()->rowCount(), 1);
+    ASSERT_EQ(history.entries()->rowCount(), 2);
     EXPECT_EQ(history.entries()->item(0, 1)->text(), "10.0.0.7");
-    EXPECT_EQ(history.entries()->item(0, 3)->text(), "updater exit code 3");
+    EXPECT_EQ(history.entries()->item(0, 3)->text(), "updater exit code 0 (done)");
+    EXPECT_EQ(history.entries()->item(1, 3)->text(), "updater exit code 3 (failed)");
+    EXPECT_EQ(history.entries()->item(1, 3)->foreground().color(), QColor(0xC0, 0x10, 0x10));
+    history.entries()->selectRow(0);
     history.compareWithCurrent();
     EXPECT_TRUE(history.comparison()->toPlainText().endsWith(
         ": 1 DMX default changed\nDMX channel 2: 128 -> 200"));
     history.openFolder();
     EXPECT_EQ(urls.opened.back(), "file://" + entry.folder.string());
+    // Without a file manager the folder's path is shown to copy.
+    urls.canOpen = false;
+    boxes.shown.clear();
+    history.openFolder();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.ends_with(entry.folder.string()));
     history.reject();
     // Another address has no record yet.
     setAddress({"10", "0", "0", "8"});
@@ -287,6 +313,24 @@ TEST_F(UpdateDialogTest, AJobFileThatCannotBeSavedStopsBeforeTheUpdater)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find("Ethernet_Update.xml"), std::string::npos);
     EXPECT_FALSE(fs::exists(appDir / "updater-arguments"));
+    dialog().reject();
+}
+
+// "Firmware + Configuration" without the firmware in MASTER sends nothing.
+TEST_F(UpdateDialogTest, AMissingFirmwareIsRefusedBeforeAnythingIsSent)
+{
+    installUpdater();
+    buildImages();
+    fs::remove(appDir / "MASTER" / "Vur40217.sim");
+    env.echo.script = {true};
+    dialog().show();
+    options()->setCurrentIndex(0);
+    dialog().Btn_UpdateClick();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.ends_with((appDir / "MASTER" / "Vur40217.sim").string()));
+    EXPECT_TRUE(env.echo.addresses.empty());
+    EXPECT_FALSE(fs::exists(appDir / "Ethernet_Update.xml"));
+    EXPECT_FALSE(fs::exists(projectFile("history")));
     dialog().reject();
 }
 
