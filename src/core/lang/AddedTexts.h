@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 157> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 158> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -194,6 +194,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 157> kAddedTexts =
     {Msg::HistoryFailed, " (failed)"},
     {Msg::HistorySucceeded, " (done)"},
     {Msg::NoFileManager, "No file manager could open the folder. Its path, to copy: "},
+    {Msg::SetAccessButton, "Set Access"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

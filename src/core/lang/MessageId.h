@@ -266,6 +266,7 @@ enum class Msg : int {
     HistoryFailed = 1315,
     HistorySucceeded = 1316,
     NoFileManager = 1317,
+    SetAccessButton = 1318,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -126,7 +126,6 @@ void TFTelvanoFirmWare::createControls()
     btnPrmGen_ = makeButton(this, "Btn_Prm_Gen", {80, 156, 170, 36}, QStyle::SP_ComputerIcon);
     btnModMSetAccess_ =
         makeButton(this, "Btn_ModM_SetAccess", {80, 200, 170, 36}, QStyle::SP_FileDialogListView);
-    btnModMSetAccess_->setText("Set Access");
     btnDmxDefault_ =
         makeButton(this, "Btn_DMX_Default", {80, 244, 170, 36}, QStyle::SP_FileDialogContentsView);
     btnCreateBin_ =
@@ -222,6 +221,8 @@ void TFTelvanoFirmWare::Set_Lang()
         step.button->setText(qs(strings_[step.caption]));
         step.button->setToolTip(qs(strings_[step.hint]));
     }
+    btnModMSetAccess_->setText(qs(strings_[Msg::SetAccessButton]));
+    qtTranslations_.use(state_.settings.LanguageName);
     btnHistory_->setText(qs(strings_[Msg::HistoryButton]));
     btnReport_->setText(qs(strings_[Msg::ReportButton]));
     btnReport_->setToolTip(qs(strings_[Msg::ReportSaveTitle]));
@@ -236,6 +237,7 @@ void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window)
 void TFTelvanoFirmWare::Change_Language()
 {
     Set_Lang();
+    showConfigurationLabels();
     for (LanguageAware* window : languageWindows_)
         window->Set_Lang();
 }

@@ -7,6 +7,8 @@
 #include "image/USaveBincc.h"
 #include "lang/ULanguage.h"
 
+#include "app/QtTranslations.h"
+
 #include <QWidget>
 
 #include <vector>
@@ -97,6 +99,7 @@ private:
     LangStrings strings_;
     Services services_;
     std::vector<LanguageAware*> languageWindows_;
+    QtTranslations qtTranslations_;
     MainWindowDialogs dialogs_;
     DeviceImageBuilder imageBuilder_;
 

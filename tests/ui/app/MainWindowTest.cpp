@@ -1,4 +1,5 @@
 #include "app/GuardedApplication.h"
+#include "app/QtTranslations.h"
 #include "app/UTelvanoFirmWare.h"
 #include "base/FolderLock.h"
 
@@ -152,7 +153,7 @@ TEST_F(MainWindowTest, LoadsTheRememberedLanguage)
     EXPECT_EQ(window->state().LanguageVersion, "1.3");
 }
 
-TEST_F(MainWindowTest, LanguageChangeLeavesTheConfigurationLabelsAndSetAccess)
+TEST_F(MainWindowTest, LanguageChangeTranslatesTheConfigurationLabelsAndSetAccess)
 {
     auto window = start();
     writeFile(appDir / "LANGUAGE" / "Deutsch.lng",
@@ -163,8 +164,24 @@ TEST_F(MainWindowTest, LanguageChangeLeavesTheConfigurationLabelsAndSetAccess)
     window->Change_Language();
     EXPECT_EQ(text(*window, "L_Step_1"), "Schritt 1");
     EXPECT_EQ(button(*window, "Btn_CreateBin")->text(), "Aktualisieren");
-    EXPECT_EQ(text(*window, "L_Name_Conf"), "None Configuration Opened ");
-    EXPECT_EQ(button(*window, "Btn_ModM_SetAccess")->text(), "Set Access");
+    EXPECT_EQ(text(*window, "L_Name_Conf"), "Keine");
+    EXPECT_EQ(button(*window, "Btn_ModM_SetAccess")->text(), "Set Access"); // not in the file
+    writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1318 = Modbus-Zugriffe\n");
+    LoadLanguage(window->strings(), window->state().LanguageDir,
+                 window->state().settings.LanguageName, window->state().LanguageVersion);
+    window->Change_Language();
+    EXPECT_EQ(button(*window, "Btn_ModM_SetAccess")->text(), "Modbus-Zugriffe");
+}
+
+// Qt's own buttons follow the chosen language when the system has Qt's translations.
+TEST_F(MainWindowTest, QtsOwnTextsFollowTheChosenLanguage)
+{
+    QtTranslations translations;
+    if (!translations.use("Deutsch"))
+        GTEST_SKIP() << "Qt's translations are not installed (qt6-translations-l10n)";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+    EXPECT_FALSE(translations.use("English"));
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel");
 }
 
 TEST_F(MainWindowTest, ControlsStandWhereTheLayoutPutsThem)
