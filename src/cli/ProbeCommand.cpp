@@ -158,8 +158,8 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                 return;
             const ProbeRule& rule = rules[index];
             out << "row " << rule.row << ": slave " << rule.slave << ", function "
-                << static_cast<int>(rule.function) << ", address " << rule.address << ", count "
-                << rule.count << ": " << outcomeStatusText(outcome, strings);
+                << functionText(rule.function, strings) << ", address " << rule.address
+                << ", count " << rule.count << ": " << outcomeStatusText(outcome, strings);
             if (outcome.status != ProbeStatus::NotSent &&
                 outcome.status != ProbeStatus::RuleInvalid)
                 out << " in " << milliseconds(outcome.roundTripUs);

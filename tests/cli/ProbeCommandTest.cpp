@@ -101,7 +101,8 @@ TEST_F(ProbeCommandTest, JsonGivesEachRuleAndTheFilledDataArea)
     EXPECT_GE(json["pass_us"].get<long long>(), 0);
 
     const ProbeRun text = probe({});
-    EXPECT_NE(text.out.find("row 1: slave 1, function 3, address 0, count 2: answered in "),
+    EXPECT_NE(text.out.find("row 1: slave 1, function 3 (read holding registers), address 0, count "
+                            "2: answered in "),
               std::string::npos)
         << text.out;
     EXPECT_NE(text.out.find(": 258 0x0102; 65535 (-1) 0xFFFF\n"), std::string::npos);

@@ -494,6 +494,7 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
     for (std::size_t index = 0; index < rules.size(); ++index) {
         if (stop.stop_requested()) {
             pass.stopped = true;
+            pass.notSent += static_cast<int>(rules.size() - index);
             break;
         }
         const ProbeRule& rule = rules[index];
@@ -504,6 +505,9 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
         } else {
             outcome = link.run(rule, pass.readArea, options.writeArea, stop);
         }
+        if (outcome.status != ProbeStatus::NotSent && outcome.status != ProbeStatus::RuleInvalid &&
+            outcome.status != ProbeStatus::NotRun)
+            pass.lastSent = static_cast<int>(index);
         switch (outcome.status) {
         case ProbeStatus::Answered:
             ++pass.answered;
@@ -521,6 +525,7 @@ ProbePass runProbe(ModbusLink& link, const std::vector<ProbeRule>& rules,
             break;
         case ProbeStatus::NotRun:
             pass.stopped = true; // stopped while the rule waited for its reply
+            ++pass.notSent;
             break;
         default:
             ++pass.failed;

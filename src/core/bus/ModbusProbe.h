@@ -117,8 +117,11 @@ struct ProbePass
     // The bytes of the read area that answered rules filled.
     std::bitset<kDataAreaBytes> readFilled;
     std::int64_t passUs = 0;
+    // Not sent counts write rules held back and, after a stop, every rule not reached.
     int answered = 0, timedOut = 0, failed = 0, notSent = 0;
     bool stopped = false;
+    // The index in the rules of the last rule that went on the line; -1 for none.
+    int lastSent = -1;
 };
 
 // Called after each rule with its index in `rules` and its outcome.

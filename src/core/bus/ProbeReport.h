@@ -8,6 +8,9 @@
 
 namespace telvan {
 
+// "3 (read holding registers)": a function code with its name in the user's language.
+std::string functionText(std::uint8_t function, const LangStrings& strings);
+
 // "answered", "time-out", "exception 2: Illegal data address", "bad reply: Invalid CRC"...
 std::string outcomeStatusText(const RuleOutcome& outcome, const LangStrings& strings);
 // The short word of a status alone, for JSON: "answered", "timeout", "exception", "bad_reply",

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 158> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 167> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -195,6 +195,15 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 158> kAddedTexts =
     {Msg::HistorySucceeded, " (done)"},
     {Msg::NoFileManager, "No file manager could open the folder. Its path, to copy: "},
     {Msg::SetAccessButton, "Set Access"},
+    {nthAfter(Msg::FunctionNameFirst, 0), "read coils"},
+    {nthAfter(Msg::FunctionNameFirst, 1), "read discrete inputs"},
+    {nthAfter(Msg::FunctionNameFirst, 2), "read holding registers"},
+    {nthAfter(Msg::FunctionNameFirst, 3), "read input registers"},
+    {nthAfter(Msg::FunctionNameFirst, 4), "write single coil"},
+    {nthAfter(Msg::FunctionNameFirst, 5), "write single register"},
+    {nthAfter(Msg::FunctionNameFirst, 6), "write multiple coils"},
+    {nthAfter(Msg::FunctionNameFirst, 7), "write multiple registers"},
+    {Msg::ProbeLastSent, "The last rule sent was row "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -267,6 +267,8 @@ enum class Msg : int {
     HistorySucceeded = 1316,
     NoFileManager = 1317,
     SetAccessButton = 1318,
+    FunctionNameFirst = 1319, // the names of functions 1 to 6, 15 and 16, in that order
+    ProbeLastSent = 1327,
 
     // Modbus access table editor.
     AccessTitle = 1400,

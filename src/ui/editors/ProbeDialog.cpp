@@ -239,7 +239,7 @@ void ProbeDialog::fillRuleLines()
         results_->setItem(line, kRow, cell(QString::number(rule.row)));
         results_->setItem(line, kMnemonic, cell(qs(rule.mnemonic)));
         results_->setItem(line, kSlave, cell(QString::number(rule.slave)));
-        results_->setItem(line, kFunction, cell(QString::number(rule.function)));
+        results_->setItem(line, kFunction, cell(qs(functionText(rule.function, strings_))));
         results_->setItem(line, kAddress, cell(QString::number(rule.address)));
         results_->setItem(line, kCount, cell(QString::number(rule.count)));
         results_->setItem(
@@ -418,13 +418,18 @@ void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
     QString text = qs(passCountsText(pass, strings_)) + "\n" +
                    qs(strings_[Msg::ProbePassMeasured]) + ms(static_cast<double>(pass.passUs)) +
                    qs(strings_[Msg::ProbePassEstimated]) + ms(estimate);
-    if (pass.stopped)
+    if (pass.stopped) {
         text += ". " + qs(strings_[Msg::ProbeStopped]);
+        if (pass.lastSent >= 0)
+            text += " " + qs(strings_[Msg::ProbeLastSent]) +
+                    QString::number(rules_[static_cast<std::size_t>(pass.lastSent)].row) + ".";
+    }
     if (setup_.kind == AccessTableKind::Read && pass.answered > 0)
         text += "\n" + qs(strings_[Msg::ProbeDataShown]);
     summary_->setStyleSheet(QString());
     summary_->setText(text);
-    progress_->setValue(progress_->maximum());
+    // After a stop the progress shows what went on the line, not the rows left out.
+    progress_->setValue(pass.stopped ? pass.lastSent + 1 : progress_->maximum());
     setRunning(false);
     if (setup_.kind == AccessTableKind::Read && onReadArea)
         onReadArea({pass.readArea, pass.readFilled});

@@ -158,6 +158,18 @@ TEST_F(ProbeDialogTest, StopAndCloseEndThePassBeforeTheNextRule)
     ASSERT_TRUE(ended.wait(5000));
     EXPECT_EQ(cellText(probe, 5, 6), "not run");
     EXPECT_NE(probe.summary()->text().indexOf("Stopped before the last rule."), -1);
+    // The figures agree: the progress and the last row sent are what went on the line, and
+    // "not sent" counts every row that did not.
+    const int sent = probe.progress()->value();
+    EXPECT_GE(sent, 1);
+    EXPECT_LT(sent, 6);
+    EXPECT_NE(probe.summary()->text().indexOf("The last rule sent was row " +
+                                              QString::number(sent) + "."),
+              -1)
+        << probe.summary()->text().toStdString();
+    EXPECT_NE(probe.summary()->text().indexOf(", not sent: " + QString::number(6 - sent)), -1)
+        << probe.summary()->text().toStdString();
+    EXPECT_EQ(cellText(probe, 0, 3), "3 (read holding registers)");
 
     QPointer<ProbeDialog> closing = &probe;
     probe.startButton()->click();
