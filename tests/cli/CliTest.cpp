@@ -287,7 +287,8 @@ TEST_F(CliTest, AnImportWithARefusedLineWritesNothing)
     const CliRun result =
         run({"import", dir.path().string(), "--table", "dmx", (dir / "dmx.csv").string()});
     EXPECT_EQ(result.code, 1);
-    EXPECT_NE(result.out.find("refused: line 3, value \"2\": the line has 1 fields, the header 2"),
+    EXPECT_NE(result.out.find(
+                  "refused: line 3, value \"2\": the file's line 3 has 1 field, its header 2"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(readFile(dir / "DMX_Default_Values.xml"), before);

@@ -320,8 +320,9 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
                 {line,
                  {},
                  fields.empty() ? std::string() : shortenForMessage(fields.front()),
-                 "the line has " + std::to_string(fields.size()) + " fields, the header " +
-                     std::to_string(header.size())});
+                 "the file's line " + std::to_string(line) + " has " +
+                     std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+                     ", its header " + std::to_string(header.size())});
             continue;
         }
         std::vector<std::string> row(columns.size());

@@ -124,7 +124,7 @@ TEST(CsvTableTest, RefusedLinesAreNamedAndUnknownColumnsReported)
     ASSERT_EQ(import.refused.size(), 1u);
     EXPECT_EQ(import.refused[0].line, 4);
     EXPECT_EQ(import.refused[0].value, "2");
-    EXPECT_EQ(import.refused[0].reason, "the line has 2 fields, the header 3");
+    EXPECT_EQ(import.refused[0].reason, "the file's line 4 has 2 fields, its header 3");
     EXPECT_EQ(import.rows,
               (std::vector<std::vector<std::string>>{{"1", "two\nlines"}, {"3", "ok"}}));
     EXPECT_FALSE(import.usable());

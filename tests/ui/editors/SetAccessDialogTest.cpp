@@ -760,8 +760,8 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
     writeFile(appDir / "bad.csv", "Slave_ID,Type\n3,Coil Status\n4\n");
     EXPECT_FALSE(dialog().importCsvFile(appDir / "bad.csv"));
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("Refused, line 3 (\"4\"): the line has 1 fields, the "
-                                       "header 2"),
+    EXPECT_NE(boxes.shown[0].text.find(
+                  "Refused, line 3 (\"4\"): the file's line 3 has 1 field, its header 2"),
               std::string::npos);
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
     dialog().reject();
