@@ -7,12 +7,14 @@
 #include "base/ProductInfo.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
 #include "image/ImageInspector.h"
 #include "image/USaveBincc.h"
 #include "update/UpdateArchive.h"
 
 #include <QAbstractTextDocumentLayout>
+
 #include <QBuffer>
 #include <QDateTime>
 #include <QFile>
@@ -23,6 +25,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace telvan {
 
@@ -63,8 +67,9 @@ QString parametersTable(const CommParameters& p)
                      (p.baudRate >= 0 && p.baudRate < static_cast<int>(kBaudRates.size())
                           ? QString::number(kBaudRates[static_cast<std::size_t>(p.baudRate)])
                           : QString("?")) +
-                     " baud, parity " + list(kParityItems.data(), kParityItems.size(), p.parity) +
-                     ", " + list(kStopBitsItems.data(), kStopBitsItems.size(), p.stopBits)});
+                     " baud, parity " +
+                     list(kParityItems.data(), kParityItems.size(), p.parity).toLower() + ", " +
+                     (p.stopBits == 1 ? "2 stop bits" : "1 stop bit")});
     html +=
         row({"Time-out / cyclic delay", esc(p.timeout) + " ms / " + esc(p.cyclicDelay) + " ms"});
     html += row({"Ethernet", address(p.ip) + ", mask " + address(p.mask) + ", gateway " +
@@ -178,7 +183,7 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
                    "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 14px; }"
                    "table.grid { border-collapse: collapse; width: 100%; }"
                    "table.grid td, table.grid th { border: 1px solid #999; padding: 2px 4px; }"
-                   "th { background: #e6e6e6; }"
+                   "th { background: #e6e6e6; } td { padding-right: 10px; }"
                    "table.rules { font-size: 8pt; } table.rules th { font-size: 7pt; }"
                    "</style></head><body>";
     html += "<h1>Commissioning report</h1><table>";
@@ -204,8 +209,19 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
     html += "</table>";
 
     html += "<h2>Communication parameters</h2>" + parametersTable(parameters);
-    html += "<h2>Modbus read rules</h2>" + rulesTable(tables.read, AccessTableKind::Read);
-    html += "<h2>Modbus write rules</h2>" + rulesTable(tables.write, AccessTableKind::Write);
+    // The table the device runs for its DMX direction first; the other only when it holds
+    // rules, said to stay on the PC.
+    const AccessTableKind other =
+        project.used == AccessTableKind::Read ? AccessTableKind::Write : AccessTableKind::Read;
+    const auto heading = [](AccessTableKind kind) {
+        return QString(kind == AccessTableKind::Read ? "Modbus read rules" : "Modbus write rules");
+    };
+    html += "<h2>" + heading(project.used) + " (sent to the device)</h2>" +
+            rulesTable(tables.table(project.used), project.used);
+    if (accessRuleCount(tables.table(other), other) > 0)
+        html += "<h2>" + heading(other) + ": not sent to the device in DMX " +
+                (project.used == AccessTableKind::Read ? "output" : "input") + " mode</h2>" +
+                rulesTable(tables.table(other), other);
 
     html += "<h2>DMX defaults other than zero</h2>";
     QString defaults;
@@ -235,12 +251,20 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
     if (check.problems.empty()) {
         html += "<p>None.</p>";
     } else {
+        // As the editor lists them: errors first, an overlap once, the table by its heading.
+        const std::vector<Problem> listed = listedProblems(check.problems);
         html += "<table class='grid' width='100%' cellspacing='0'>" +
-                row({"Severity", "Problem"}, true);
-        for (const Problem& problem : check.problems)
+                row({"Severity", "Where", "Row", "Problem"}, true);
+        for (const Problem& problem : listed) {
+            const std::string where =
+                problem.section == access::kReadSection    ? builtInTexts()[Msg::AccessReadPage]
+                : problem.section == access::kWriteSection ? builtInTexts()[Msg::AccessWritePage]
+                                                           : problem.file;
             html += row({QString::fromUtf8(severityName(problem.severity).data(),
                                            static_cast<int>(severityName(problem.severity).size())),
-                         esc(describe(problem, builtInTexts()))});
+                         esc(where), problem.row > 0 ? QString::number(problem.row) : QString(),
+                         esc(describeForList(problem, builtInTexts()))});
+        }
         html += "</table>";
     }
 

@@ -42,8 +42,13 @@ inline constexpr int kLastDataAreaByte = 1499;
 
 // The words of the editor's problems list, where the severity, table, row and column stand in
 // columns of their own: an overlap named once by both rows ("Rows 3 and 6 both fill bytes
-// 46-47"), a rule past the data area with its bytes, a row problem without its "Error row N".
+// 46-47", from listedProblems), a rule past the data area with its bytes, and otherwise the
+// message alone, without its file, table and row.
 std::string describeForList(const Problem& problem, const LangStrings& strings);
+
+// The problems as a list shows them: errors first, then warnings, then information (each in
+// the order found), an overlap once, by its lower row, with the bytes both rows fill.
+std::vector<Problem> listedProblems(const std::vector<Problem>& problems);
 
 // Each problem described, one per line.
 std::string describeAll(const std::vector<Problem>& problems, const LangStrings& strings);

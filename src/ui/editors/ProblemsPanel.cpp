@@ -59,29 +59,6 @@ std::optional<AccessTableKind> tableOf(const std::string& section)
     return std::nullopt;
 }
 
-// "first–last" or "byte" of a span as the overlap problems write it.
-std::pair<int, int> spanOf(const std::string& text)
-{
-    const std::size_t dash = text.find("\u2013");
-    const int first = parseIntegerOr(text.substr(0, dash), -1);
-    const int last =
-        dash == std::string::npos ? first : parseIntegerOr(text.substr(dash + 3), first);
-    return {first, last};
-}
-
-// The bytes two spans share, written as the spans are.
-std::string sharedBytes(const std::string& a, const std::string& b)
-{
-    const auto [firstA, lastA] = spanOf(a);
-    const auto [firstB, lastB] = spanOf(b);
-    const int first = std::max(firstA, firstB);
-    const int last = std::min(lastA, lastB);
-    if (first < 0 || last < first)
-        return a;
-    return first == last ? std::to_string(first)
-                         : std::to_string(first) + "\u2013" + std::to_string(last);
-}
-
 } // namespace
 
 std::string tableHeading(const std::string& section, const LangStrings& strings)
@@ -200,25 +177,7 @@ void ProblemsPanel::Set_Lang()
 void ProblemsPanel::showProblems(const std::vector<Problem>& problems,
                                  const std::string& hiddenSection)
 {
-    // Errors first, then warnings, then information; an overlap once, by its lower row.
-    std::vector<Problem> listed;
-    for (const Problem& problem : problems) {
-        if (problem.otherRow > 0 && problem.row > problem.otherRow)
-            continue;
-        listed.push_back(problem);
-        if (problem.otherRow == 0)
-            continue;
-        // Each row's problem names its own bytes; the list names those both fill.
-        const auto partner = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
-            return p.section == problem.section && p.row == problem.otherRow &&
-                   p.otherRow == problem.row;
-        });
-        if (partner != problems.end())
-            listed.back().value = sharedBytes(problem.value, partner->value);
-    }
-    std::stable_sort(listed.begin(), listed.end(), [](const Problem& a, const Problem& b) {
-        return static_cast<int>(a.severity) < static_cast<int>(b.severity);
-    });
+    std::vector<Problem> listed = listedProblems(problems);
     errors_ = 0;
     warnings_ = 0;
     hidden_ = 0;
