@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 167> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 170> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -204,6 +204,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 167> kAddedTexts =
     {nthAfter(Msg::FunctionNameFirst, 6), "write multiple coils"},
     {nthAfter(Msg::FunctionNameFirst, 7), "write multiple registers"},
     {Msg::ProbeLastSent, "The last rule sent was row "},
+    {Msg::LegendUnused, "unused"},
+    {Msg::LegendOverlap, "filled by two rules"},
+    {Msg::BitsWord, "bits "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

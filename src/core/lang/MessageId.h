@@ -269,6 +269,9 @@ enum class Msg : int {
     SetAccessButton = 1318,
     FunctionNameFirst = 1319, // the names of functions 1 to 6, 15 and 16, in that order
     ProbeLastSent = 1327,
+    LegendUnused = 1328,
+    LegendOverlap = 1329,
+    BitsWord = 1330,
 
     // Modbus access table editor.
     AccessTitle = 1400,

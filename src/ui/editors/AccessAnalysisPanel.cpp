@@ -127,9 +127,12 @@ void AccessAnalysisPanel::refresh(const AccessTables& tables, const CommParamete
     const CellTable& table = tables.table(shown);
     std::vector<RuleSpan> spans = ruleSpans(table, shown);
     std::map<int, QString> descriptions;
-    for (const RuleSpan& span : spans)
+    std::map<int, QString> names;
+    for (const RuleSpan& span : spans) {
         descriptions[span.row] = ruleDescription(table, shown, span.row);
-    map_->setRules(std::move(spans), std::move(descriptions));
+        names[span.row] = qs(table.at(accessColumnOf(shown, access::kMnemonic), span.row));
+    }
+    map_->setRules(std::move(spans), std::move(descriptions), std::move(names));
     shown_ = shown;
     map_->setValues(shown == AccessTableKind::Read ? readValues_ : std::nullopt);
     updateTexts();
@@ -143,10 +146,17 @@ void AccessAnalysisPanel::setReadValues(std::optional<ProbedBytes> values)
 
 void AccessAnalysisPanel::savePictureAs()
 {
-    const QString path = QFileDialog::getSaveFileName(this, qs(strings_[Msg::SavePicture]),
-                                                      "data-map.png", "PNG (*.png)");
+    // Proposed in the configuration's folder, under its name and the table's.
+    const QString table =
+        qs(strings_[shown_ == AccessTableKind::Read ? Msg::AccessReadPage : Msg::AccessWritePage]);
+    const QString name = pictureName_.isEmpty() ? QString("data map") : pictureName_;
+    const QString proposed = (pictureFolder_.isEmpty() ? QString() : pictureFolder_ + "/") + name +
+                             " - " + table + ".png";
+    const QString path =
+        QFileDialog::getSaveFileName(this, qs(strings_[Msg::SavePicture]), proposed, "PNG (*.png)");
     if (!path.isEmpty())
-        map_->savePicture(path);
+        map_->savePicture(path,
+                          qs(strings_[Msg::DataMapTab]) + " \u2013 " + name + " \u2013 " + table);
 }
 
 } // namespace telvan

@@ -28,6 +28,12 @@ public:
     AccessAnalysisPanel(const LangStrings& strings, QWidget* parent);
 
     // Recomputes everything; `shown` is the table on the screen (the other one is hidden).
+    // Where Save picture... proposes the file: the configuration's folder and name.
+    void setPictureName(const QString& folder, const QString& name)
+    {
+        pictureFolder_ = folder;
+        pictureName_ = name;
+    }
     void refresh(const AccessTables& tables, const CommParameters& parameters,
                  AccessTableKind shown);
     void Set_Lang();
@@ -63,6 +69,8 @@ private:
     QPushButton* probeButton_;
     std::optional<ProbedBytes> readValues_;
     AccessTableKind shown_ = AccessTableKind::Read;
+    QString pictureFolder_;
+    QString pictureName_;
     BusTiming timing_;
     std::map<std::pair<int, int>, AccessGridModel::CellMark> readMarks_;
     std::map<std::pair<int, int>, AccessGridModel::CellMark> writeMarks_;

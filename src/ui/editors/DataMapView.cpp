@@ -4,8 +4,10 @@
 #include "editors/DeviceLimits.h"
 
 #include <QHelpEvent>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QToolTip>
 
 #include <algorithm>
@@ -29,13 +31,65 @@ DataMapView::DataMapView(const LangStrings& strings, QWidget* parent)
     setMinimumSize(sizeHint());
 }
 
+namespace {
+
+constexpr int kLegendItemWidth = 164;
+constexpr int kLegendLineHeight = 16;
+constexpr int kLegendGap = 10;
+
+} // namespace
+
 QSize DataMapView::sizeHint() const
 {
-    return {2 * kMargin + kBytesPerLine * kCellWidth, kMargin + kLines * kCellHeight + 8};
+    return {2 * kMargin + kBytesPerLine * kCellWidth, legendTop() + legendHeight() + 4};
 }
 
-void DataMapView::setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions)
+int DataMapView::legendTop() const
 {
+    return kMargin / 2 + kLines * kCellHeight + kLegendGap;
+}
+
+int DataMapView::legendHeight() const
+{
+    const int perLine = (kBytesPerLine * kCellWidth) / kLegendItemWidth;
+    const int items = 2 + static_cast<int>(spans_.size());
+    return ((items + perLine - 1) / perLine) * kLegendLineHeight;
+}
+
+void DataMapView::paintLegend(QPainter& painter, int top) const
+{
+    const int perLine = (kBytesPerLine * kCellWidth) / kLegendItemWidth;
+    int item = 0;
+    const auto entry = [&](const QBrush& swatch, const QString& text) {
+        const QRect place(kMargin + (item % perLine) * kLegendItemWidth,
+                          top + (item / perLine) * kLegendLineHeight, kLegendItemWidth,
+                          kLegendLineHeight);
+        const QRect box(place.left(), place.top() + 2, kCellWidth, kLegendLineHeight - 4);
+        painter.fillRect(box, kUnused);
+        painter.fillRect(box, swatch);
+        painter.setPen(kGridLine);
+        painter.drawRect(box.adjusted(0, 0, -1, -1));
+        painter.setPen(palette().text().color());
+        const QRect label = place.adjusted(kCellWidth + 4, 0, -6, 0);
+        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
+        ++item;
+    };
+    entry(QBrush(kUnused), qs(strings_[Msg::LegendUnused]));
+    entry(QBrush(kOverlap, Qt::DiagCrossPattern), qs(strings_[Msg::LegendOverlap]));
+    for (const RuleSpan& span : spans_) {
+        const auto name = names_.find(span.row);
+        entry(
+            QBrush(rowColour(span.row)),
+            qs(strings_[Msg::RowWord]) + QString::number(span.row) +
+                (name == names_.end() || name->second.isEmpty() ? QString() : ": " + name->second));
+    }
+}
+
+void DataMapView::setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions,
+                           std::map<int, QString> names)
+{
+    names_ = std::move(names);
     spans_ = std::move(spans);
     descriptions_ = std::move(descriptions);
     for (auto& rows : byteRows_)
@@ -48,6 +102,9 @@ void DataMapView::setRules(std::vector<RuleSpan> spans, std::map<int, QString> d
         for (int byte = span.firstByte(); byte <= span.lastByte(); ++byte)
             byteRows_[static_cast<std::size_t>(byte)].push_back(span.row);
     }
+    // The legend grows with the rules.
+    setMinimumSize(sizeHint());
+    updateGeometry();
     update();
 }
 
@@ -100,13 +157,27 @@ QString DataMapView::toolTipFor(int byte) const
     QString text = qs(strings_[Msg::ByteWord]) + QString::number(byte);
     if (values_ && values_->filled.test(static_cast<std::size_t>(byte))) {
         const std::uint8_t value = values_->values[static_cast<std::size_t>(byte)];
-        text += QString(" = 0x%1 (%2)").arg(value, 2, 16, QChar('0')).arg(value).toUpper();
+        text += " = 0x" + QString("%1").arg(value, 2, 16, QChar('0')).toUpper() + " (" +
+                QString::number(value) + ")";
     }
     const std::vector<int> rows = rowsAt(byte);
     if (rows.empty())
         return text + qs(strings_[Msg::ByteUnused]);
     for (int row : rows) {
-        text += "\n" + qs(strings_[Msg::RowWord]) + QString::number(row);
+        text += "\n";
+        // A bit rule that takes part of the byte names its bits.
+        int first = 8, last = -1;
+        for (int bit = 0; bit < 8; ++bit) {
+            const std::vector<int>& owners = bitRows_[static_cast<std::size_t>(byte * 8 + bit)];
+            if (std::find(owners.begin(), owners.end(), row) != owners.end()) {
+                first = std::min(first, bit);
+                last = std::max(last, bit);
+            }
+        }
+        if (last >= 0 && (first > 0 || last < 7))
+            text += qs(strings_[Msg::BitsWord]) + QString::number(first) +
+                    (first == last ? QString() : "\u2013" + QString::number(last)) + ": ";
+        text += qs(strings_[Msg::RowWord]) + QString::number(row);
         if (const auto found = descriptions_.find(row); found != descriptions_.end())
             text += ": " + found->second;
     }
@@ -154,14 +225,18 @@ void DataMapView::paintEvent(QPaintEvent*)
         painter.setPen(picked ? QPen(Qt::black, 2) : QPen(kGridLine, 1));
         painter.drawRect(picked ? cell.adjusted(1, 1, -1, -1) : cell.adjusted(0, 0, -1, -1));
         if (values_ && values_->filled.test(static_cast<std::size_t>(byte))) {
-            painter.setPen(Qt::black);
-            painter.drawText(
-                cell, Qt::AlignCenter,
+            const QString hex =
                 QString("%1")
                     .arg(values_->values[static_cast<std::size_t>(byte)], 2, 16, QChar('0'))
-                    .toUpper());
+                    .toUpper();
+            // On a light patch of its own, so that hatching never hides a value.
+            const QRect text = painter.fontMetrics().boundingRect(cell, Qt::AlignCenter, hex);
+            painter.fillRect(text.adjusted(-1, 0, 1, 0), QColor(255, 255, 255, 210));
+            painter.setPen(Qt::black);
+            painter.drawText(cell, Qt::AlignCenter, hex);
         }
     }
+    paintLegend(painter, legendTop());
 }
 
 void DataMapView::mousePressEvent(QMouseEvent* event)
@@ -186,9 +261,28 @@ bool DataMapView::event(QEvent* event)
     return QWidget::event(event);
 }
 
-bool DataMapView::savePicture(const QString& path)
+bool DataMapView::savePicture(const QString& path, const QString& title)
 {
-    return grab().save(path, "PNG");
+    // The picture is the map, not the screen: no picked row, a title above.
+    const int picked = highlighted_;
+    highlighted_ = 0;
+    const QPixmap map = grab(QRect(QPoint(0, 0), sizeHint()));
+    highlighted_ = picked;
+    update();
+    const int titleHeight = title.isEmpty() ? 0 : 28;
+    QImage image(map.width(), map.height() + titleHeight, QImage::Format_RGB32);
+    image.fill(palette().window().color());
+    QPainter painter(&image);
+    if (!title.isEmpty()) {
+        QFont bold = font();
+        bold.setBold(true);
+        painter.setFont(bold);
+        painter.drawText(QRect(kMargin, 0, image.width() - kMargin, titleHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, title);
+    }
+    painter.drawPixmap(0, titleHeight, map);
+    painter.end();
+    return image.save(path, "PNG");
 }
 
 } // namespace telvan

@@ -2,12 +2,15 @@
 // The converter's data area as a picture: 1,500 bytes, 50 to a line, each byte coloured by the
 // rule that covers it (bit rules as eight slices a byte), overlapping bytes hatched in red.
 // Hovering a byte names its rules; clicking it picks its rule; a picked row's bytes stand out.
-// After a probe on the bus each byte also shows the value read, in hexadecimal.
+// After a probe on the bus each byte also shows the value read, in hexadecimal. A legend under
+// the grid gives each rule's colour with its row and name.
 #include "analysis/DataArea.h"
 #include "bus/ProbeRules.h"
 #include "lang/ULanguage.h"
 
 #include <QWidget>
+
+class QPainter;
 
 #include <functional>
 #include <map>
@@ -27,8 +30,10 @@ public:
 
     DataMapView(const LangStrings& strings, QWidget* parent);
 
-    // The rules to draw, and for each row the words its tool tip gives ("slave 1, address ...").
-    void setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions);
+    // The rules to draw, for each row the words its tool tip gives ("slave 1, address ...") and
+    // the name the legend gives it (its mnemonic).
+    void setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions,
+                  std::map<int, QString> names = {});
     // The bytes a probe read, drawn in their cells (the filled ones only); nothing to draw none.
     void setValues(std::optional<ProbedBytes> values);
     const std::optional<ProbedBytes>& values() const { return values_; }
@@ -41,8 +46,9 @@ public:
     // The rows that cover `byte`, in row order.
     std::vector<int> rowsAt(int byte) const;
     QString toolTipFor(int byte) const;
-    // Writes the picture as PNG; false when the file could not be written.
-    bool savePicture(const QString& path);
+    // Writes the picture as PNG, under `title`, with its legend and without the picked row's
+    // frame; false when the file could not be written.
+    bool savePicture(const QString& path, const QString& title = {});
 
     QSize sizeHint() const override;
 
@@ -56,11 +62,16 @@ protected:
 
 private:
     QRect cellRect(int byte) const;
+    // The top of the legend, under the grid, and the height it takes.
+    int legendTop() const;
+    int legendHeight() const;
+    void paintLegend(QPainter& painter, int top) const;
     static QColor rowColour(int row);
 
     const LangStrings& strings_;
     std::vector<RuleSpan> spans_;
     std::map<int, QString> descriptions_;
+    std::map<int, QString> names_;
     // For each byte, the rows covering it; for each bit, the rows covering that bit.
     std::vector<std::vector<int>> byteRows_;
     std::vector<std::vector<int>> bitRows_;

@@ -312,6 +312,8 @@ void TFSetAccess::FormShow()
                 grid->setColumnHidden(column, true);
     readGrid_->setColumnHidden(readcol::kPosition, false);
     readGrid_->setColumnHidden(readcol::kStartBit, false);
+    analysis_->setPictureName(qpath(context_.state.ProjectDir),
+                              qs(context_.state.settings.ProjectName));
     AccessTables read = blankAccessTables();
     const AccessFileRead report = readModbusAccessFile(context_.state.ModbusMAccessFile, read);
     readModel_->setTable(std::move(read.read));

@@ -99,7 +99,7 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
     ASSERT_TRUE(map.values());
     EXPECT_EQ(map.values()->values[40], 0xA1);
     EXPECT_EQ(map.values()->values[41], 0xB2);
-    EXPECT_TRUE(map.toolTipFor(40).startsWith("Byte 40 = 0XA1 (161)"));
+    EXPECT_TRUE(map.toolTipFor(40).startsWith("Byte 40 = 0xA1 (161)"));
     // Bytes of rules that did not answer show no value.
     EXPECT_FALSE(map.values()->filled.test(0));
     EXPECT_EQ(map.toolTipFor(0).indexOf("="), -1);

@@ -508,6 +508,26 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
     dialog().reject();
 }
 
+// A bit rule that takes part of a byte names its bits; the saved picture has a title above the
+// map and its legend.
+TEST_F(AccessAnalysisTest, TheMapNamesBitsAndSavesATitledPicture)
+{
+    writeAccess("<row Enable=\"Y\" Slave_ID=\"4\" Type=\"Coil Status\" Address=\"0\" "
+                "NPoint=\"5\" PollTime=\"5000\" MaxError=\"0\" Position=\"45\" Bit=\"3\" "
+                "Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" Mnemonic=\"Relays\"/>");
+    dialog().show();
+    DataMapView& map = *dialog().analysis().map();
+    EXPECT_TRUE(map.toolTipFor(45).contains("bits 3\u20137: row 1: Coil Status, slave 4"))
+        << map.toolTipFor(45).toStdString();
+    map.setHighlightedRow(1);
+    const QString file = QString::fromStdString((appDir / "map.png").string());
+    ASSERT_TRUE(map.savePicture(file, "Data map - P - Modbus Read"));
+    const QImage picture(file);
+    EXPECT_EQ(picture.height(), map.sizeHint().height() + 28);
+    EXPECT_EQ(map.highlightedRow(), 1); // the screen keeps its pick
+    dialog().reject();
+}
+
 TEST_F(AccessAnalysisTest, TheMapFollowsTheRulesAndTheSelection)
 {
     writeAccess(rowAt("1", "0") + rowAt("2", "2") + rowAt("3", "40"));
