@@ -229,9 +229,11 @@ void DataMapView::paintEvent(QPaintEvent*)
                 QString("%1")
                     .arg(values_->values[static_cast<std::size_t>(byte)], 2, 16, QChar('0'))
                     .toUpper();
-            // On a light patch of its own, so that hatching never hides a value.
-            const QRect text = painter.fontMetrics().boundingRect(cell, Qt::AlignCenter, hex);
-            painter.fillRect(text.adjusted(-1, 0, 1, 0), QColor(255, 255, 255, 210));
+            // Over hatching, on a light patch of its own, so that the value stays readable.
+            if (overlap) {
+                const QRect text = painter.fontMetrics().boundingRect(cell, Qt::AlignCenter, hex);
+                painter.fillRect(text.adjusted(-1, 2, 1, -2), QColor(255, 255, 255, 200));
+            }
             painter.setPen(Qt::black);
             painter.drawText(cell, Qt::AlignCenter, hex);
         }
