@@ -4,6 +4,7 @@
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
+#include "editors/DataMapView.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/FrozenColumnTable.h"
 #include "editors/ModbusAccessFile.h"
@@ -235,6 +236,9 @@ int main(int argc, char* argv[])
         probe->close();
         windows.setAccess().analysis().tabs()->setCurrentIndex(1);
         save(windows.setAccess(), folder, "access-map-probed-1280x800");
+        // The picture Save picture... writes: title, map and legend.
+        windows.setAccess().analysis().map()->savePicture(
+            folder + "/data-map-picture.png", "Data map \u2013 Stage \u2013 Modbus Read");
         windows.setAccess().analysis().tabs()->setCurrentIndex(0);
     }
     windows.setAccess().resize(1040, 600);
