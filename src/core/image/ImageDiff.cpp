@@ -185,7 +185,7 @@ std::string diffSummary(const ImageDiff& diff)
     std::vector<std::string> parts;
     for (const FieldChange& field : diff.parameters)
         if (field.field != "BlockChecksum")
-            parts.push_back(field.field + " " + field.oldValue + " \u2192 " + field.newValue);
+            parts.push_back(field.field + " " + field.oldValue + " -> " + field.newValue);
     const auto count = [&](RuleChangeKind kind) {
         return std::count_if(diff.rules.begin(), diff.rules.end(),
                              [&](const RuleChange& rule) { return rule.change == kind; });

@@ -80,7 +80,7 @@ const char* ruleChangeName(RuleChangeKind kind); // "changed", "added", "removed
 // "rule slot 3 changed: address 10 -> 11", "bank1.bin byte 130: 0 -> 7".
 std::vector<std::string> diffLines(const ImageDiff& diff);
 
-// "ModbusBaudRate 9600 → 115200; 3 rules changed; 12 DMX defaults changed", or "no change".
+// "ModbusBaudRate 9600 -> 115200; 3 rules changed; 12 DMX defaults changed", or "no change".
 std::string diffSummary(const ImageDiff& diff);
 
 } // namespace telvan

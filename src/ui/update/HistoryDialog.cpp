@@ -40,7 +40,7 @@ HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     close_->setObjectName("Btn_Close");
     comparison_->setObjectName("M_Comparison");
     comparison_->setReadOnly(true);
-    comparison_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    comparison_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     for (QPushButton* button : {compare_, openFolder_, close_}) {
         button->setAutoDefault(false);
         button->setMinimumWidth(150);

@@ -66,7 +66,7 @@ TEST(ImageDiffTest, OneFieldOneDmxValueOneRuleEachNamedOnce)
     EXPECT_EQ(baud.parameters[0].newValue, "115200");
     EXPECT_EQ(baud.parameters[1].field, "BlockChecksum");
     EXPECT_TRUE(baud.dmx.empty() && baud.rules.empty() && baud.reserved.empty());
-    EXPECT_EQ(diffSummary(baud), "ModbusBaudRate 38400 \u2192 115200");
+    EXPECT_EQ(diffSummary(baud), "ModbusBaudRate 38400 -> 115200");
 
     const ImageDiff dmx = diff(golden, build("DMX_Default_Values.xml", "\"128\"", "\"129\""));
     ASSERT_EQ(dmx.dmx.size(), 1u);
@@ -109,7 +109,7 @@ TEST(ImageDiffTest, ARuleAddedAndOneRemoved)
     EXPECT_EQ(removed.rules[0].slot, 3u);
     EXPECT_EQ(removed.rules[0].change, RuleChangeKind::Removed);
     EXPECT_EQ(removed.rules[0].fields.front().oldValue, "2"); // the slave
-    EXPECT_EQ(diffSummary(removed), "RuleCount 4 \u2192 3; 1 rule removed");
+    EXPECT_EQ(diffSummary(removed), "RuleCount 4 -> 3; 1 rule removed");
 }
 
 TEST(ImageDiffTest, ReservedBytesAreListedByOffset)
