@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 170> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 171> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -207,6 +207,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 170> kAddedTexts =
     {Msg::LegendUnused, "unused"},
     {Msg::LegendOverlap, "filled by two rules"},
     {Msg::BitsWord, "bits "},
+    {Msg::ProbeTcpEstimateNote, " on the serial line behind the gateway, without the cyclic delay"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -272,6 +272,7 @@ enum class Msg : int {
     LegendUnused = 1328,
     LegendOverlap = 1329,
     BitsWord = 1330,
+    ProbeTcpEstimateNote = 1331,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -316,7 +316,12 @@ void ProbeDialog::start()
     options.writeArea = *area;
     if (options.sendWrites) {
         const WritePlan plan = writePlan(rules_);
-        if (plan.requests > 0 && !boxes_.question(writeQuestionText(plan, strings_)))
+        const bool confirmed =
+            plan.requests == 0 || boxes_.question(writeQuestionText(plan, strings_));
+        // The results stay in front of the editor once the question has gone.
+        raise();
+        activateWindow();
+        if (!confirmed)
             return;
     }
     setup_.endpoint = *target;
@@ -418,6 +423,8 @@ void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
     QString text = qs(passCountsText(pass, strings_)) + "\n" +
                    qs(strings_[Msg::ProbePassMeasured]) + ms(static_cast<double>(pass.passUs)) +
                    qs(strings_[Msg::ProbePassEstimated]) + ms(estimate);
+    if (tcp)
+        text += qs(strings_[Msg::ProbeTcpEstimateNote]);
     if (pass.stopped) {
         text += ". " + qs(strings_[Msg::ProbeStopped]);
         if (pass.lastSent >= 0)

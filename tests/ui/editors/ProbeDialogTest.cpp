@@ -92,6 +92,8 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
     EXPECT_EQ(cellText(probe, 2, 6), "exception 2: Illegal data address");
     EXPECT_NE(probe.results()->item(0, 0)->background(), probe.results()->item(1, 0)->background());
     EXPECT_TRUE(probe.summary()->text().startsWith("Answered: 1, timed out: 1, failed: 1"));
+    // Over TCP the estimate says what it models.
+    EXPECT_NE(probe.summary()->text().indexOf("without the cyclic delay"), -1);
     EXPECT_EQ(probe.progress()->value(), 3);
     EXPECT_TRUE(probe.startButton()->isEnabled());
 
