@@ -68,21 +68,19 @@ std::string placeOf(const pugi::xml_node& element)
 // The first value of the document that an XML 1.0 file cannot hold, said with its place.
 std::optional<std::string> unsafeValue(const pugi::xml_node& node)
 {
-    const auto check = [&](const char* value,
-                           const std::string& place) -> std::optional<std::string> {
-        if (const std::optional<UnsafeCharacter> found = findXmlUnsafeCharacter(value))
-            return place + " holds " + found->description +
-                   ", which the file cannot hold; remove it and save again";
-        return std::nullopt;
+    // The place is worded only for the value that fails: most saves have none.
+    const auto said = [](const UnsafeCharacter& found, const std::string& place) {
+        return place + " holds " + found.description +
+               ", which the file cannot hold; remove it and save again";
     };
     if (node.type() == pugi::node_element)
         for (const pugi::xml_attribute& attribute : node.attributes())
-            if (auto found = check(attribute.value(), placeOf(node) + ", " + attribute.name()))
-                return found;
+            if (const auto found = findXmlUnsafeCharacter(attribute.value()))
+                return said(*found, placeOf(node) + ", " + attribute.name());
     if (node.type() == pugi::node_pcdata || node.type() == pugi::node_cdata ||
         node.type() == pugi::node_comment)
-        if (auto found = check(node.value(), std::string(node.parent().name()) + " text"))
-            return found;
+        if (const auto found = findXmlUnsafeCharacter(node.value()))
+            return said(*found, std::string(node.parent().name()) + " text");
     for (const pugi::xml_node& child : node.children())
         if (auto found = unsafeValue(child))
             return found;

@@ -3,6 +3,9 @@
 #include "base/Text.h"
 
 #include <algorithm>
+#include <map>
+#include <string_view>
+#include <tuple>
 #include <utility>
 
 namespace telvan {
@@ -112,20 +115,26 @@ std::string sharedBytes(const std::string& a, const std::string& b)
 
 std::vector<Problem> listedProblems(const std::vector<Problem>& problems)
 {
+    // Each overlap comes twice, once from each row, each naming its own bytes.
+    std::map<std::tuple<std::string_view, int, int>, const Problem*> overlaps;
+    for (const Problem& problem : problems)
+        if (problem.otherRow > 0)
+            overlaps.emplace(std::tuple<std::string_view, int, int>(problem.section, problem.row,
+                                                                    problem.otherRow),
+                             &problem);
     std::vector<Problem> listed;
+    listed.reserve(problems.size());
     for (const Problem& problem : problems) {
         if (problem.otherRow > 0 && problem.row > problem.otherRow)
             continue;
         listed.push_back(problem);
         if (problem.otherRow == 0)
             continue;
-        // Each row's problem names its own bytes; the list names those both fill.
-        const auto partner = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
-            return p.section == problem.section && p.row == problem.otherRow &&
-                   p.otherRow == problem.row;
-        });
-        if (partner != problems.end())
-            listed.back().value = sharedBytes(problem.value, partner->value);
+        // The list names the bytes both rows fill.
+        const auto partner = overlaps.find(
+            std::tuple<std::string_view, int, int>(problem.section, problem.otherRow, problem.row));
+        if (partner != overlaps.end())
+            listed.back().value = sharedBytes(problem.value, partner->second->value);
     }
     std::stable_sort(listed.begin(), listed.end(), [](const Problem& a, const Problem& b) {
         return static_cast<int>(a.severity) < static_cast<int>(b.severity);

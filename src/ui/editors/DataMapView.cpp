@@ -56,34 +56,46 @@ int DataMapView::legendHeight() const
     return ((items + perLine - 1) / perLine) * kLegendLineHeight;
 }
 
-void DataMapView::paintLegend(QPainter& painter, int top) const
+void DataMapView::paintLegend(QPainter& target, int top) const
 {
-    const int perLine = (kBytesPerLine * kCellWidth) / kLegendItemWidth;
-    int item = 0;
-    const auto entry = [&](const QBrush& swatch, const QString& text) {
-        const QRect place(kMargin + (item % perLine) * kLegendItemWidth,
-                          top + (item / perLine) * kLegendLineHeight, kLegendItemWidth,
-                          kLegendLineHeight);
-        const QRect box(place.left(), place.top() + 2, kCellWidth, kLegendLineHeight - 4);
-        painter.fillRect(box, kUnused);
-        painter.fillRect(box, swatch);
-        painter.setPen(kGridLine);
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
-        painter.setPen(palette().text().color());
-        const QRect label = place.adjusted(kCellWidth + 4, 0, -6, 0);
-        painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
-                         painter.fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
-        ++item;
-    };
-    entry(QBrush(kUnused), qs(strings_[Msg::LegendUnused]));
-    entry(QBrush(kOverlap, Qt::DiagCrossPattern), qs(strings_[Msg::LegendOverlap]));
+    // Drawn once for a set of rows and names: an edit that only moves a rule keeps it.
+    std::vector<std::pair<int, QString>> key;
+    key.reserve(spans_.size());
     for (const RuleSpan& span : spans_) {
         const auto name = names_.find(span.row);
-        entry(
-            QBrush(rowColour(span.row)),
-            qs(strings_[Msg::RowWord]) + QString::number(span.row) +
-                (name == names_.end() || name->second.isEmpty() ? QString() : ": " + name->second));
+        key.emplace_back(span.row, name == names_.end() ? QString() : name->second);
     }
+    const QSize size(2 * kMargin + kBytesPerLine * kCellWidth, legendHeight());
+    if (key != legendKey_ || legendImage_.size() != size) {
+        legendKey_ = std::move(key);
+        legendImage_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        legendImage_.fill(palette().window().color());
+        QPainter painter(&legendImage_);
+        painter.setFont(target.font());
+        const int perLine = (kBytesPerLine * kCellWidth) / kLegendItemWidth;
+        int item = 0;
+        const auto entry = [&](const QBrush& swatch, const QString& text) {
+            const QRect place(kMargin + (item % perLine) * kLegendItemWidth,
+                              (item / perLine) * kLegendLineHeight, kLegendItemWidth,
+                              kLegendLineHeight);
+            const QRect box(place.left(), place.top() + 2, kCellWidth, kLegendLineHeight - 4);
+            painter.fillRect(box, kUnused);
+            painter.fillRect(box, swatch);
+            painter.setPen(kGridLine);
+            painter.drawRect(box.adjusted(0, 0, -1, -1));
+            painter.setPen(palette().text().color());
+            const QRect label = place.adjusted(kCellWidth + 4, 0, -6, 0);
+            painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
+            ++item;
+        };
+        entry(QBrush(kUnused), qs(strings_[Msg::LegendUnused]));
+        entry(QBrush(kOverlap, Qt::DiagCrossPattern), qs(strings_[Msg::LegendOverlap]));
+        for (const auto& [row, name] : legendKey_)
+            entry(QBrush(rowColour(row)), qs(strings_[Msg::RowWord]) + QString::number(row) +
+                                              (name.isEmpty() ? QString() : ": " + name));
+    }
+    target.drawImage(0, top, legendImage_);
 }
 
 void DataMapView::setRules(std::vector<RuleSpan> spans, std::map<int, QString> descriptions,
@@ -103,8 +115,10 @@ void DataMapView::setRules(std::vector<RuleSpan> spans, std::map<int, QString> d
             byteRows_[static_cast<std::size_t>(byte)].push_back(span.row);
     }
     // The legend grows with the rules.
-    setMinimumSize(sizeHint());
-    updateGeometry();
+    if (minimumSize() != sizeHint()) {
+        setMinimumSize(sizeHint());
+        updateGeometry();
+    }
     update();
 }
 

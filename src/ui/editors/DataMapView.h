@@ -8,6 +8,7 @@
 #include "bus/ProbeRules.h"
 #include "lang/ULanguage.h"
 
+#include <QImage>
 #include <QWidget>
 
 class QPainter;
@@ -72,6 +73,9 @@ private:
     std::vector<RuleSpan> spans_;
     std::map<int, QString> descriptions_;
     std::map<int, QString> names_;
+    // The legend as last drawn, and the rows and names it shows.
+    mutable QImage legendImage_;
+    mutable std::vector<std::pair<int, QString>> legendKey_;
     // For each byte, the rows covering it; for each bit, the rows covering that bit.
     std::vector<std::vector<int>> byteRows_;
     std::vector<std::vector<int>> bitRows_;
