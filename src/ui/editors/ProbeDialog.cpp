@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -178,7 +179,7 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     results_->verticalHeader()->hide();
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    const int widths[kColumns] = {45, 160, 50, 70, 65, 50, 220, 70, 0};
+    const int widths[kColumns] = {45, 150, 50, 190, 65, 50, 210, 70, 0};
     for (int column = 0; column < kValues; ++column)
         results_->setColumnWidth(column, widths[column]);
     results_->horizontalHeader()->setStretchLastSection(true);
@@ -219,6 +220,16 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     layout->addLayout(where);
     layout->addLayout(buttons);
     layout->addWidget(results_, 1);
+    // The whole value list of the selected rule, which the grid's cell may cut.
+    details_ = new QPlainTextEdit(this);
+    details_->setObjectName("M_Details");
+    details_->setReadOnly(true);
+    details_->setMaximumHeight(64);
+    layout->addWidget(details_);
+    connect(results_, &QTableWidget::currentCellChanged, this, [this](int line) {
+        const QTableWidgetItem* values = line >= 0 ? results_->item(line, kValues) : nullptr;
+        details_->setPlainText(values ? values->toolTip() : QString());
+    });
     layout->addWidget(summary_);
     setRunning(false);
     resize(1040, 560);
@@ -393,7 +404,10 @@ void ProbeDialog::showOutcome(std::size_t index, const RuleOutcome& outcome)
         results_->item(line, kValues)->setToolTip(qs(outcomeValuesText(rule, outcome)));
     } else {
         results_->item(line, kValues)->setText(qs(outcomeValuesText(rule, outcome)));
+        results_->item(line, kValues)->setToolTip(qs(outcomeValuesText(rule, outcome)));
     }
+    if (results_->currentRow() == line)
+        details_->setPlainText(results_->item(line, kValues)->toolTip());
     filling_ = false;
     for (int column = 0; column < kColumns; ++column)
         results_->item(line, column)->setBackground(statusColour(outcome.status));

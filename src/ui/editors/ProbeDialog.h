@@ -14,6 +14,7 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -59,6 +60,7 @@ public:
     QProgressBar* progress() const { return progress_; }
     QTableWidget* results() const { return results_; }
     QLabel* summary() const { return summary_; }
+    QPlainTextEdit* details() const { return details_; }
     const std::vector<ProbeRule>& rules() const { return rules_; }
     const std::optional<ProbePass>& lastPass() const { return lastPass_; }
 
@@ -108,6 +110,7 @@ private:
     QProgressBar* progress_;
     QTableWidget* results_;
     QLabel* summary_;
+    QPlainTextEdit* details_;
     // Last, so that it is joined before the widgets it reports to go away.
     std::jthread worker_;
 };

@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -88,6 +89,10 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
 
     EXPECT_EQ(cellText(probe, 0, 6), "answered");
     EXPECT_EQ(cellText(probe, 0, 8), "41394 (-24142) 0xA1B2");
+    // The whole list is in the tool tip and, for the selected rule, in the details pane.
+    EXPECT_EQ(probe.results()->item(0, 8)->toolTip(), "41394 (-24142) 0xA1B2");
+    probe.results()->setCurrentCell(0, 0);
+    EXPECT_EQ(probe.details()->toPlainText(), "41394 (-24142) 0xA1B2");
     EXPECT_EQ(cellText(probe, 1, 6), "time-out");
     EXPECT_EQ(cellText(probe, 2, 6), "exception 2: Illegal data address");
     EXPECT_NE(probe.results()->item(0, 0)->background(), probe.results()->item(1, 0)->background());
