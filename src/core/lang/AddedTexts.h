@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 171> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 174> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -208,6 +208,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 171> kAddedTexts =
     {Msg::LegendOverlap, "filled by two rules"},
     {Msg::BitsWord, "bits "},
     {Msg::ProbeTcpEstimateNote, " on the serial line behind the gateway, without the cyclic delay"},
+    {Msg::ReportTechnicianLabel, "Technician (may stay empty, to fill in by hand):"},
+    {Msg::ReportRemarksLabel, "Remarks (may stay empty):"},
+    {Msg::ReportWritten, "The report was written to: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

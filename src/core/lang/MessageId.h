@@ -273,6 +273,9 @@ enum class Msg : int {
     LegendOverlap = 1329,
     BitsWord = 1330,
     ProbeTcpEstimateNote = 1331,
+    ReportTechnicianLabel = 1332,
+    ReportRemarksLabel = 1333,
+    ReportWritten = 1334,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -24,7 +24,9 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTimer>
@@ -292,15 +294,35 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
             this, qs(strings_[Msg::ReportSaveTitle]),
             qpath(state_.ProjectDir / (state_.settings.ProjectName + " report.pdf")),
             "PDF (*.pdf)");
-        if (!file.isEmpty())
-            writeReport(file.toStdU16String());
+        if (file.isEmpty())
+            return;
+        // The technician's name and remarks go on the report; both may stay empty.
+        bool given = false;
+        const QString technician = QInputDialog::getText(this, qs(strings_[Msg::ReportSaveTitle]),
+                                                         qs(strings_[Msg::ReportTechnicianLabel]),
+                                                         QLineEdit::Normal, QString(), &given);
+        if (!given)
+            return;
+        const QString remarks = QInputDialog::getMultiLineText(
+            this, qs(strings_[Msg::ReportSaveTitle]), qs(strings_[Msg::ReportRemarksLabel]),
+            QString(), &given);
+        if (!given)
+            return;
+        const std::filesystem::path pdf = file.toStdU16String();
+        if (writeReport(pdf, toStd(technician), toStd(remarks)))
+            services_.boxes.information(strings_[Msg::ReportWritten] + pathToUtf8(pdf));
     }
 }
 
-bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf)
+bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf, const std::string& technician,
+                                    const std::string& remarks)
 {
-    const ReportWrite written = writeCommissioningReport(
-        {.projectDir = state_.ProjectDir, .configurationName = state_.settings.ProjectName}, pdf);
+    const ReportWrite written =
+        writeCommissioningReport({.projectDir = state_.ProjectDir,
+                                  .configurationName = state_.settings.ProjectName,
+                                  .technician = technician,
+                                  .remarks = remarks},
+                                 pdf);
     if (!written.written) {
         services_.boxes.error(strings_[Msg::ReportNotWritten] + written.failure);
         return false;

@@ -76,7 +76,8 @@ public:
     void Change_Language();
     // Writes the commissioning report of the open configuration to `pdf` and opens it; says why
     // when it could not.
-    bool writeReport(const std::filesystem::path& pdf);
+    bool writeReport(const std::filesystem::path& pdf, const std::string& technician = {},
+                     const std::string& remarks = {});
     // Writes the settings file; false when it could not be written.
     SaveResult Save_Setting();
     // Enables the update timer exactly when both internet flags are set; a running timer keeps

@@ -1,5 +1,7 @@
 #include "update/UBoot.h"
 
+#include <cstdio>
+
 #include "ProgramFixture.h"
 #include "app/UTelvanoFirmWare.h"
 #include "image/USaveBincc.h"
@@ -202,6 +204,18 @@ TEST_F(UpdateDialogTest, ReportIsWrittenForTheOpenConfigurationAndOpened)
     EXPECT_EQ(readFile(pdf).substr(0, 5), "%PDF-");
     EXPECT_EQ(urls.opened.back(), "file://" + pdf.string());
     EXPECT_TRUE(boxes.shown.empty());
+
+    // The technician and remarks the window asks for go on the report.
+    ASSERT_TRUE(main().writeReport(pdf, "J. Rossi", "Pumps checked"));
+    FILE* pipe = popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    pclose(pipe);
+    EXPECT_NE(text.find("J. Rossi"), std::string::npos);
+    EXPECT_NE(text.find("Pumps checked"), std::string::npos);
 
     EXPECT_FALSE(main().writeReport(appDir / "no-such-folder" / "r.pdf"));
     ASSERT_EQ(boxes.shown.size(), 1u);
