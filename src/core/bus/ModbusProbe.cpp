@@ -182,24 +182,20 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
             failure = {PortFailure::Busy, "locked by process " + std::to_string(*pid)};
             return nullptr;
         }
-        // An index outside the list is sent to the device as its fallback rate.
-        const auto baud = static_cast<std::size_t>(parameters.baudRate);
-        const std::uint32_t rate = baud < kBaudRates.size() ? kBaudRates[baud] : kFallbackBaudRate;
-        context->modbus =
-            modbus_new_rtu(endpoint.serialPort.c_str(), static_cast<int>(rate),
-                           parityLetter(parameters.parity), 8, parameters.stopBits == 1 ? 2 : 1);
+        // An index outside the list runs at the rate the device images carry for it.
+        context->modbus = modbus_new_rtu(
+            endpoint.serialPort.c_str(), static_cast<int>(baudRateOfIndex(parameters.baudRate)),
+            parityLetter(parameters.parity), 8, parameters.stopBits == 1 ? 2 : 1);
     }
     if (!context->modbus) {
         failure = {PortFailure::Other, systemErrorText(errno)};
         return nullptr;
     }
     context->timeout = probeTimeout(parameters);
-    if (!context->tcp) {
-        const auto baud = static_cast<std::size_t>(parameters.baudRate);
-        const std::uint32_t rate = baud < kBaudRates.size() ? kBaudRates[baud] : kFallbackBaudRate;
+    if (!context->tcp)
         context->silentInterval =
-            std::max(std::chrono::microseconds(1750), std::chrono::microseconds(38'500'000 / rate));
-    }
+            std::max(std::chrono::microseconds(1750),
+                     std::chrono::microseconds(38'500'000 / baudRateOfIndex(parameters.baudRate)));
     const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(context->timeout);
     modbus_set_response_timeout(context->modbus,
                                 static_cast<std::uint32_t>(timeout.count() / 1000000),

@@ -43,6 +43,14 @@ inline constexpr std::array<std::uint32_t, 8> kBaudRates = {1200,  2400,  4800, 
                                                             19200, 38400, 57600, 115200};
 // The rate the device images carry for a baud-rate index outside the list.
 inline constexpr std::uint32_t kFallbackBaudRate = 9600;
+
+// The baud rate of a list index as the device images carry it.
+constexpr std::uint32_t baudRateOfIndex(long long index)
+{
+    return index >= 0 && index < static_cast<long long>(kBaudRates.size())
+               ? kBaudRates[static_cast<std::size_t>(index)]
+               : kFallbackBaudRate;
+}
 inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN"};
 inline constexpr std::array<const char*, 2> kStopBitsItems = {"1 Stop Bits", "2 Stop Bits"};
 

@@ -149,11 +149,7 @@ void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
     }
 
     block[block::kModbusSerialRs232] = is(content.serial, "0") ? 1 : 0;
-    const std::int32_t baudIndex = integerOr(content.baudRate, 7);
-    putU32(block, block::kModbusBaudRate,
-           baudIndex >= 0 && baudIndex < static_cast<std::int32_t>(kBaudRates.size())
-               ? kBaudRates[static_cast<std::size_t>(baudIndex)]
-               : kFallbackBaudRate);
+    putU32(block, block::kModbusBaudRate, baudRateOfIndex(integerOr(content.baudRate, 7)));
     block[block::kModbusParity] = static_cast<std::uint8_t>(integerOr(content.parity, 0));
     const auto stopBits = static_cast<std::uint8_t>(integerOr(content.stopBits, 0));
     block[block::kModbusStopBits] = stopBits == 1 ? 2 : stopBits;

@@ -57,9 +57,6 @@ std::string describe(const Problem& problem, const LangStrings& strings)
     return text + ": " + message + problem.value;
 }
 
-namespace {
-
-// `text` with %1, %2... replaced by `values`, so that a translation can put them in its order.
 std::string withValues(std::string text, std::initializer_list<std::string> values)
 {
     int number = 1;
@@ -70,8 +67,6 @@ std::string withValues(std::string text, std::initializer_list<std::string> valu
     }
     return text;
 }
-
-} // namespace
 
 std::string describeForList(const Problem& problem, const LangStrings& strings)
 {

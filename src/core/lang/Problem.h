@@ -4,6 +4,7 @@
 #include "lang/MessageId.h"
 #include "lang/ULanguage.h"
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ struct Problem
 // - in an editor's table: "Error row N" + MESSAGE + VALUE, or MESSAGE + VALUE for a field;
 // - an overlap: "row N fills bytes VALUE, which row M also fills" (or "takes" in the Write table).
 std::string describe(const Problem& problem, const LangStrings& strings);
+
+// `text` with %1, %2... replaced by `values`, so that a translation can put them in its order.
+std::string withValues(std::string text, std::initializer_list<std::string> values);
 
 // The last byte of the converter's data area, which the list names when a rule runs past it.
 inline constexpr int kLastDataAreaByte = 1499;

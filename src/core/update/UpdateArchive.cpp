@@ -12,6 +12,7 @@
 #include <openssl/evp.h>
 
 #include <algorithm>
+#include <array>
 #include <ctime>
 
 namespace telvan {
@@ -191,17 +192,18 @@ ArchiveWrite archiveUpdate(const fs::path& projectDir, const fs::path& jobFile,
         manifest.checksum = inspectBank1({reinterpret_cast<const std::uint8_t*>(bank1.bytes.data()),
                                           bank1.bytes.size()})
                                 .storedChecksum;
+    const std::array<fs::path, 4> otherFiles = {projectDir / kParGenFileName,
+                                                projectDir / kDmxDefaultsFileName,
+                                                projectDir / kModbusAccessFileName, jobFile};
+    std::array<FileBytes, 4> others;
     std::vector<std::pair<fs::path, const FileBytes*>> copies;
-    std::vector<FileBytes> others;
-    others.reserve(4);
-    for (const fs::path& file : {projectDir / kParGenFileName, projectDir / kDmxDefaultsFileName,
-                                 projectDir / kModbusAccessFileName, jobFile}) {
-        others.push_back(readRegularFile(file));
-        if (others.back().status == ReadStatus::Missing)
+    for (std::size_t index = 0; index < otherFiles.size(); ++index) {
+        others[index] = readRegularFile(otherFiles[index]);
+        if (others[index].status == ReadStatus::Missing)
             continue; // a project file that was never saved is not part of the record
-        if (!others.back())
-            return {std::nullopt, pathToUtf8(file) + ": " + others.back().reason};
-        copies.emplace_back(file.filename(), &others.back());
+        if (!others[index])
+            return {std::nullopt, pathToUtf8(otherFiles[index]) + ": " + others[index].reason};
+        copies.emplace_back(otherFiles[index].filename(), &others[index]);
     }
     copies.emplace_back(kBank1FileName, &bank1);
     copies.emplace_back(kBank2FileName, &bank2);

@@ -6,6 +6,8 @@
 #include "lang/AddedTexts.h"
 #include "lang/ULanguage.h"
 
+#include <functional>
+
 namespace telvan {
 
 struct DialogContext
@@ -23,12 +25,25 @@ struct DialogContext
             services.boxes.error(withFileName(saveProblemText(saved, strings), pathToUtf8(file)));
         return saved;
     }
-    // What to do with a window's unsaved changes: Save, Discard changes or Keep editing.
-    UnsavedChoice askAboutUnsavedChanges() const
+    // Cancel, Escape and the close button of an editor: true when the window may close as it
+    // is (nothing `changed`, or the user discards the changes). Save runs `save`, which closes
+    // the window once saved; Keep editing keeps it open.
+    bool mayCloseWithoutSaving(bool changed, const std::function<void()>& save) const
     {
-        return services.boxes.unsavedChanges(text(Msg::UnsavedQuestion), text(Msg::UnsavedSave),
-                                             text(Msg::UnsavedDiscard),
-                                             text(Msg::UnsavedKeepEditing));
+        if (!changed)
+            return true;
+        switch (services.boxes.unsavedChanges(text(Msg::UnsavedQuestion), text(Msg::UnsavedSave),
+                                              text(Msg::UnsavedDiscard),
+                                              text(Msg::UnsavedKeepEditing))) {
+        case UnsavedChoice::Save:
+            save();
+            return false;
+        case UnsavedChoice::Discard:
+            return true;
+        case UnsavedChoice::KeepEditing:
+            break;
+        }
+        return false;
     }
     // Tells the user why `file` could not be loaded, when it exists but could not; the editor
     // then shows its defaults.

@@ -200,9 +200,8 @@ QString ProblemsPanel::countText() const
                    QString::number(warnings_) +
                    qs(strings_[warnings_ == 1 ? Msg::WarningCountOne : Msg::WarningsCount]);
     if (hidden_ > 0)
-        text += qs(strings_[Msg::HiddenTableCount])
-                    .replace("%1", QString::number(hidden_))
-                    .replace("%2", qs(tableHeading(hiddenSection_, strings_)));
+        text += qs(withValues(strings_[Msg::HiddenTableCount],
+                              {std::to_string(hidden_), tableHeading(hiddenSection_, strings_)}));
     return text;
 }
 

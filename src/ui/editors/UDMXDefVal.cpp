@@ -338,20 +338,8 @@ void TFDMXDefVal::Btn_OKClick()
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.
 void TFDMXDefVal::reject()
 {
-    if (!(!undoStack_->isClean())) {
+    if (context_.mayCloseWithoutSaving(!undoStack_->isClean(), [this] { Btn_OKClick(); }))
         QDialog::reject();
-        return;
-    }
-    switch (context_.askAboutUnsavedChanges()) {
-    case UnsavedChoice::Save:
-        Btn_OKClick(); // closes the window once saved
-        return;
-    case UnsavedChoice::Discard:
-        QDialog::reject();
-        return;
-    case UnsavedChoice::KeepEditing:
-        return;
-    }
 }
 
 } // namespace telvan

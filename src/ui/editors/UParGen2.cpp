@@ -384,20 +384,8 @@ bool TFParGen2::FormMouseWheel(QWheelEvent* event)
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.
 void TFParGen2::reject()
 {
-    if (!(values() != shownValues_)) {
+    if (context_.mayCloseWithoutSaving(values() != shownValues_, [this] { Btn_OKClick(); }))
         QDialog::reject();
-        return;
-    }
-    switch (context_.askAboutUnsavedChanges()) {
-    case UnsavedChoice::Save:
-        Btn_OKClick(); // closes the window once saved
-        return;
-    case UnsavedChoice::Discard:
-        QDialog::reject();
-        return;
-    case UnsavedChoice::KeepEditing:
-        return;
-    }
 }
 
 } // namespace telvan

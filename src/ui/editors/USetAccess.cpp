@@ -201,8 +201,8 @@ void TFSetAccess::showProblem(const Problem& problem)
         return;
     if (!pages_->isTabVisible(pages_->indexOf(page))) {
         context_.services.boxes.warning(
-            toStd(qs(context_.text(Msg::HiddenTableProblem))
-                      .replace("%1", qs(tableHeading(problem.section, context_.strings)))));
+            withValues(context_.text(Msg::HiddenTableProblem),
+                       {tableHeading(problem.section, context_.strings)}));
         return;
     }
     pages_->setCurrentWidget(page);
@@ -533,20 +533,8 @@ void TFSetAccess::Btn_PasteRowClick()
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.
 void TFSetAccess::reject()
 {
-    if (!(!undoStack_->isClean())) {
+    if (context_.mayCloseWithoutSaving(!undoStack_->isClean(), [this] { bitbtn1Click(); }))
         QDialog::reject();
-        return;
-    }
-    switch (context_.askAboutUnsavedChanges()) {
-    case UnsavedChoice::Save:
-        bitbtn1Click(); // closes the window once saved
-        return;
-    case UnsavedChoice::Discard:
-        QDialog::reject();
-        return;
-    case UnsavedChoice::KeepEditing:
-        return;
-    }
 }
 
 } // namespace telvan
