@@ -1,7 +1,7 @@
 // What the command line refuses so that nothing of the user's is lost: folders that are not
 // configurations, outputs that are not regular files, imports the program could not read back,
 // reports on a full disk, a configuration another program holds.
-#include "Cli.h"
+#include "CliRun.h"
 
 #include "TempDir.h"
 #include "base/FolderLock.h"
@@ -15,7 +15,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace telvan {
@@ -28,20 +27,8 @@ using test::writeFile;
 
 const fs::path kGolden = fs::path(TELVAN_FIXTURES) / "golden";
 
-struct CliRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(std::vector<std::string> arguments)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = cli::run(arguments, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliRun;
+using test::run;
 
 class CliSafetyTest : public ::testing::Test
 {
@@ -366,18 +353,6 @@ TEST_F(CliSafetyTest, DmxDefaultsAreImportedByChannelNumber)
         << refused.out;
 }
 
-// Fills the file system of `folder` until no byte is left.
-void fill(const fs::path& folder)
-{
-    std::ofstream filler(folder / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
-        filler.flush();
-    std::ofstream small(folder / "filler-small", std::ios::binary);
-    while (small.put('x'))
-        small.flush();
-}
-
 // A report on a full disk says so, and an existing report stays whole.
 TEST_F(CliSafetyTest, AReportOnAFullDiskFailsAndKeepsTheOldOne)
 {
@@ -397,7 +372,7 @@ TEST_F(CliSafetyTest, AReportOnAFullDiskFailsAndKeepsTheOldOne)
         if (cli::run({"report", project.string(), "--output", pdf.string()}, out, err) != 0)
             _exit(10);
         const std::string before = readFile(pdf);
-        fill(disk);
+        test::fillDisk(disk);
         const int full = cli::run({"report", project.string(), "--output", pdf.string()}, out, err);
         const int fresh = cli::run(
             {"report", project.string(), "--output", (disk / "new.pdf").string()}, out, err);

@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "CliRun.h"
 
 #include "TempDir.h"
 #include "update/UpdateArchive.h"
@@ -24,20 +24,8 @@ using test::writeFile;
 
 const fs::path kGolden = fs::path(TELVAN_FIXTURES) / "golden";
 
-struct CliRun
-{
-    int code;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(std::vector<std::string> arguments)
-{
-    std::ostringstream out;
-    std::ostringstream err;
-    const int code = cli::run(arguments, out, err);
-    return {code, out.str(), err.str()};
-}
+using test::CliRun;
+using test::run;
 
 class CliTest : public ::testing::Test
 {
@@ -364,14 +352,9 @@ TEST_F(CliTest, ReportWritesAPdfWithTheConfigurationItsRulesAndTheChecksum)
     const CliRun written = run({"report", (dir / "Hall A").string(), "--output", pdf.string(),
                                 "--technician", "J. Rossi"});
     ASSERT_EQ(written.code, 0) << written.err;
-    const std::string command = "pdftotext -layout '" + pdf.string() + "' -";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    ASSERT_EQ(pclose(pipe), 0);
+    const std::optional<std::string> read = test::pdfText(pdf);
+    ASSERT_TRUE(read);
+    const std::string& text = *read;
     for (const char* expected : {"Commissioning report", "Hall A", "Temperatures", "Relays", "2177",
                                  "J. Rossi", "page 1 of", "House lights"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
@@ -393,13 +376,9 @@ TEST_F(CliTest, ReportFooterKeepsThePageNumberWhateverTheName)
             fs::copy_file(kGolden / "project" / file, dir / name / file);
         const fs::path pdf = dir / "footer.pdf";
         ASSERT_EQ(run({"report", (dir / name).string(), "--output", pdf.string()}).code, 0);
-        FILE* pipe = popen(("pdftotext -layout '" + pdf.string() + "' -").c_str(), "r");
-        ASSERT_TRUE(pipe);
-        std::string text;
-        char buffer[4096];
-        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-            text.append(buffer, n);
-        pclose(pipe);
+        const std::optional<std::string> read = test::pdfText(pdf);
+        ASSERT_TRUE(read);
+        const std::string& text = *read;
         if (name.size() < 20) {
             EXPECT_NE(text.find(name + " \u2013 page 1 of"), std::string::npos);
         }

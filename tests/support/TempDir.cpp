@@ -1,5 +1,6 @@
 #include "TempDir.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -46,6 +47,39 @@ std::string readFile(const fs::path& path)
     std::ostringstream bytes;
     bytes << stream.rdbuf();
     return bytes.str();
+}
+
+void fillDisk(const fs::path& folder)
+{
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+        filler.flush();
+    std::ofstream small(folder / "filler-small", std::ios::binary);
+    while (small.put('x'))
+        small.flush();
+}
+
+void unfillDisk(const fs::path& folder)
+{
+    fs::remove(folder / "filler");
+    fs::remove(folder / "filler-small");
+}
+
+std::optional<std::string> pdfText(const fs::path& pdf, bool layout)
+{
+    const std::string command =
+        std::string("pdftotext ") + (layout ? "-layout '" : "'") + pdf.string() + "' -";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string text;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        text.append(buffer, n);
+    if (pclose(pipe) != 0)
+        return std::nullopt;
+    return text;
 }
 
 } // namespace telvan::test

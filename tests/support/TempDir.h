@@ -1,6 +1,7 @@
 #pragma once
 // A fresh folder for one test, removed afterwards.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,13 @@ private:
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
 std::string readFile(const std::filesystem::path& path);
+
+// Fills the file system of `folder` until no byte is left, and frees it again.
+void fillDisk(const std::filesystem::path& folder);
+void unfillDisk(const std::filesystem::path& folder);
+
+// The text of a PDF as pdftotext, a program apart, reads it (with -layout when asked); nothing
+// when pdftotext fails.
+std::optional<std::string> pdfText(const std::filesystem::path& pdf, bool layout = true);
 
 } // namespace telvan::test

@@ -26,24 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::readFile;
 
-// Fills the file system of `folder` until no byte is left.
-void fill(const fs::path& folder)
-{
-    std::ofstream filler(folder / "filler", std::ios::binary);
-    const std::string block(4096, 'x');
-    while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
-        filler.flush();
-    std::ofstream small(folder / "filler-small", std::ios::binary);
-    while (small.put('x'))
-        small.flush();
-}
-
-void unfill(const fs::path& folder)
-{
-    fs::remove(folder / "filler");
-    fs::remove(folder / "filler-small");
-}
-
 struct SaveCase
 {
     const char* name;
@@ -115,9 +97,9 @@ int runCases(const fs::path& root)
         std::vector<std::string> before;
         for (const fs::path& file : save.files)
             before.push_back(readFile(file));
-        fill(root);
+        test::fillDisk(root);
         const bool saved = save.save(true);
-        unfill(root);
+        test::unfillDisk(root);
         if (saved) {
             std::cerr << save.name << ": a save on a full file system reported success\n";
             ++failures;

@@ -1,7 +1,5 @@
 #include "update/UBoot.h"
 
-#include <cstdio>
-
 #include "ProgramFixture.h"
 #include "app/UTelvanoFirmWare.h"
 #include "image/USaveBincc.h"
@@ -207,15 +205,10 @@ TEST_F(UpdateDialogTest, ReportIsWrittenForTheOpenConfigurationAndOpened)
 
     // The technician and remarks the window asks for go on the report.
     ASSERT_TRUE(main().writeReport(pdf, "J. Rossi", "Pumps checked"));
-    FILE* pipe = popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string text;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        text.append(buffer, n);
-    pclose(pipe);
-    EXPECT_NE(text.find("J. Rossi"), std::string::npos);
-    EXPECT_NE(text.find("Pumps checked"), std::string::npos);
+    const std::optional<std::string> text = test::pdfText(pdf, false);
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("J. Rossi"), std::string::npos);
+    EXPECT_NE(text->find("Pumps checked"), std::string::npos);
 
     EXPECT_FALSE(main().writeReport(appDir / "no-such-folder" / "r.pdf"));
     ASSERT_EQ(boxes.shown.size(), 1u);
