@@ -1,19 +1,15 @@
 #include "bus/ModbusFrames.h"
 
+#include "image/RuleRecord.h"
+
 #include <algorithm>
 
 namespace telvan::modbusframe {
 
 namespace {
 
-constexpr std::uint8_t kReadCoils = 1;
-constexpr std::uint8_t kReadDiscreteInputs = 2;
-constexpr std::uint8_t kReadHoldingRegisters = 3;
-constexpr std::uint8_t kReadInputRegisters = 4;
-constexpr std::uint8_t kWriteSingleCoil = 5;
-constexpr std::uint8_t kWriteSingleRegister = 6;
-constexpr std::uint8_t kWriteMultipleCoils = 15;
-constexpr std::uint8_t kWriteMultipleRegisters = 16;
+using namespace telvan::modbus;
+
 constexpr std::uint8_t kExceptionBit = 0x80;
 
 void putU16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
