@@ -107,30 +107,48 @@ QString rulesTable(const CellTable& table, AccessTableKind kind)
     return html + "</table>";
 }
 
-// The data area of the table the device uses, a cell a byte, each rule in its own colour.
-QImage dataMap(const CellTable& table, AccessTableKind kind)
+constexpr QColor kMapOverlap(0xD0, 0x10, 0x10);
+
+QColor ruleColour(int row)
 {
+    return QColor::fromHsv(ruleHue(row), kRuleSaturation, kRuleValue);
+}
+
+// The data area of the table the device uses, a cell a byte, each rule in its own colour; the
+// first byte of each line at the left, the byte within the line along the top.
+QImage dataMap(const std::vector<RuleSpan>& spans)
+{
+    constexpr int kLeft = 40, kTop = 16;
     const int lines = (kDataAreaBytes + kMapBytesPerLine - 1) / kMapBytesPerLine;
-    QImage image(kMapBytesPerLine * kMapCell + 1, lines * kMapCell + 1, QImage::Format_RGB32);
+    QImage image(kLeft + kMapBytesPerLine * kMapCell + 1, kTop + lines * kMapCell + 1,
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
+    QFont font = painter.font();
+    font.setPixelSize(9);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    for (int line = 0; line < lines; ++line)
+        painter.drawText(QRect(0, kTop + line * kMapCell, kLeft - 4, kMapCell),
+                         Qt::AlignRight | Qt::AlignVCenter,
+                         QString::number(line * kMapBytesPerLine));
+    for (int column = 0; column < kMapBytesPerLine; column += 10)
+        painter.drawText(QRect(kLeft + column * kMapCell, 0, 4 * kMapCell, kTop),
+                         Qt::AlignLeft | Qt::AlignVCenter, "+" + QString::number(column));
     std::vector<int> owners(kDataAreaBytes * 8, 0), counts(kDataAreaBytes * 8, 0);
-    for (const RuleSpan& span : ruleSpans(table, kind))
+    for (const RuleSpan& span : spans)
         for (int bit = span.firstBit; bit < span.firstBit + span.bitCount; ++bit) {
             owners[static_cast<std::size_t>(bit)] = span.row;
             ++counts[static_cast<std::size_t>(bit)];
         }
     for (int byte = 0; byte < kDataAreaBytes; ++byte) {
-        const QRect cell((byte % kMapBytesPerLine) * kMapCell, (byte / kMapBytesPerLine) * kMapCell,
-                         kMapCell, kMapCell);
+        const QRect cell(kLeft + (byte % kMapBytesPerLine) * kMapCell,
+                         kTop + (byte / kMapBytesPerLine) * kMapCell, kMapCell, kMapCell);
         for (int bit = 0; bit < 8; ++bit) {
             const std::size_t index = static_cast<std::size_t>(byte * 8 + bit);
             if (!owners[index])
                 continue;
-            const QColor colour =
-                counts[index] > 1
-                    ? QColor(0xD0, 0x10, 0x10)
-                    : QColor::fromHsv(static_cast<int>(owners[index] * 137.508) % 360, 110, 235);
+            const QColor colour = counts[index] > 1 ? kMapOverlap : ruleColour(owners[index]);
             painter.fillRect(
                 QRect(cell.left() + bit * kMapCell / 8, cell.top(), kMapCell / 8 + 1, kMapCell),
                 colour);
@@ -139,6 +157,32 @@ QImage dataMap(const CellTable& table, AccessTableKind kind)
         painter.drawRect(cell);
     }
     return image;
+}
+
+// The key of the map: a colour swatch for each rule with its row, name and bytes, then the
+// overlap and unused colours, and the rules that ask for bytes past the area's end.
+QString mapLegend(const std::vector<RuleSpan>& spans, const CellTable& table, AccessTableKind kind)
+{
+    const auto swatch = [](const QColor& colour, const QString& text) {
+        return "<tr><td width='18' bgcolor='" + colour.name() + "'>&nbsp;</td><td>" + text +
+               "</td></tr>";
+    };
+    QString html = "<table class='grid' cellspacing='0'>";
+    QString overflow;
+    for (const RuleSpan& span : spans) {
+        const std::string& name = table.at(accessColumnOf(kind, access::kMnemonic), span.row);
+        html += swatch(ruleColour(span.row),
+                       "Row " + QString::number(span.row) + (name.empty() ? "" : ": " + esc(name)) +
+                           (span.firstByte() == span.lastByte() ? " (byte " : " (bytes ") +
+                           esc(byteRangeText(span)) + ")");
+        if (span.overflowBits > 0)
+            overflow += "<p style='color:#D01010'>Row " + QString::number(span.row) +
+                        " asks for " + QString::number((span.overflowBits + 7) / 8) +
+                        " bytes past byte " + QString::number(kDataAreaBytes - 1) +
+                        ", where the data area ends.</p>";
+    }
+    html += swatch(kMapOverlap, "filled by two rules") + swatch(Qt::white, "unused");
+    return html + "</table>" + overflow;
 }
 
 std::string sha256Of(std::span<const std::uint8_t> bytes)
@@ -239,7 +283,9 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
 
     html += QString("<h2 style='page-break-before: always'>Data area (%1 table)</h2>")
                 .arg(project.used == AccessTableKind::Read ? "read" : "write");
-    html += "<p><img src='datamap.png' width='480'></p>";
+    const std::vector<RuleSpan> spans = ruleSpans(project.tables.table(project.used), project.used);
+    html += "<p><img src='datamap.png' width='512'></p>" +
+            mapLegend(spans, project.tables.table(project.used), project.used);
 
     html += "<h2>Bus timing</h2><p>One pass over the rules: " +
             esc(millisecondsText(check.timing.passAnsweredUs)) + " answered, " +
@@ -313,7 +359,7 @@ ReportWrite writeCommissioningReport(const ReportRequest& request, const std::fi
     QTextDocument document;
     const ReportProject project = readReportProject(request.projectDir);
     document.addResource(QTextDocument::ImageResource, QUrl("datamap.png"),
-                         dataMap(project.tables.table(project.used), project.used));
+                         dataMap(ruleSpans(project.tables.table(project.used), project.used)));
     document.setHtml(reportHtml(request, project));
 
     QPainter painter;

@@ -356,7 +356,9 @@ TEST_F(CliTest, ReportWritesAPdfWithTheConfigurationItsRulesAndTheChecksum)
     ASSERT_TRUE(read);
     const std::string& text = *read;
     for (const char* expected : {"Commissioning report", "Hall A", "Temperatures", "Relays", "2177",
-                                 "J. Rossi", "page 1 of", "House lights"})
+                                 "J. Rossi", "page 1 of", "House lights",
+                                 // the map's key: each rule's colour with its row and bytes
+                                 "Row 1: Temperatures (bytes 0\u201319)", "Row 5: Door (byte 2)", "by two rules"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Disabled"), std::string::npos); // a rule that is not enabled
 

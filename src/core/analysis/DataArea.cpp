@@ -42,7 +42,8 @@ std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
         const long long first = static_cast<long long>(*byte) * 8 + bit;
         const long long count = bits ? *points : 16LL * *points;
         const long long end = std::min<long long>(first + count, kAreaBits);
-        spans.push_back({row, bits, static_cast<int>(first), static_cast<int>(end - first)});
+        spans.push_back({row, bits, static_cast<int>(first), static_cast<int>(end - first),
+                         static_cast<int>(first + count - end)});
     }
     return spans;
 }

@@ -17,11 +17,22 @@ struct RuleSpan
     bool bits = false;
     int firstBit = 0;
     int bitCount = 0;
+    // The bits the rule asks for past the end of the data area, which no byte holds.
+    int overflowBits = 0;
 
     int firstByte() const { return firstBit / 8; }
     int lastByte() const { return (firstBit + bitCount - 1) / 8; }
     bool operator==(const RuleSpan&) const = default;
 };
+
+// The colour of the rule of `row` on every map, as hue, saturation and value: neighbouring rows
+// differ clearly, as the golden angle spreads the hues.
+inline constexpr int kRuleSaturation = 110;
+inline constexpr int kRuleValue = 235;
+inline int ruleHue(int row)
+{
+    return static_cast<int>(row * 137.508) % 360;
+}
 
 // The spans of the enabled rules of `table`, in row order, up to the first blank Slave ID. A rule
 // whose Position, NPoint or type cannot be read covers nothing here (its checks report it).

@@ -129,16 +129,6 @@ std::string writeQuestionText(const WritePlan& plan, const LangStrings& strings)
            strings[Msg::ProbeWriteSlaves] + slaves + strings[Msg::ProbeWriteQuestion];
 }
 
-std::string functionText(std::uint8_t function, const LangStrings& strings)
-{
-    static constexpr std::uint8_t kNamed[] = {1, 2, 3, 4, 5, 6, 15, 16};
-    for (int index = 0; index < 8; ++index)
-        if (kNamed[index] == function)
-            return std::to_string(function) + " (" +
-                   strings[nthAfter(Msg::FunctionNameFirst, index)] + ")";
-    return std::to_string(function);
-}
-
 std::string passCountsText(const ProbePass& pass, const LangStrings& strings)
 {
     return strings[Msg::ProbeAnswered] + std::to_string(pass.answered) +

@@ -2,14 +2,12 @@
 // A probe's results as the user reads them, and the timing model's figure for the same pass.
 #include "analysis/BusTiming.h"
 #include "bus/ModbusProbe.h"
+#include "image/ImageInspector.h"
 #include "lang/ULanguage.h"
 
 #include <string>
 
 namespace telvan {
-
-// "3 (read holding registers)": a function code with its name in the user's language.
-std::string functionText(std::uint8_t function, const LangStrings& strings);
 
 // "answered", "time-out", "exception 2: Illegal data address", "bad reply: Invalid CRC"...
 std::string outcomeStatusText(const RuleOutcome& outcome, const LangStrings& strings);

@@ -24,4 +24,33 @@ std::vector<std::string> columnItems(ItemList list)
     return {};
 }
 
+std::optional<AccessTableKind> accessTableOf(std::string_view section)
+{
+    if (section == access::kReadSection)
+        return AccessTableKind::Read;
+    if (section == access::kWriteSection)
+        return AccessTableKind::Write;
+    return std::nullopt;
+}
+
+std::string tableHeading(const std::string& section, const LangStrings& strings)
+{
+    const std::optional<AccessTableKind> kind = accessTableOf(section);
+    if (!kind)
+        return section;
+    return strings[*kind == AccessTableKind::Read ? Msg::AccessReadPage : Msg::AccessWritePage];
+}
+
+std::string columnHeading(const std::string& section, const std::string& attribute,
+                          const LangStrings& strings)
+{
+    const std::optional<AccessTableKind> kind = accessTableOf(section);
+    if (!kind)
+        return attribute;
+    const int column = accessColumnOf(*kind, attribute.c_str());
+    if (column < 0 || accessColumns(*kind)[static_cast<std::size_t>(column)].header == 0)
+        return attribute;
+    return strings[accessColumns(*kind)[static_cast<std::size_t>(column)].header];
+}
+
 } // namespace telvan

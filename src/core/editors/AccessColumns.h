@@ -3,9 +3,11 @@
 #include "editors/DeviceLimits.h"
 #include "editors/EditorGrid.h"
 #include "editors/ModbusAccessNames.h"
+#include "lang/ULanguage.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -301,5 +303,14 @@ inline bool isHiddenAccessColumn(AccessTableKind kind, int column)
 
 // The texts a combo-list column offers.
 std::vector<std::string> columnItems(ItemList list);
+
+// The table of a section name of ModbusM_SetAccess.xml, if it is one.
+std::optional<AccessTableKind> accessTableOf(std::string_view section);
+
+// A table and a column as the editor heads them in the user's language ("Modbus Read",
+// "Slave ID"); the section or attribute itself when it is no table's.
+std::string tableHeading(const std::string& section, const LangStrings& strings);
+std::string columnHeading(const std::string& section, const std::string& attribute,
+                          const LangStrings& strings);
 
 } // namespace telvan

@@ -215,4 +215,18 @@ std::string dataFormatNames(std::uint8_t dataFormat)
     return joinNames(dataFormat, kNames);
 }
 
+std::string functionText(std::uint8_t functionCode, const LangStrings& strings)
+{
+    // In the order of the language file's function names.
+    static constexpr std::uint8_t kNamed[] = {
+        modbus::kReadCoils,          modbus::kReadDiscreteInputs,   modbus::kReadHoldingRegisters,
+        modbus::kReadInputRegisters, modbus::kWriteSingleCoil,      modbus::kWriteSingleRegister,
+        modbus::kWriteMultipleCoils, modbus::kWriteMultipleRegisters};
+    for (int index = 0; index < 8; ++index)
+        if (kNamed[index] == functionCode)
+            return std::to_string(functionCode) + " (" +
+                   strings[nthAfter(Msg::FunctionNameFirst, index)] + ")";
+    return std::to_string(functionCode);
+}
+
 } // namespace telvan

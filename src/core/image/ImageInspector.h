@@ -1,6 +1,7 @@
 #pragma once
 // Decodes bank1.bin and bank2.bin into readable fields, for checking images without a device.
 #include "image/RuleRecord.h"
+#include "lang/ULanguage.h"
 
 #include <cstdint>
 #include <span>
@@ -57,6 +58,8 @@ Bank2Report inspectBank2(std::span<const std::uint8_t> bytes);
 bool isNamedBank1Byte(std::size_t offset);
 
 std::string functionName(std::uint8_t functionCode);
+// "3 (read holding registers)": a function code with its name in the user's language.
+std::string functionText(std::uint8_t functionCode, const LangStrings& strings);
 std::string operationName(std::uint8_t operationCode);
 // The names of the set bits, joined by "+", or "none".
 std::string optionNames(std::uint8_t options);

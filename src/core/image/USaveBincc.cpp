@@ -100,6 +100,8 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles&
         ResetParameterBlock(parameterBlock_);
         dmxDefaultBytes_.fill(0);
         ruleTable_.fill(RuleRecord{});
+        ruleRows_.clear();
+        ruleSection_.clear();
         dmxIsOutput_ = true;
         ReadCommParameters(files.parGen);
         putU32(parameterBlock_, block::kDmxDefaultsAddress, kDmxDefaultsDeviceAddress);
@@ -181,6 +183,7 @@ void DeviceImageBuilder::ReadRules(const fs::path& file)
         if (!section)
             throw BuildError(
                 {.message = Msg::BuildNoSection, .file = fileLabel(file), .value = sectionName});
+        ruleSection_ = sectionName;
         RowPlace place{fileLabel(file), sectionName, 0};
         for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling()) {
             ++place.row;
@@ -194,6 +197,7 @@ void DeviceImageBuilder::ReadRules(const fs::path& file)
                                   .value = std::to_string(kRuleSlots)});
             ruleTable_[count++] =
                 dmxIsOutput_ ? compileReadRow(row, place) : compileWriteRow(row, place);
+            ruleRows_.push_back(place.row);
         }
     }
     putU32(parameterBlock_, block::kRuleCount, count);

@@ -46,6 +46,9 @@ public:
     std::span<const std::uint8_t> bank2() const { return bank2Image_; }
     bool DmxIsOutput() const { return dmxIsOutput_; }
     std::uint32_t RuleCount() const;
+    // The table the rules came from (its section name) and the 1-based row of each used slot.
+    const std::string& RuleSection() const { return ruleSection_; }
+    const std::vector<int>& RuleRows() const { return ruleRows_; }
 
 private:
     void ReadCommParameters(const std::filesystem::path& file);
@@ -59,6 +62,8 @@ private:
     std::array<std::uint8_t, kDmxChannelSlots> dmxDefaultBytes_{};
     std::array<RuleRecord, kRuleSlots> ruleTable_{};
     bool dmxIsOutput_ = true;
+    std::string ruleSection_;
+    std::vector<int> ruleRows_;
     std::vector<std::uint8_t> bank1Image_;
     std::vector<std::uint8_t> bank2Image_;
 };

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 174> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 193> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -211,6 +211,25 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 174> kAddedTexts =
     {Msg::ReportTechnicianLabel, "Technician (may stay empty, to fill in by hand):"},
     {Msg::ReportRemarksLabel, "Remarks (may stay empty):"},
     {Msg::ReportWritten, "The report was written to: "},
+    {Msg::ChangeRowNoLongerSent, "%1 row %2 no longer sent"},
+    {Msg::ChangeRowNowSent, "%1 row %2 now sent"},
+    {Msg::ChangeRowChanged, "%1 row %2 changed"},
+    {Msg::ChangesRulesChanged, "rules changed: %1"},
+    {Msg::ChangesRulesNoLongerSent, "rules no longer sent: %1"},
+    {Msg::ChangesRulesNowSent, "rules now sent: %1"},
+    {Msg::ChangesDmxChannel, "DMX channel %1: %2 -> %3"},
+    {Msg::ChangesDmxDefaults, "DMX defaults changed: %1"},
+    {Msg::ParityNone, "NONE"},
+    {nthAfter(Msg::ParityNone, 1), "ODD"},
+    {nthAfter(Msg::ParityNone, 2), "EVEN"},
+    {Msg::StopBitsOne, "1 Stop Bits"},
+    {nthAfter(Msg::StopBitsOne, 1), "2 Stop Bits"},
+    {Msg::AboutFiles, "Files: %1"},
+    {nthAfter(Msg::AboutFiles, 1), "Configurations: %1"},
+    {nthAfter(Msg::AboutFiles, 2), "Settings: %1"},
+    {nthAfter(Msg::AboutFiles, 3), "Languages: %1"},
+    {Msg::MapOverflow, "Past byte %1, where the data area ends: %2"},
+    {Msg::MapOverflowItem, "row %1 asks for %2 bytes more"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

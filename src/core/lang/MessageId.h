@@ -276,6 +276,19 @@ enum class Msg : int {
     ReportTechnicianLabel = 1332,
     ReportRemarksLabel = 1333,
     ReportWritten = 1334,
+    ChangeRowNoLongerSent = 1335,
+    ChangeRowNowSent = 1336,
+    ChangeRowChanged = 1337,
+    ChangesRulesChanged = 1338,
+    ChangesRulesNoLongerSent = 1339,
+    ChangesRulesNowSent = 1340,
+    ChangesDmxChannel = 1341,
+    ChangesDmxDefaults = 1342,
+    ParityNone = 1343, // then odd and even, as the list offers them
+    StopBitsOne = 1346, // then two
+    AboutFiles = 1348, // then the configurations, settings and languages folders
+    MapOverflow = 1352,
+    MapOverflowItem = 1353,
 
     // Modbus access table editor.
     AccessTitle = 1400,

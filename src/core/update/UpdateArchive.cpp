@@ -8,6 +8,7 @@
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
 #include "lang/MessageId.h"
+#include "update/DeviceChanges.h"
 
 #include <openssl/evp.h>
 
@@ -261,17 +262,24 @@ std::vector<ArchiveEntry> listArchive(const fs::path& projectDir)
     return entries;
 }
 
-std::optional<EntryChanges> changesSince(const ArchiveEntry& entry, const ImageSet& now,
+std::optional<EntryChanges> changesSince(const ArchiveEntry& entry, const fs::path& projectDir,
                                          const LangStrings& strings)
 {
-    const std::optional<ImageSet> sent = readImageSet(entry.folder);
+    std::optional<ImageSet> sent = readImageSet(entry.folder);
     if (!sent)
         return std::nullopt;
-    EntryChanges changes{diffImageSets(*sent, now), {}};
-    changes.summary =
-        strings[Msg::ChangesSince] + entry.manifest.timeLocal + ": " +
-        (changes.diff.empty() ? strings[Msg::ChangesNone] : diffSummary(changes.diff));
-    return changes;
+    std::optional<ImagesWithRows> now = buildWithRows(projectDir);
+    if (!now) {
+        std::optional<ImageSet> built = readImageSet(projectDir / kBinFolder);
+        if (!built)
+            return std::nullopt;
+        now = ImagesWithRows{std::move(*built), std::nullopt};
+    }
+    const DeviceChanges changes =
+        describeDeviceChanges(withRowsFrom(entry.folder, std::move(*sent)), *now, strings);
+    return EntryChanges{strings[Msg::ChangesSince] + entry.manifest.timeLocal + ": " +
+                            changes.summary,
+                        changes.lines};
 }
 
 std::optional<ArchiveEntry> lastEntryFor(const fs::path& projectDir,

@@ -2,7 +2,6 @@
 // The record of every device update: each time images go to the updater, a copy of the three
 // project files, the two images and the job file, with a manifest, in
 // history/YYYYMMDD-HHMMSS/ inside the configuration folder.
-#include "image/ImageDiff.h"
 #include "lang/ULanguage.h"
 
 #include <nlohmann/json.hpp>
@@ -75,15 +74,17 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& projectDir);
 std::optional<ArchiveEntry> lastEntryFor(const std::filesystem::path& projectDir,
                                          const std::string& deviceAddress);
 
-// What the images `now` change against those `entry` holds, as the update dialog and the history
-// say it: the differences, and "Since the update of TIME: summary". Nothing when the entry's
-// images cannot be read.
+// What an update of the configuration in `projectDir` changes against what `entry` sent, as
+// the update dialog and the history say it: "Since the update of TIME: summary" and a line a
+// difference. The configuration's images are built afresh from its project files (or taken from
+// its bin when the files cannot be built). Nothing when the entry's images cannot be read.
 struct EntryChanges
 {
-    ImageDiff diff;
     std::string summary;
+    std::vector<std::string> lines;
 };
-std::optional<EntryChanges> changesSince(const ArchiveEntry& entry, const ImageSet& now,
+std::optional<EntryChanges> changesSince(const ArchiveEntry& entry,
+                                         const std::filesystem::path& projectDir,
                                          const LangStrings& strings);
 
 // The manifest as manifest.json holds it.

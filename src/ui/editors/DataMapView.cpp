@@ -1,6 +1,7 @@
 #include "editors/DataMapView.h"
 
 #include "app/UiText.h"
+#include "lang/Problem.h"
 #include "editors/DeviceLimits.h"
 
 #include <QHelpEvent>
@@ -46,7 +47,22 @@ QSize DataMapView::sizeHint() const
 
 int DataMapView::legendTop() const
 {
-    return kMargin / 2 + kLines * kCellHeight + kLegendGap;
+    const int overflowLine = overflowText().isEmpty() ? 0 : kLegendLineHeight;
+    return kMargin / 2 + kLines * kCellHeight + kLegendGap + overflowLine;
+}
+
+QString DataMapView::overflowText() const
+{
+    QStringList rows;
+    for (const RuleSpan& span : spans_)
+        if (span.overflowBits > 0)
+            rows << qs(withValues(strings_[Msg::MapOverflowItem],
+                                  {std::to_string(span.row),
+                                   std::to_string((span.overflowBits + 7) / 8)}));
+    if (rows.isEmpty())
+        return {};
+    return qs(withValues(strings_[Msg::MapOverflow],
+                         {std::to_string(kDataAreaBytes - 1), toStd(rows.join(", "))}));
 }
 
 int DataMapView::legendHeight() const
@@ -161,9 +177,7 @@ std::vector<int> DataMapView::rowsAt(int byte) const
 
 QColor DataMapView::rowColour(int row)
 {
-    // Neighbouring rows differ clearly: the golden angle spreads the hues.
-    const int hue = static_cast<int>((row * 137.508)) % 360;
-    return QColor::fromHsv(hue, 110, 235);
+    return QColor::fromHsv(ruleHue(row), kRuleSaturation, kRuleValue);
 }
 
 QString DataMapView::toolTipFor(int byte) const
@@ -251,6 +265,22 @@ void DataMapView::paintEvent(QPaintEvent*)
             painter.setPen(Qt::black);
             painter.drawText(cell, Qt::AlignCenter, hex);
         }
+    }
+    if (const QString overflow = overflowText(); !overflow.isEmpty()) {
+        // A red arrow after the last byte, and the rows it stands for under the grid.
+        const QRect last = cellRect(kDataAreaBytes - 1);
+        const QPointF tip(last.right() + 10, last.center().y());
+        const QPointF arrow[] = {{tip.x() - 7, tip.y() - 6}, tip, {tip.x() - 7, tip.y() + 6}};
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setBrush(kOverlap);
+        painter.setPen(Qt::NoPen);
+        painter.drawPolygon(arrow, 3);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(kOverlap);
+        const QRect line(kMargin, last.bottom() + 4, kBytesPerLine * kCellWidth, kLegendLineHeight);
+        painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter,
+                         painter.fontMetrics().elidedText(overflow, Qt::ElideRight, line.width()));
     }
     paintLegend(painter, legendTop());
 }

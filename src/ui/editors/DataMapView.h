@@ -47,6 +47,9 @@ public:
     // The rows that cover `byte`, in row order.
     std::vector<int> rowsAt(int byte) const;
     QString toolTipFor(int byte) const;
+    // The line under the grid that names the rules asking for bytes past the area; empty when
+    // none does.
+    QString overflowText() const;
     // Writes the picture as PNG, under `title`, with its legend and without the picked row's
     // frame; false when the file could not be written.
     bool savePicture(const QString& path, const QString& title = {});
@@ -66,6 +69,7 @@ private:
     // The top of the legend, under the grid, and the height it takes.
     int legendTop() const;
     int legendHeight() const;
+
     void paintLegend(QPainter& painter, int top) const;
     static QColor rowColour(int row);
 

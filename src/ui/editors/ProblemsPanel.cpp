@@ -50,36 +50,7 @@ protected:
     }
 };
 
-std::optional<AccessTableKind> tableOf(const std::string& section)
-{
-    if (section == access::kReadSection)
-        return AccessTableKind::Read;
-    if (section == access::kWriteSection)
-        return AccessTableKind::Write;
-    return std::nullopt;
-}
-
 } // namespace
-
-std::string tableHeading(const std::string& section, const LangStrings& strings)
-{
-    const std::optional<AccessTableKind> kind = tableOf(section);
-    if (!kind)
-        return section;
-    return strings[*kind == AccessTableKind::Read ? Msg::AccessReadPage : Msg::AccessWritePage];
-}
-
-std::string columnHeading(const std::string& section, const std::string& attribute,
-                          const LangStrings& strings)
-{
-    const std::optional<AccessTableKind> kind = tableOf(section);
-    if (!kind)
-        return attribute;
-    const int column = accessColumnOf(*kind, attribute.c_str());
-    if (column < 0 || accessColumns(*kind)[static_cast<std::size_t>(column)].header == 0)
-        return attribute;
-    return strings[accessColumns(*kind)[static_cast<std::size_t>(column)].header];
-}
 
 ProblemsModel::ProblemsModel(const LangStrings& strings, QObject* parent)
     : QAbstractTableModel(parent), strings_(strings)

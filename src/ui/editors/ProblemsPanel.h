@@ -67,10 +67,4 @@ private:
     std::string hiddenSection_;
 };
 
-// A table and a column as the editor heads them in the user's language ("Modbus Read",
-// "Slave ID"); the section or attribute itself when it is no table's.
-std::string tableHeading(const std::string& section, const LangStrings& strings);
-std::string columnHeading(const std::string& section, const std::string& attribute,
-                          const LangStrings& strings);
-
 } // namespace telvan

@@ -227,6 +227,10 @@ void TFParGen2::Set_Lang()
         row.label->setText(text(row.caption));
         row.field->setToolTip(text(nthAfter(row.caption, 1)));
     }
+    for (int item = 0; item < parity_->count(); ++item)
+        parity_->setItemText(item, text(nthAfter(Msg::ParityNone, item)));
+    for (int item = 0; item < stopBits_->count(); ++item)
+        stopBits_->setItemText(item, text(nthAfter(Msg::StopBitsOne, item)));
     lIp_->setText(text(Msg::IpAddressLabel));
     lMask_->setText(text(Msg::SubnetMaskLabel));
     gatewayEnabled_->setText(text(Msg::GatewayEnable));

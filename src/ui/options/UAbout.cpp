@@ -87,6 +87,7 @@ void TFAbout::showEvent(QShowEvent* event)
 
 void TFAbout::FormShow()
 {
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
     description_->setText(qs(context_.state.SoftwareDescription));
     softwareCode_->setText(qs(std::string(kSoftwareCode)));
     version_->setText(qs(std::string(kProgramVersion)));
@@ -98,10 +99,10 @@ void TFAbout::FormShow()
     for (const std::filesystem::path& folder : state.languageFolders())
         languages += (languages.isEmpty() ? "" : "; ") + qpath(folder);
     const QString lines[] = {
-        QString("Files: ") + dataModeName(state.Mode),
-        "Configurations: " + qpath(state.ProjectsDir),
-        "Settings: " + qpath(state.settingsFile()),
-        "Languages: " + languages,
+        text(Msg::AboutFiles).arg(dataModeName(state.Mode)),
+        text(nthAfter(Msg::AboutFiles, 1)).arg(qpath(state.ProjectsDir)),
+        text(nthAfter(Msg::AboutFiles, 2)).arg(qpath(state.settingsFile())),
+        text(nthAfter(Msg::AboutFiles, 3)).arg(languages),
     };
     for (int line = 0; line < 4; ++line) {
         folders_[line]->setToolTip(lines[line]);

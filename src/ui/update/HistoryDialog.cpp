@@ -141,18 +141,14 @@ void HistoryDialog::compareWithCurrent()
         comparison_->setPlainText(qs(context_.text(Msg::HistoryDamaged) + entry->damage));
         return;
     }
-    const std::optional<ImageSet> now = readImageSet(context_.state.ProjectDir / kBinFolder);
-    if (!now) {
-        comparison_->setPlainText(qs(context_.text(Msg::ChangesImagesMissing)));
-        return;
-    }
-    const std::optional<EntryChanges> changes = changesSince(*entry, *now, context_.strings);
+    const std::optional<EntryChanges> changes =
+        changesSince(*entry, context_.state.ProjectDir, context_.strings);
     if (!changes) {
         comparison_->setPlainText(qs(context_.text(Msg::HistoryEntryImagesMissing)));
         return;
     }
     QStringList lines = {qs(changes->summary)};
-    for (const std::string& line : diffLines(changes->diff))
+    for (const std::string& line : changes->lines)
         lines << qs(line);
     comparison_->setPlainText(lines.join('\n'));
 }

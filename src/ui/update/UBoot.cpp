@@ -152,21 +152,16 @@ void TFBoot::refreshChanges()
 {
     const AppState& state = context_.state;
     changesList_->clear();
-    const std::optional<ImageSet> now = readImageSet(state.ProjectDir / kBinFolder);
-    if (!now) {
-        changesSummary_->setText(qs(context_.text(Msg::ChangesImagesMissing)));
-        return;
-    }
     const std::optional<ArchiveEntry> last = lastEntryFor(state.ProjectDir, addressText());
     const std::optional<EntryChanges> changes =
-        last ? changesSince(*last, *now, context_.strings) : std::nullopt;
+        last ? changesSince(*last, state.ProjectDir, context_.strings) : std::nullopt;
     if (!changes) {
         changesSummary_->setText(qs(context_.text(Msg::ChangesNothingBefore)));
         return;
     }
     changesSummary_->setText(qs(changes->summary));
     QStringList lines;
-    for (const std::string& line : diffLines(changes->diff))
+    for (const std::string& line : changes->lines)
         lines << qs(line);
     changesList_->setPlainText(lines.join('\n'));
 }

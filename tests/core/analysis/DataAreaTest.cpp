@@ -117,7 +117,11 @@ TEST(DataAreaTest, SpansAreCutAtTheEndOfTheAreaAndSkipUnreadableRows)
     rule(table, AccessTableKind::Read, 3, "Coil Status", "3", "5", "6");
     EXPECT_EQ(
         ruleSpans(table, AccessTableKind::Read),
-        (std::vector<RuleSpan>{{.row = 1, .bits = false, .firstBit = 1495 * 8, .bitCount = 40},
+        (std::vector<RuleSpan>{{.row = 1,
+                                .bits = false,
+                                .firstBit = 1495 * 8,
+                                .bitCount = 40,
+                                .overflowBits = 120},
                                {.row = 3, .bits = true, .firstBit = 46, .bitCount = 3}}));
 }
 

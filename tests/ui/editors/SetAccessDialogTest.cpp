@@ -528,6 +528,28 @@ TEST_F(AccessAnalysisTest, TheMapNamesBitsAndSavesATitledPicture)
     dialog().reject();
 }
 
+// A rule that asks for bytes past the end is marked after the last byte and named under the grid.
+TEST_F(AccessAnalysisTest, BytesPastTheAreaAreMarkedWithTheirRow)
+{
+    writeAccess(rowAt("1", "0") + rowAt("2", "1498"));
+    dialog().show();
+    DataMapView& map = *dialog().analysis().map();
+    EXPECT_EQ(map.overflowText(),
+              "Past byte 1499, where the data area ends: row 2 asks for 2 bytes more");
+    EXPECT_EQ(map.rowsAt(1499), std::vector<int>{2});
+    const QImage shown = map.grab().toImage();
+    const QRect last(DataMapView::kMargin + 49 * DataMapView::kCellWidth,
+                     DataMapView::kMargin / 2 + 29 * DataMapView::kCellHeight,
+                     DataMapView::kCellWidth, DataMapView::kCellHeight);
+    EXPECT_EQ(shown.pixelColor(last.right() + 6, last.center().y()), QColor(0xD0, 0x10, 0x10));
+    AccessGridModel& model = dialog().readGrid().gridModel();
+    const int before = map.sizeHint().height();
+    model.setData(model.index(1, readcol::kPosition), "1000", Qt::EditRole);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return map.overflowText().isEmpty(); }, 2000));
+    EXPECT_LT(map.sizeHint().height(), before);
+    dialog().reject();
+}
+
 TEST_F(AccessAnalysisTest, TheMapFollowsTheRulesAndTheSelection)
 {
     writeAccess(rowAt("1", "0") + rowAt("2", "2") + rowAt("3", "40"));

@@ -271,7 +271,7 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     buildImages(
         [](std::string& defaults) { defaults.replace(defaults.find("\"128\""), 5, "\"200\""); });
     dialog().refreshChanges();
-    EXPECT_TRUE(dialog().changesSummary()->text().endsWith(": 1 DMX default changed"));
+    EXPECT_TRUE(dialog().changesSummary()->text().endsWith(": DMX defaults changed: 1"));
     dialog().setChangesExpanded(true);
     EXPECT_EQ(dialog().changesList()->toPlainText(), "DMX channel 2: 128 -> 200");
     EXPECT_EQ(dialog().size(), QSize(449, 450));
@@ -286,7 +286,7 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     history.entries()->selectRow(0);
     history.compareWithCurrent();
     EXPECT_TRUE(history.comparison()->toPlainText().endsWith(
-        ": 1 DMX default changed\nDMX channel 2: 128 -> 200"));
+        ": DMX defaults changed: 1\nDMX channel 2: 128 -> 200"));
     history.openFolder();
     EXPECT_EQ(urls.opened.back(), "file://" + entry.folder.string());
     // Without a file manager the folder's path is shown to copy.
