@@ -115,6 +115,27 @@ CommParametersRead readParGenFile(const std::filesystem::path& path)
     return result;
 }
 
+ParGenContent parGenContentOf(const CommParameters& values)
+{
+    ParGenContent content;
+    content.dmxDirection = std::to_string(values.dmxDirection);
+    content.dmxChannels = values.dmxChannels;
+    content.dmxEndLineRes = values.dmxEndLineRes ? "1" : "0";
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        content.ip[byte] = values.ip[byte];
+        content.mask[byte] = values.mask[byte];
+        content.gateway[byte] = values.gateway[byte];
+    }
+    content.gatewayEnabled = values.gatewayEnabled ? "1" : "0";
+    content.serial = std::to_string(values.serial);
+    content.baudRate = std::to_string(values.baudRate);
+    content.parity = std::to_string(values.parity);
+    content.stopBits = std::to_string(values.stopBits);
+    content.timeout = values.timeout;
+    content.cyclicDelay = values.cyclicDelay;
+    return content;
+}
+
 SaveResult writeParGenFile(const std::filesystem::path& path, const CommParameters& values)
 {
     pugi::xml_document document;

@@ -109,6 +109,9 @@ CommParametersRead readParGenFile(const std::filesystem::path& path);
 // The same, from what the file holds.
 CommParameters commParametersFrom(const ParGenContent& content);
 
+// What the file holds once `values` are written: every element's text.
+ParGenContent parGenContentOf(const CommParameters& values);
+
 // Writes the 22 elements in order; a failed save keeps the old file.
 SaveResult writeParGenFile(const std::filesystem::path& path, const CommParameters& values);
 

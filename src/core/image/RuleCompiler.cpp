@@ -12,81 +12,12 @@ namespace telvan {
 
 namespace {
 
-// The row's attributes, found in one pass; the first of a repeated name counts.
-class RowAttributes
-{
-public:
-    enum Id {
-        Enable,
-        SlaveId,
-        Type,
-        Address,
-        NPoint,
-        PollTime,
-        MaxError,
-        Position,
-        Bit,
-        Swap,
-        SwapWord,
-        IndexTopic,
-        OnChange,
-        OnCommand,
-        FloatConv,
-        Operation,
-        Endian,
-        Signed,
-        Count
-    };
-
-    explicit RowAttributes(pugi::xml_node row)
-    {
-        for (pugi::xml_attribute attribute = row.first_attribute(); attribute;
-             attribute = attribute.next_attribute()) {
-            const int id = identify(attribute.name());
-            if (id != Count && !found_[id])
-                found_[id] = attribute;
-        }
-    }
-    pugi::xml_attribute operator[](Id id) const { return found_[id]; }
-
-private:
-    static int identify(std::string_view name)
-    {
-        static constexpr std::array<std::pair<std::string_view, Id>, Count> kNames = {{
-            {access::kEnable, Enable},
-            {access::kSlaveId, SlaveId},
-            {access::kType, Type},
-            {access::kAddress, Address},
-            {access::kNPoint, NPoint},
-            {access::kPollTime, PollTime},
-            {access::kMaxError, MaxError},
-            {access::kPosition, Position},
-            {access::kBit, Bit},
-            {access::kSwap, Swap},
-            {access::kSwapWord, SwapWord},
-            {access::kIndexTopic, IndexTopic},
-            {access::kOnChange, OnChange},
-            {access::kOnCommand, OnCommand},
-            {access::kFloatConv, FloatConv},
-            {access::kOperation, Operation},
-            {access::kEndian, Endian},
-            {access::kSigned, Signed},
-        }};
-        for (const auto& [known, id] : kNames)
-            if (known == name)
-                return id;
-        return Count;
-    }
-
-    std::array<pugi::xml_attribute, Count> found_{};
-};
-
-using Attr = RowAttributes::Id;
+using Attr = RuleAttributes::Id;
 
 class RowReader
 {
 public:
-    RowReader(pugi::xml_node row, const RowPlace& place) : attributes_(row), place_(place) {}
+    RowReader(const RuleAttributes& row, const RowPlace& place) : attributes_(row), place_(place) {}
 
     std::int32_t required(Attr id, const char* name) const
     {
@@ -100,21 +31,21 @@ public:
     }
     std::string_view requiredText(Attr id, const char* name) const
     {
-        const pugi::xml_attribute attribute = attributes_[id];
+        const std::optional<std::string_view> attribute = attributes_[id];
         if (!attribute)
             fail(Msg::BuildAttributeMissing, name);
-        return attribute.value();
+        return *attribute;
     }
     // The attribute's integer, or 0 when it is missing or no integer.
-    std::int32_t optional(Attr id) const { return parseIntegerOr(attributes_[id].value(), 0); }
+    std::int32_t optional(Attr id) const { return parseIntegerOr(text(id), 0); }
     // Upper-cased, the attribute's text is `upper`; comparing without case is the same on ASCII.
     bool upperIs(Attr id, std::string_view upper) const
     {
-        return equalsIgnoreCaseAscii(attributes_[id].value(), upper);
+        return equalsIgnoreCaseAscii(text(id), upper);
     }
     bool isYes(Attr id) const { return upperIs(id, "Y"); }
-    std::string_view text(Attr id) const { return attributes_[id].value(); }
-    bool has(Attr id) const { return static_cast<bool>(attributes_[id]); }
+    std::string_view text(Attr id) const { return attributes_[id].value_or(std::string_view()); }
+    bool has(Attr id) const { return attributes_[id].has_value(); }
 
 private:
     [[noreturn]] void fail(Msg message, const char* name) const
@@ -127,7 +58,7 @@ private:
                           .value = name});
     }
 
-    RowAttributes attributes_;
+    const RuleAttributes& attributes_;
     const RowPlace& place_;
 };
 
@@ -173,7 +104,58 @@ void readCommonTail(const RowReader& read, RuleRecord& record)
     record.TopicIndex = static_cast<std::uint16_t>(read.optional(Attr::IndexTopic));
 }
 
+constexpr std::array<std::pair<std::string_view, Attr>, Attr::Count> kAttributeNames = {{
+    {access::kEnable, Attr::Enable},
+    {access::kSlaveId, Attr::SlaveId},
+    {access::kType, Attr::Type},
+    {access::kAddress, Attr::Address},
+    {access::kNPoint, Attr::NPoint},
+    {access::kPollTime, Attr::PollTime},
+    {access::kMaxError, Attr::MaxError},
+    {access::kPosition, Attr::Position},
+    {access::kBit, Attr::Bit},
+    {access::kSwap, Attr::Swap},
+    {access::kSwapWord, Attr::SwapWord},
+    {access::kIndexTopic, Attr::IndexTopic},
+    {access::kOnChange, Attr::OnChange},
+    {access::kOnCommand, Attr::OnCommand},
+    {access::kFloatConv, Attr::FloatConv},
+    {access::kOperation, Attr::Operation},
+    {access::kEndian, Attr::Endian},
+    {access::kSigned, Attr::Signed},
+}};
+
 } // namespace
+
+RuleAttributes RuleAttributes::of(pugi::xml_node row)
+{
+    RuleAttributes found;
+    for (pugi::xml_attribute attribute = row.first_attribute(); attribute;
+         attribute = attribute.next_attribute())
+        for (const auto& [name, id] : kAttributeNames)
+            if (name == attribute.name() && !found.values_[id]) {
+                found.values_[id] = std::string_view(attribute.value());
+                break;
+            }
+    return found;
+}
+
+RuleAttributes RuleAttributes::of(const CellTable& table, AccessTableKind kind, int row)
+{
+    RuleAttributes found;
+    const std::span<const AccessColumn> columns = accessColumns(kind);
+    for (std::size_t column = 1; column < columns.size(); ++column) {
+        const std::string& text = table.at(static_cast<int>(column), row);
+        if (columns[column].writtenWhenSet && text.empty())
+            continue;
+        for (const auto& [name, id] : kAttributeNames)
+            if (name == columns[column].attribute) {
+                found.values_[id] = std::string_view(text);
+                break;
+            }
+    }
+    return found;
+}
 
 std::uint8_t operationCode(std::string_view text)
 {
@@ -221,7 +203,7 @@ std::uint8_t deriveFunctionCode(bool writeRule, std::string_view type, std::uint
     return 0;
 }
 
-RuleRecord compileReadRow(pugi::xml_node row, const RowPlace& place)
+RuleRecord compileReadRow(const RuleAttributes& row, const RowPlace& place)
 {
     const RowReader read(row, place);
     RuleRecord record;
@@ -239,7 +221,7 @@ RuleRecord compileReadRow(pugi::xml_node row, const RowPlace& place)
     return record;
 }
 
-RuleRecord compileWriteRow(pugi::xml_node row, const RowPlace& place)
+RuleRecord compileWriteRow(const RuleAttributes& row, const RowPlace& place)
 {
     const RowReader read(row, place);
     RuleRecord record;

@@ -1,9 +1,13 @@
 #pragma once
 // Compiles one row of ModbusM_SetAccess.xml into a rule record.
+#include "editors/AccessColumns.h"
+#include "editors/CellTable.h"
 #include "image/RuleRecord.h"
 
 #include <pugixml.hpp>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,9 +21,52 @@ struct RowPlace
     int row;
 };
 
+// The attributes of one rule that the builder reads: each one's text, or nothing where the row
+// does not have it. From a row of the file (the first of a repeated name counts), or from a row
+// of an editor's table as the editor would save it. The texts stay where they were read.
+class RuleAttributes
+{
+public:
+    enum Id {
+        Enable,
+        SlaveId,
+        Type,
+        Address,
+        NPoint,
+        PollTime,
+        MaxError,
+        Position,
+        Bit,
+        Swap,
+        SwapWord,
+        IndexTopic,
+        OnChange,
+        OnCommand,
+        FloatConv,
+        Operation,
+        Endian,
+        Signed,
+        Count
+    };
+
+    static RuleAttributes of(pugi::xml_node row);
+    static RuleAttributes of(const CellTable& table, AccessTableKind kind, int row);
+
+    std::optional<std::string_view> operator[](Id id) const { return values_[id]; }
+
+private:
+    std::array<std::optional<std::string_view>, Count> values_{};
+};
+
+// True when the device runs the rule: its Enable is there and exactly "Y".
+inline bool isCompiled(const RuleAttributes& row)
+{
+    return row[RuleAttributes::Enable] == std::string_view("Y");
+}
+
 // A missing or non-integer required attribute throws BuildError naming the place.
-RuleRecord compileReadRow(pugi::xml_node row, const RowPlace& place);
-RuleRecord compileWriteRow(pugi::xml_node row, const RowPlace& place);
+RuleRecord compileReadRow(const RuleAttributes& row, const RowPlace& place);
+RuleRecord compileWriteRow(const RuleAttributes& row, const RowPlace& place);
 
 // The Modbus function code the device uses for a rule: from its type (compared without case) and,
 // for Write rules, whether it carries one point or several; 0 for a type it does not know.

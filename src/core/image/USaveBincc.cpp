@@ -92,21 +92,32 @@ std::uint32_t DeviceImageBuilder::RuleCount() const
     return getU32(parameterBlock_, block::kRuleCount);
 }
 
-std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
+void DeviceImageBuilder::Reset()
 {
     bank1Image_.clear();
     bank2Image_.clear();
+    ResetParameterBlock(parameterBlock_);
+    dmxDefaultBytes_.fill(0);
+    ruleTable_.fill(RuleRecord{});
+    ruleRows_.clear();
+    ruleSection_.clear();
+    dmxIsOutput_ = true;
+    putU32(parameterBlock_, block::kDmxDefaultsAddress, kDmxDefaultsDeviceAddress);
+    putU32(parameterBlock_, block::kRuleTableAddress, kRuleTableDeviceAddress);
+}
+
+std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
+{
+    Reset();
     try {
-        ResetParameterBlock(parameterBlock_);
-        dmxDefaultBytes_.fill(0);
-        ruleTable_.fill(RuleRecord{});
-        ruleRows_.clear();
-        ruleSection_.clear();
-        dmxIsOutput_ = true;
-        ReadCommParameters(files.parGen);
-        putU32(parameterBlock_, block::kDmxDefaultsAddress, kDmxDefaultsDeviceAddress);
-        putU32(parameterBlock_, block::kRuleTableAddress, kRuleTableDeviceAddress);
-        ReadDmxDefaults(files.dmxDefaults);
+        const ParGenRead parGen = readParGen(files.parGen);
+        throwUnlessLoaded(files.parGen, parGen.load);
+        // Without the file the block keeps the values it was reset to.
+        if (parGen.load)
+            ReadCommParameters(parGen.content);
+        const DmxDefaultsContentRead dmx = readDmxDefaults(files.dmxDefaults, kDmxChannelSlots);
+        throwUnlessLoaded(files.dmxDefaults, dmx.load);
+        ReadDmxDefaults(dmx.rows);
         ReadRules(files.modbusAccess);
     } catch (const BuildError& error) {
         return error.problem();
@@ -117,14 +128,35 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles&
     return std::nullopt;
 }
 
-void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
+std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(
+    const CommParameters& parameters, const std::vector<DmxChannelRow>& dmx,
+    const AccessTables& tables)
 {
-    const ParGenRead read = readParGen(file);
-    throwUnlessLoaded(file, read.load);
-    // Without the file the block keeps the values it was reset to.
-    if (!read.load)
-        return;
-    const ParGenContent& content = read.content;
+    Reset();
+    try {
+        ReadCommParameters(parGenContentOf(parameters));
+        std::vector<DmxRowContent> rows;
+        rows.reserve(dmx.size());
+        for (const DmxChannelRow& row : dmx)
+            rows.push_back({row.defaultValue, row.mnemonic});
+        ReadDmxDefaults(rows);
+        const AccessTableKind kind = dmxIsOutput_ ? AccessTableKind::Read : AccessTableKind::Write;
+        const CellTable& table = tables.table(kind);
+        const int rules = accessRuleCount(table, kind);
+        ReadRuleRows(kModbusAccessFileName, rules, [&](int row) {
+            return RuleAttributes::of(table, kind, row);
+        });
+    } catch (const BuildError& error) {
+        return error.problem();
+    }
+    AppendParameterBlock();
+    AppendDmxDefaults();
+    AppendRuleTable();
+    return std::nullopt;
+}
+
+void DeviceImageBuilder::ReadCommParameters(const ParGenContent& content)
+{
     ParameterBlock& block = parameterBlock_;
 
     const std::int32_t direction = integerOr(content.dmxDirection, 1);
@@ -162,43 +194,55 @@ void DeviceImageBuilder::ReadCommParameters(const fs::path& file)
            static_cast<std::uint32_t>(integerOr(content.cyclicDelay, 100)));
 }
 
-void DeviceImageBuilder::ReadDmxDefaults(const fs::path& file)
+void DeviceImageBuilder::ReadDmxDefaults(const std::vector<DmxRowContent>& rows)
 {
-    const DmxDefaultsContentRead read = readDmxDefaults(file, kDmxChannelSlots);
-    throwUnlessLoaded(file, read.load);
-    for (std::size_t channel = 0; channel < read.rows.size(); ++channel)
-        dmxDefaultBytes_[channel] =
-            static_cast<std::uint8_t>(integerOr(read.rows[channel].defaultValue, 0));
+    for (std::size_t channel = 0; channel < rows.size() && channel < kDmxChannelSlots; ++channel)
+        dmxDefaultBytes_[channel] = static_cast<std::uint8_t>(integerOr(rows[channel].defaultValue, 0));
 }
 
 void DeviceImageBuilder::ReadRules(const fs::path& file)
 {
+    pugi::xml_document document;
+    if (!loadIfPresent(file, document)) {
+        putU32(parameterBlock_, block::kRuleCount, 0);
+        return;
+    }
+    const pugi::xml_node root = documentRoot(document);
+    if (!root)
+        throw BuildError({.message = Msg::BuildNoRoot, .file = fileLabel(file)});
+    const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
+    const pugi::xml_node section = root.child(sectionName);
+    if (!section)
+        throw BuildError(
+            {.message = Msg::BuildNoSection, .file = fileLabel(file), .value = sectionName});
+    std::vector<pugi::xml_node> rows;
+    for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling())
+        rows.push_back(row);
+    ReadRuleRows(fileLabel(file), static_cast<int>(rows.size()), [&](int row) {
+        return RuleAttributes::of(rows[static_cast<std::size_t>(row - 1)]);
+    });
+}
+
+void DeviceImageBuilder::ReadRuleRows(const std::string& fileName, int rows,
+                                      const std::function<RuleAttributes(int row)>& rowAt)
+{
+    const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
+    ruleSection_ = sectionName;
     std::uint32_t count = 0;
-    if (pugi::xml_document document; loadIfPresent(file, document)) {
-        const pugi::xml_node root = documentRoot(document);
-        if (!root)
-            throw BuildError({.message = Msg::BuildNoRoot, .file = fileLabel(file)});
-        const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
-        const pugi::xml_node section = root.child(sectionName);
-        if (!section)
-            throw BuildError(
-                {.message = Msg::BuildNoSection, .file = fileLabel(file), .value = sectionName});
-        ruleSection_ = sectionName;
-        RowPlace place{fileLabel(file), sectionName, 0};
-        for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling()) {
-            ++place.row;
-            if (std::string_view(row.attribute(access::kEnable).value()) != "Y" ||
-                !row.attribute(access::kEnable))
-                continue;
-            if (count == kRuleSlots)
-                throw BuildError({.message = Msg::BuildTooManyRules,
-                                  .file = fileLabel(file),
-                                  .section = sectionName,
-                                  .value = std::to_string(kRuleSlots)});
-            ruleTable_[count++] =
-                dmxIsOutput_ ? compileReadRow(row, place) : compileWriteRow(row, place);
-            ruleRows_.push_back(place.row);
-        }
+    RowPlace place{fileName, sectionName, 0};
+    for (int row = 1; row <= rows; ++row) {
+        place.row = row;
+        const RuleAttributes attributes = rowAt(row);
+        if (!isCompiled(attributes))
+            continue;
+        if (count == kRuleSlots)
+            throw BuildError({.message = Msg::BuildTooManyRules,
+                              .file = fileName,
+                              .section = sectionName,
+                              .value = std::to_string(kRuleSlots)});
+        ruleTable_[count++] =
+            dmxIsOutput_ ? compileReadRow(attributes, place) : compileWriteRow(attributes, place);
+        ruleRows_.push_back(row);
     }
     putU32(parameterBlock_, block::kRuleCount, count);
 }

@@ -1,12 +1,17 @@
 #pragma once
 // The device image builder: ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml become
 // bank1.bin (the parameter block) and bank2.bin (DMX defaults and compiled Modbus rules).
+#include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessFile.h"
+#include "editors/ParGenFile.h"
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
+#include "image/RuleCompiler.h"
 #include "image/RuleRecord.h"
 #include "lang/Problem.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -36,6 +41,10 @@ public:
     // Builds both images in memory from the files, afresh each time. On failure returns the
     // problem that stopped it, and the images must not be written.
     std::optional<Problem> BuildDeviceImages(const ProjectFiles& files);
+    // The same from what the editors hold, as if they had saved it.
+    std::optional<Problem> BuildDeviceImages(const CommParameters& parameters,
+                                             const std::vector<DmxChannelRow>& dmx,
+                                             const AccessTables& tables);
 
     // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` as one pair (creating bin when
     // missing); returns the problem when they could not be written, and bin is unchanged.
@@ -51,9 +60,13 @@ public:
     const std::vector<int>& RuleRows() const { return ruleRows_; }
 
 private:
-    void ReadCommParameters(const std::filesystem::path& file);
-    void ReadDmxDefaults(const std::filesystem::path& file);
+    void Reset();
+    void ReadCommParameters(const ParGenContent& content);
+    void ReadDmxDefaults(const std::vector<DmxRowContent>& rows);
     void ReadRules(const std::filesystem::path& file);
+    // Compiles rows 1 to `rows` of the section the DMX direction picks, the enabled ones.
+    void ReadRuleRows(const std::string& fileName, int rows,
+                      const std::function<RuleAttributes(int row)>& rowAt);
     void AppendParameterBlock();
     void AppendDmxDefaults();
     void AppendRuleTable();
