@@ -2,7 +2,6 @@
 
 #include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
-#include "image/RuleCompiler.h"
 #include "image/RuleRecord.h"
 
 #include <cmath>
@@ -15,13 +14,6 @@ constexpr double kMicrosecondsPerSecond = 1e6;
 // Above 19200 baud the silent interval is fixed (Modbus over serial line V1.02, 2.5.1.1).
 constexpr std::uint32_t kFixedSilenceAboveBaud = 19200;
 constexpr double kFixedSilenceUs = 1750;
-
-// The editor's value where the text is a valid one, else the editor's default.
-int validOr(const std::string& text, int low, int high, int fallback)
-{
-    const std::optional<std::int32_t> value = parseInteger(text);
-    return value && *value >= low && *value <= high ? *value : fallback;
-}
 
 struct Frames
 {
@@ -52,61 +44,39 @@ Frames frameSizes(std::uint8_t function, int points)
     case modbus::kWriteMultipleCoils:
         return {9 + bitBytes(points), 8};
     default:
-        return {};
+        // A function the device does not know: its request, and an exception for an answer.
+        return {8, 5};
     }
 }
 
 } // namespace
 
-BusTiming estimateBusTiming(const CommParameters& parameters, const AccessTables& tables,
-                            double turnaroundMs)
+BusTiming estimateBusTiming(const Configuration& configuration, double turnaroundMs)
 {
-    const CommParameters defaults;
-    const std::uint32_t baud = kBaudRates[static_cast<std::size_t>(
-        parameters.baudRate >= 0 && parameters.baudRate < static_cast<int>(kBaudRates.size())
-            ? parameters.baudRate
-            : defaults.baudRate)];
-    const int parityBits = parameters.parity > 0 ? 1 : 0;
-    const int stopBits = parameters.stopBits > 0 ? 2 : 1;
-    const double timeoutUs =
-        1000.0 * validOr(parameters.timeout, 0, 100000, parseIntegerOr(defaults.timeout, 0));
-    const double cyclicUs =
-        1000.0 * validOr(parameters.cyclicDelay, 0, 10000, parseIntegerOr(defaults.cyclicDelay, 0));
-
     BusTiming timing;
-    timing.characterUs = (1 + 8 + parityBits + stopBits) * kMicrosecondsPerSecond / baud;
-    timing.silentUs = baud <= kFixedSilenceAboveBaud ? 3.5 * timing.characterUs : kFixedSilenceUs;
     timing.turnaroundUs = turnaroundMs * 1000.0;
+    const SerialLine& line = configuration.line;
+    if (!configuration.built() || line.baudRate == 0)
+        return timing;
+    const int parityBits = line.parity != 0 ? 1 : 0;
+    const double timeoutUs = 1000.0 * line.timeoutMs;
+    const double cyclicUs = 1000.0 * line.cyclicDelayMs;
+    timing.characterUs =
+        (1 + 8 + parityBits + line.stopBits) * kMicrosecondsPerSecond / line.baudRate;
+    timing.silentUs =
+        line.baudRate <= kFixedSilenceAboveBaud ? 3.5 * timing.characterUs : kFixedSilenceUs;
 
-    // DMX output: the device reads the slaves (Read table); DMX input: it writes them.
-    const bool write = parameters.dmxDirection != 1;
-    const AccessTableKind kind = write ? AccessTableKind::Write : AccessTableKind::Read;
-    const CellTable& table = tables.table(kind);
-    const int enable = accessColumnOf(kind, access::kEnable);
-    const int type = accessColumnOf(kind, access::kType);
-    const int nPoint = accessColumnOf(kind, access::kNPoint);
-    const int pollTime = accessColumnOf(kind, access::kPollTime);
     double loadUsPerUs = 0;
-    const int rules = accessRuleCount(table, kind);
-    for (int row = 1; row <= rules && timing.rules.size() < kRuleSlots; ++row) {
-        if (table.at(enable, row) != "Y")
-            continue;
-        const std::optional<std::int32_t> points = parseInteger(table.at(nPoint, row));
-        const std::optional<std::int32_t> poll = parseInteger(table.at(pollTime, row));
-        if (!points || *points < 1 || !poll || *poll < 0)
-            continue;
-        const std::uint8_t function =
-            deriveFunctionCode(write, table.at(type, row), static_cast<std::uint16_t>(*points));
-        if (function == 0)
-            continue;
-        const Frames frames = frameSizes(function, *points);
-        RuleTiming rule{.table = kind,
-                        .row = row,
-                        .function = function,
+    for (const SentRule& sent : configuration.sent) {
+        const RuleRecord& record = sent.record;
+        const Frames frames = frameSizes(record.FunctionCode, record.NPoint);
+        RuleTiming rule{.table = sent.table,
+                        .row = sent.row,
+                        .function = record.FunctionCode,
                         .requestBytes = frames.request,
                         .responseBytes = frames.response,
-                        .pollTimeMs = static_cast<std::uint32_t>(*poll),
-                        .periodic = !write || *poll > 0};
+                        .pollTimeMs = record.PollTime,
+                        .periodic = !sent.write() || record.PollTime > 0};
         rule.answeredUs = (frames.request + frames.response) * timing.characterUs +
                           2 * timing.silentUs + timing.turnaroundUs + cyclicUs;
         rule.unansweredUs =
@@ -121,6 +91,12 @@ BusTiming estimateBusTiming(const CommParameters& parameters, const AccessTables
     }
     timing.busLoad = loadUsPerUs;
     return timing;
+}
+
+BusTiming estimateBusTiming(const CommParameters& parameters, const AccessTables& tables,
+                            double turnaroundMs)
+{
+    return estimateBusTiming(configurationOf(parameters, tables, {}), turnaroundMs);
 }
 
 std::string millisecondsText(double microseconds)

@@ -5,6 +5,7 @@
 #include "editors/ModbusAccessFile.h"
 #include "editors/ParGenFile.h"
 #include "lang/Problem.h"
+#include "model/Configuration.h"
 
 #include <cstdint>
 #include <vector>
@@ -41,9 +42,12 @@ struct BusTiming
     double busLoad = 0;
 };
 
-// The figures for the rules the image builder compiles for this DMX direction (the Read table
-// for DMX output, the Write table for DMX input), with the communication parameters as the editor
-// shows them (its defaults where a value is not valid).
+// The figures for the rules the device runs (the Read table for DMX output, the Write table for
+// DMX input), with the serial line as the device gets it. Nothing when the images cannot be
+// built.
+BusTiming estimateBusTiming(const Configuration& configuration,
+                            double turnaroundMs = kDefaultTurnaroundMs);
+// The same for what the editors hold.
 BusTiming estimateBusTiming(const CommParameters& parameters, const AccessTables& tables,
                             double turnaroundMs = kDefaultTurnaroundMs);
 

@@ -84,6 +84,11 @@ std::string_view problemCode(Msg message)
     switch (message) {
     case Msg::FileCannotBeRead:
         return "unreadable";
+    case Msg::NotSentToDevice:
+        return "not_sent_to_device";
+    case Msg::DeviceValueDiffers:
+    case Msg::DmxDirectionDiffers:
+        return "device_value_differs";
     case Msg::FileNotWellFormed:
         return "not_well_formed";
     case Msg::BuildNoSection:

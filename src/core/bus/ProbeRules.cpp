@@ -32,11 +32,6 @@ int maxCount(std::uint8_t function)
     }
 }
 
-bool inRange(const std::optional<std::int32_t>& value, int low, int high)
-{
-    return value && *value >= low && *value <= high;
-}
-
 // The data area byte of register `index`'s high or low byte, after SwapWord and Swap.
 int registerByte(const ProbeRule& rule, int index, bool high)
 {
@@ -55,45 +50,38 @@ bool ProbeRule::bits() const
            function == modbus::kWriteSingleCoil || function == modbus::kWriteMultipleCoils;
 }
 
-std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind)
+std::vector<ProbeRule> probeRules(const Configuration& configuration)
 {
-    const auto column = [kind](const char* attribute) { return accessColumnOf(kind, attribute); };
-    const int enable = column(access::kEnable), slave = column(access::kSlaveId),
-              type = column(access::kType), address = column(access::kAddress),
-              nPoint = column(access::kNPoint), position = column(access::kPosition),
-              startBit = column(access::kBit), swap = column(access::kSwap),
-              swapWord = column(access::kSwapWord), mnemonic = column(access::kMnemonic);
-    const auto number = [&table](int col, int row) {
-        return parseInteger(trimView(table.at(col, row)));
-    };
     std::vector<ProbeRule> rules;
-    const int count = accessRuleCount(table, kind);
-    for (int row = 1; row <= count; ++row) {
-        if (trimView(table.at(enable, row)) != "Y")
-            continue;
-        ProbeRule rule;
-        rule.table = kind;
-        rule.row = row;
-        const auto slaveId = number(slave, row), first = number(address, row),
-                   points = number(nPoint, row), byte = number(position, row);
-        rule.slave = slaveId.value_or(0);
-        rule.address = first.value_or(0);
-        rule.count = points.value_or(0);
-        rule.position = byte.value_or(0);
-        rule.function =
-            deriveFunctionCode(kind == AccessTableKind::Write, trimView(table.at(type, row)),
-                               static_cast<std::uint16_t>(rule.count));
-        rule.startBit = std::clamp(parseIntegerOr(trimView(table.at(startBit, row)), 0), 0, 7);
-        rule.swap = trimView(table.at(swap, row)) == "Y";
-        rule.swapWord = trimView(table.at(swapWord, row)) == "Y";
-        rule.mnemonic = table.at(mnemonic, row);
-        rule.valid = rule.function != 0 && inRange(slaveId, 1, kMaxSlaveId) &&
-                     inRange(first, 0, kMaxAddress) &&
-                     inRange(points, 1, maxCount(rule.function)) &&
-                     inRange(byte, 0, kDataAreaBytes - 1);
+    rules.reserve(configuration.sent.size());
+    for (const SentRule& sent : configuration.sent) {
+        const RuleRecord& record = sent.record;
+        ProbeRule rule{.table = sent.table,
+                       .row = sent.row,
+                       .slave = record.SlaveId,
+                       .function = record.FunctionCode,
+                       .address = record.Address,
+                       .count = record.NPoint,
+                       .position = record.Position,
+                       .startBit = record.StartBit,
+                       .swap = (record.Options & options::kSwap) != 0,
+                       .swapWord = (record.Options & options::kSwapWord) != 0,
+                       .mnemonic = sent.mnemonic};
+        rule.valid = rule.function != 0 && rule.slave >= 1 && rule.slave <= kMaxSlaveId &&
+                     rule.count >= 1 && rule.count <= maxCount(rule.function) &&
+                     rule.position < kDataAreaBytes && (!rule.bits() || rule.startBit <= 7);
         rules.push_back(std::move(rule));
     }
     return rules;
+}
+
+std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind)
+{
+    CommParameters parameters;
+    parameters.dmxDirection = kind == AccessTableKind::Read ? 1 : 0;
+    AccessTables tables = blankAccessTables();
+    tables.table(kind) = table;
+    return probeRules(configurationOf(parameters, tables, {}));
 }
 
 void placeRegisters(const ProbeRule& rule, std::span<const std::uint16_t> registers,

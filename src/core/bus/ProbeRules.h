@@ -3,6 +3,7 @@
 // data area: where a read rule puts what it read, and what a write rule takes to send.
 #include "editors/DeviceLimits.h"
 #include "editors/ModbusAccessFile.h"
+#include "model/Configuration.h"
 
 #include <array>
 #include <bitset>
@@ -45,7 +46,11 @@ struct ProbeRule
     bool bits() const;
 };
 
-// The enabled rules of `table`, in table order, up to the first blank Slave ID.
+// The rules the device runs, in its table's order, with the values it sends. A rule whose function
+// is unknown, or whose slave, count, position or start bit no request can carry, is not valid
+// (the checks say why).
+std::vector<ProbeRule> probeRules(const Configuration& configuration);
+// The same for one table as an editor holds it, read as the device would run it.
 std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind);
 
 // A register rule's registers as the converter stores them: two bytes each from byte Position,

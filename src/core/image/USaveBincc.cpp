@@ -130,7 +130,7 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles&
 
 std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(
     const CommParameters& parameters, const std::vector<DmxChannelRow>& dmx,
-    const AccessTables& tables)
+    const AccessTables& tables, UnfinishedRules unfinished)
 {
     Reset();
     try {
@@ -143,9 +143,9 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(
         const AccessTableKind kind = dmxIsOutput_ ? AccessTableKind::Read : AccessTableKind::Write;
         const CellTable& table = tables.table(kind);
         const int rules = accessRuleCount(table, kind);
-        ReadRuleRows(kModbusAccessFileName, rules, [&](int row) {
-            return RuleAttributes::of(table, kind, row);
-        });
+        ReadRuleRows(
+            kModbusAccessFileName, rules,
+            [&](int row) { return RuleAttributes::of(table, kind, row); }, unfinished);
     } catch (const BuildError& error) {
         return error.problem();
     }
@@ -224,7 +224,8 @@ void DeviceImageBuilder::ReadRules(const fs::path& file)
 }
 
 void DeviceImageBuilder::ReadRuleRows(const std::string& fileName, int rows,
-                                      const std::function<RuleAttributes(int row)>& rowAt)
+                                      const std::function<RuleAttributes(int row)>& rowAt,
+                                      UnfinishedRules unfinished)
 {
     const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
     ruleSection_ = sectionName;
@@ -240,8 +241,15 @@ void DeviceImageBuilder::ReadRuleRows(const std::string& fileName, int rows,
                               .file = fileName,
                               .section = sectionName,
                               .value = std::to_string(kRuleSlots)});
-        ruleTable_[count++] =
-            dmxIsOutput_ ? compileReadRow(attributes, place) : compileWriteRow(attributes, place);
+        try {
+            ruleTable_[count] = dmxIsOutput_ ? compileReadRow(attributes, place)
+                                             : compileWriteRow(attributes, place);
+        } catch (const BuildError&) {
+            if (unfinished == UnfinishedRules::EndTheBuild)
+                throw;
+            continue;
+        }
+        ++count;
         ruleRows_.push_back(row);
     }
     putU32(parameterBlock_, block::kRuleCount, count);

@@ -41,10 +41,14 @@ public:
     // Builds both images in memory from the files, afresh each time. On failure returns the
     // problem that stopped it, and the images must not be written.
     std::optional<Problem> BuildDeviceImages(const ProjectFiles& files);
-    // The same from what the editors hold, as if they had saved it.
+    // The same from what the editors hold, as if they had saved it. While a table is being
+    // edited, its rules that cannot be compiled yet may be left out instead of ending the build
+    // (the editor's checks name them).
+    enum class UnfinishedRules { EndTheBuild, LeaveOut };
     std::optional<Problem> BuildDeviceImages(const CommParameters& parameters,
                                              const std::vector<DmxChannelRow>& dmx,
-                                             const AccessTables& tables);
+                                             const AccessTables& tables,
+                                             UnfinishedRules unfinished = UnfinishedRules::EndTheBuild);
 
     // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` as one pair (creating bin when
     // missing); returns the problem when they could not be written, and bin is unchanged.
@@ -66,7 +70,8 @@ private:
     void ReadRules(const std::filesystem::path& file);
     // Compiles rows 1 to `rows` of the section the DMX direction picks, the enabled ones.
     void ReadRuleRows(const std::string& fileName, int rows,
-                      const std::function<RuleAttributes(int row)>& rowAt);
+                      const std::function<RuleAttributes(int row)>& rowAt,
+                      UnfinishedRules unfinished = UnfinishedRules::EndTheBuild);
     void AppendParameterBlock();
     void AppendDmxDefaults();
     void AppendRuleTable();

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 193> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 196> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -230,6 +230,11 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 193> kAddedTexts =
     {nthAfter(Msg::AboutFiles, 3), "Languages: %1"},
     {Msg::MapOverflow, "Past byte %1, where the data area ends: %2"},
     {Msg::MapOverflowItem, "row %1 asks for %2 bytes more"},
+    {Msg::NotSentToDevice,
+     "The device does not run this rule: its Enable is not exactly \"Y\" but "},
+    {Msg::DeviceValueDiffers, "The device gets another value than the one shown: "},
+    {Msg::DmxDirectionDiffers, "The DMX direction is neither \"0\" nor \"1\"; the device takes "
+                               "the Write table and counts the channels as "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -289,6 +289,9 @@ enum class Msg : int {
     AboutFiles = 1348, // then the configurations, settings and languages folders
     MapOverflow = 1352,
     MapOverflowItem = 1353,
+    NotSentToDevice = 1354,
+    DeviceValueDiffers = 1355,
+    DmxDirectionDiffers = 1356,
 
     // Modbus access table editor.
     AccessTitle = 1400,

@@ -19,6 +19,8 @@ void rule(CellTable& table, AccessTableKind kind, int row, const char* type, con
     set(access::kType, type);
     set(access::kNPoint, points);
     set(access::kPollTime, pollTime);
+    set(access::kAddress, "0");
+    set(access::kMaxError, "0");
 }
 
 TEST(BusTimingTest, At9600BaudNoParity)
@@ -95,17 +97,21 @@ TEST(BusTimingTest, At115200BaudTheWriteTableOfADmxInput)
     EXPECT_NEAR(timing.busLoad, 110027.7778 / 500000.0, 1e-9);
 }
 
-TEST(BusTimingTest, InvalidEditorValuesTakeTheEditorsDefaults)
+// Values the editor refuses are timed as the device would get them, not as the editor's defaults:
+// a time-out that is no number becomes 1000 ms, a cyclic delay of -5 ms wraps to 2^32 - 5 ms.
+TEST(BusTimingTest, InvalidEditorValuesAreTimedAsTheDeviceGetsThem)
 {
     CommParameters parameters;
     parameters.baudRate = 3;
-    parameters.timeout = "abc";    // the editor's 1000 ms
-    parameters.cyclicDelay = "-5"; // the editor's 100 ms
+    parameters.timeout = "abc";
+    parameters.cyclicDelay = "-5";
     AccessTables tables = blankAccessTables();
     rule(tables.read, AccessTableKind::Read, 1, "Holding Register", "2", "1000");
     const BusTiming timing = estimateBusTiming(parameters, tables, 0);
-    EXPECT_NEAR(timing.rules[0].answeredUs, 125000.0, 1e-6);
-    EXPECT_NEAR(timing.rules[0].unansweredUs, 1111979.1667, 1e-3);
+    ASSERT_EQ(timing.rules.size(), 1u);
+    const double cyclicUs = 1000.0 * 4294967291.0;
+    EXPECT_NEAR(timing.rules[0].answeredUs, 25000.0 + cyclicUs, 1e-3);
+    EXPECT_NEAR(timing.rules[0].unansweredUs, 1011979.1667 + cyclicUs, 1e-3);
 }
 
 } // namespace

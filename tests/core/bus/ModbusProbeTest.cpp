@@ -46,6 +46,11 @@ CellTable tableOf(AccessTableKind kind, std::initializer_list<RuleCells> rules)
         set(access::kPosition, rule.position);
         set(access::kBit, rule.startBit);
         set(access::kSwap, rule.swap);
+        // What a saved rule holds besides: the device needs them to compile it.
+        set(access::kPollTime, "1000");
+        set(access::kMaxError, "0");
+        if (kind == AccessTableKind::Write)
+            set(access::kOnChange, "N");
         ++row;
     }
     return table;

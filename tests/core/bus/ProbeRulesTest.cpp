@@ -94,6 +94,9 @@ TEST(ProbeRulesTest, TakesEnabledRulesWithTheBuildersFunctionCodes)
         set(row, access::kNPoint, cells[3]);
         set(row, access::kPosition, cells[4]);
         set(row, access::kEnable, cells[5]);
+        set(row, access::kPollTime, "0");
+        set(row, access::kMaxError, "0");
+        set(row, access::kOnChange, "N");
         ++row;
     }
     const std::vector<ProbeRule> rules = probeRules(table, AccessTableKind::Write);

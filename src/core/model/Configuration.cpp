@@ -1,0 +1,229 @@
+#include "model/Configuration.h"
+
+#include "base/Text.h"
+#include "editors/ModbusAccessNames.h"
+#include "image/ByteWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
+
+#include <algorithm>
+#include <set>
+
+namespace telvan {
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// The device's side, from the images the builder made.
+void decodeImages(const DeviceImageBuilder& builder, Configuration& configuration)
+{
+    const auto bank1 = builder.bank1();
+    const auto bank2 = builder.bank2();
+    configuration.bank1.assign(bank1.begin(), bank1.end());
+    configuration.bank2.assign(bank2.begin(), bank2.end());
+    configuration.dmxOutput = builder.DmxIsOutput();
+    configuration.used =
+        configuration.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
+    const std::uint16_t in = getU16(bank1, block::kDmxInChannels);
+    const std::uint16_t out = getU16(bank1, block::kDmxOutChannels);
+    configuration.dmxChannels = in != 0 ? in : out;
+    SerialLine& line = configuration.line;
+    line.rs232 = bank1[block::kModbusSerialRs232] == 1;
+    line.baudRate = getU32(bank1, block::kModbusBaudRate);
+    line.parity = bank1[block::kModbusParity];
+    line.stopBits = bank1[block::kModbusStopBits] == 2 ? 2 : 1;
+    line.timeoutMs = getU32(bank1, block::kModbusTimeout);
+    line.cyclicDelayMs = getU32(bank1, block::kModbusCyclicDelay);
+    std::copy_n(bank2.begin(), kDmxChannelSlots, configuration.dmxDefaults.begin());
+
+    const CellTable& table = configuration.tables.table(configuration.used);
+    const int mnemonic = accessColumnOf(configuration.used, access::kMnemonic);
+    const std::vector<int>& rows = builder.RuleRows();
+    for (std::size_t slot = 0; slot < rows.size(); ++slot) {
+        const int row = rows[slot];
+        configuration.sent.push_back(
+            {.table = configuration.used,
+             .row = row,
+             .record = parseRuleRecord(bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize)
+                                           .first<kRuleRecordSize>()),
+             .mnemonic = row < table.rows() ? table.at(mnemonic, row) : std::string()});
+    }
+}
+
+Problem differs(const char* file, const char* attribute, std::string value, int row = 0)
+{
+    return {.message = Msg::DeviceValueDiffers,
+            .severity = Severity::Warning,
+            .file = file,
+            .row = row,
+            .attribute = attribute,
+            .value = std::move(value)};
+}
+
+// A list index the device takes as it stands while the editor shows its default instead.
+void compareListIndex(const std::optional<std::string>& text, std::size_t items,
+                      const char* element, const std::string& deviceValue,
+                      std::vector<Problem>& differences)
+{
+    if (!text)
+        return;
+    const std::optional<std::int32_t> index = parseInteger(*text);
+    if (index && (*index < 0 || *index >= static_cast<std::int32_t>(items)))
+        differences.push_back(
+            differs(kParGenFileName, element, quoted(*text) + " -> " + deviceValue));
+}
+
+void compareParGen(const ParGenContent& content, const Configuration& configuration,
+                   std::vector<Problem>& differences)
+{
+    if (content.dmxDirection && *content.dmxDirection != "0" && *content.dmxDirection != "1")
+        differences.push_back(
+            {.message = Msg::DmxDirectionDiffers,
+             .severity = Severity::Warning,
+             .file = kParGenFileName,
+             .attribute = pargen::kDmxDirection,
+             .value = std::string(kDmxDirectionItems[getU16(configuration.bank1,
+                                                             block::kDmxInChannels) != 0
+                                                           ? 0
+                                                           : 1]) +
+                      " (" + quoted(*content.dmxDirection) + ")"});
+    const SerialLine& line = configuration.line;
+    compareListIndex(content.baudRate, kBaudRates.size(), pargen::kBaudRate,
+                     std::to_string(line.baudRate), differences);
+    compareListIndex(content.parity, kParityItems.size(), pargen::kParity,
+                     std::to_string(line.parity), differences);
+    compareListIndex(content.stopBits, kStopBitsItems.size(), pargen::kStopBits,
+                     std::to_string(configuration.bank1[block::kModbusStopBits]), differences);
+}
+
+void compareDmxDefaults(const Configuration& configuration, std::vector<Problem>& differences)
+{
+    for (std::size_t channel = 0; channel < configuration.dmx.size(); ++channel) {
+        const std::string& text = configuration.dmx[channel].defaultValue;
+        const std::optional<std::int32_t> value = parseInteger(text);
+        if (value && *value >= 0 && *value <= 255)
+            continue;
+        const int device = channel < kDmxChannelSlots ? configuration.dmxDefaults[channel] : 0;
+        differences.push_back(differs(kDmxDefaultsFileName, dmxdefaults::kDefaultValue,
+                                      quoted(text) + " -> " + std::to_string(device),
+                                      static_cast<int>(channel) + 1));
+    }
+}
+
+// Rules whose Enable reads as yes to a person (blanks around it, a small y) but not to the device.
+void compareEnables(const Configuration& configuration, std::vector<Problem>& differences)
+{
+    std::set<int> sent;
+    for (const SentRule& rule : configuration.sent)
+        sent.insert(rule.row);
+    const AccessTableKind kind = configuration.used;
+    const CellTable& table = configuration.tables.table(kind);
+    const int enable = accessColumnOf(kind, access::kEnable);
+    const int rules = accessRuleCount(table, kind);
+    for (int row = 1; row <= rules; ++row) {
+        const std::string& text = table.at(enable, row);
+        if (!sent.contains(row) && equalsIgnoreCaseAscii(trimView(text), "Y"))
+            differences.push_back({.message = Msg::NotSentToDevice,
+                                   .severity = Severity::Warning,
+                                   .file = kModbusAccessFileName,
+                                   .section = kind == AccessTableKind::Read
+                                                  ? access::kReadSection
+                                                  : access::kWriteSection,
+                                   .row = row,
+                                   .attribute = access::kEnable,
+                                   .value = quoted(text)});
+    }
+}
+
+void finish(DeviceImageBuilder& builder, std::optional<Problem> problem,
+            const ParGenContent& content, Configuration& configuration)
+{
+    configuration.buildProblem = std::move(problem);
+    if (!configuration.built())
+        return;
+    decodeImages(builder, configuration);
+    compareParGen(content, configuration, configuration.differences);
+    compareDmxDefaults(configuration, configuration.differences);
+    compareEnables(configuration, configuration.differences);
+}
+
+} // namespace
+
+RuleType ruleTypeOf(std::uint8_t functionCode)
+{
+    switch (functionCode) {
+    case modbus::kReadCoils:
+    case modbus::kWriteSingleCoil:
+    case modbus::kWriteMultipleCoils:
+        return RuleType::CoilStatus;
+    case modbus::kReadDiscreteInputs:
+        return RuleType::InputStatus;
+    case modbus::kReadHoldingRegisters:
+    case modbus::kWriteSingleRegister:
+    case modbus::kWriteMultipleRegisters:
+        return RuleType::HoldingRegister;
+    case modbus::kReadInputRegisters:
+        return RuleType::InputRegister;
+    default:
+        return RuleType::Unknown;
+    }
+}
+
+bool SentRule::bits() const
+{
+    const RuleType kind = type();
+    return kind == RuleType::CoilStatus || kind == RuleType::InputStatus;
+}
+
+Configuration configurationOf(const CommParameters& parameters, const AccessTables& tables,
+                              const std::vector<DmxChannelRow>& dmx)
+{
+    Configuration configuration;
+    configuration.parameters = parameters;
+    configuration.tables = tables;
+    configuration.dmx = dmx;
+    DeviceImageBuilder builder;
+    std::optional<Problem> problem = builder.BuildDeviceImages(
+        parameters, dmx, tables, DeviceImageBuilder::UnfinishedRules::LeaveOut);
+    finish(builder, std::move(problem), parGenContentOf(parameters), configuration);
+    return configuration;
+}
+
+LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
+{
+    LoadedConfiguration loaded;
+    Configuration& configuration = loaded.configuration;
+    std::vector<Problem>& problems = loaded.problems;
+    const ProjectFiles files = projectFilesIn(folder);
+    const auto loadFailed = [&](const XmlLoad& load, const char* file) {
+        if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
+            problems.push_back(loadProblem(load, file));
+    };
+
+    const ParGenRead parGen = readParGen(files.parGen);
+    loadFailed(parGen.load, kParGenFileName);
+    configuration.parameters = commParametersFrom(parGen.content);
+
+    const DmxChannelCount channels = readDmxChannelCount(files.parGen);
+    DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
+    if (dmx.status == FileRead::Unreadable || dmx.status == FileRead::Malformed)
+        problems.push_back(loadProblem({dmx.status, dmx.reason}, kDmxDefaultsFileName));
+    configuration.dmx = std::move(dmx.rows);
+
+    AccessFileRead access = readModbusAccessFile(files.modbusAccess, configuration.tables);
+    for (std::vector<Problem>* found : {&access.errors, &access.warnings})
+        for (Problem& problem : *found)
+            problems.push_back(std::move(problem));
+
+    DeviceImageBuilder builder;
+    std::optional<Problem> problem = builder.BuildDeviceImages(files);
+    finish(builder, std::move(problem), parGen.content, configuration);
+    return loaded;
+}
+
+} // namespace telvan

@@ -1,0 +1,92 @@
+#pragma once
+// One configuration, read once: the three project files as the editors show them, and what the
+// device gets from them, decoded from the very images the builder makes. Every view that says
+// what the device will do (the checks, the timing, the probe, the report) reads the device's
+// side from here; where the two sides differ, `differences` says so on the row or field.
+#include "editors/DmxDefaultsFile.h"
+#include "editors/ModbusAccessFile.h"
+#include "editors/ParGenFile.h"
+#include "image/RuleRecord.h"
+#include "lang/Problem.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+enum class RuleType { CoilStatus, InputStatus, HoldingRegister, InputRegister, Unknown };
+
+// The type a compiled function code stands for.
+RuleType ruleTypeOf(std::uint8_t functionCode);
+
+// A rule the device runs, with the table and row it comes from.
+struct SentRule
+{
+    AccessTableKind table = AccessTableKind::Read;
+    int row = 0; // 1-based row of its table
+    RuleRecord record;
+    std::string mnemonic;
+
+    bool write() const { return table == AccessTableKind::Write; }
+    RuleType type() const { return ruleTypeOf(record.FunctionCode); }
+    bool bits() const;
+};
+
+// The Modbus master's serial line as the parameter block carries it.
+struct SerialLine
+{
+    bool rs232 = false;
+    std::uint32_t baudRate = 0;
+    std::uint8_t parity = 0;   // 0 none, 1 odd, 2 even
+    std::uint8_t stopBits = 1; // 1 or 2
+    std::uint32_t timeoutMs = 0;
+    std::uint32_t cyclicDelayMs = 0;
+};
+
+struct Configuration
+{
+    // As the editors show them.
+    CommParameters parameters;
+    AccessTables tables = blankAccessTables();
+    std::vector<DmxChannelRow> dmx;
+
+    // As the device gets it. When the images cannot be built, `buildProblem` says why and the
+    // device's side is empty.
+    std::optional<Problem> buildProblem;
+    std::vector<std::uint8_t> bank1;
+    std::vector<std::uint8_t> bank2;
+    bool dmxOutput = true;
+    AccessTableKind used = AccessTableKind::Read;
+    std::uint16_t dmxChannels = 0;
+    SerialLine line;
+    std::array<std::uint8_t, kDmxChannelSlots> dmxDefaults{};
+    std::vector<SentRule> sent;
+
+    // Where the device gets something other than what an editor shows, as warnings on the row or
+    // field: a rule that looks enabled but is not run, a value the device reads otherwise.
+    std::vector<Problem> differences;
+
+    bool built() const { return !buildProblem.has_value(); }
+};
+
+// The configuration the editors hold, as if they had saved it; rules that cannot be compiled yet
+// (a cell still empty) are left out, as the editors' checks will not let them be saved.
+Configuration configurationOf(const CommParameters& parameters, const AccessTables& tables,
+                              const std::vector<DmxChannelRow>& dmx);
+
+struct LoadedConfiguration
+{
+    Configuration configuration;
+    // What could not be read, each naming its file.
+    std::vector<Problem> problems;
+};
+
+// The configuration in `folder`, each file read once; missing files count as the editors'
+// defaults.
+LoadedConfiguration loadConfiguration(const std::filesystem::path& folder);
+
+} // namespace telvan
