@@ -5,12 +5,14 @@
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
+#include "base/Text.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
 #include "image/ImageInspector.h"
-#include "image/USaveBincc.h"
+#include "image/ParameterBlock.h"
+#include "model/Configuration.h"
 #include "update/UpdateArchive.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -48,36 +50,39 @@ QString row(std::initializer_list<QString> cells, bool header = false)
     return html + "</tr>";
 }
 
-QString list(const char* const* items, std::size_t count, int index)
+// The settings as the device gets them (the parameter block), in the communication editor's words.
+QString parametersTable(const Configuration& configuration)
 {
-    return index >= 0 && static_cast<std::size_t>(index) < count ? items[index] : "?";
-}
-
-QString parametersTable(const CommParameters& p)
-{
-    const auto address = [](const std::array<std::string, 4>& parts) {
-        return esc(parts[0] + "." + parts[1] + "." + parts[2] + "." + parts[3]);
+    const std::vector<std::uint8_t>& bank1 = configuration.bank1;
+    const auto address = [&](std::size_t offset) {
+        return QString("%1.%2.%3.%4")
+            .arg(bank1[offset])
+            .arg(bank1[offset + 1])
+            .arg(bank1[offset + 2])
+            .arg(bank1[offset + 3]);
     };
+    const SerialLine& line = configuration.line;
+    const char* parity = line.parity < kParityItems.size() ? kParityItems[line.parity] : "?";
     QString html = "<table class='grid' width='100%' cellspacing='0'>";
-    html += row({"DMX", list(kDmxDirectionItems.data(), kDmxDirectionItems.size(), p.dmxDirection) +
-                            ", " + esc(p.dmxChannels) + " channels" +
-                            (p.dmxEndLineRes ? ", end-line resistor on" : "")});
-    html += row({"Modbus master line",
-                 list(kSerialItems.data(), kSerialItems.size(), p.serial) + ", " +
-                     (p.baudRate >= 0 && p.baudRate < static_cast<int>(kBaudRates.size())
-                          ? QString::number(kBaudRates[static_cast<std::size_t>(p.baudRate)])
-                          : QString("?")) +
-                     " baud, parity " +
-                     list(kParityItems.data(), kParityItems.size(), p.parity).toLower() + ", " +
-                     (p.stopBits == 1 ? "2 stop bits" : "1 stop bit")});
-    html +=
-        row({"Time-out / cyclic delay", esc(p.timeout) + " ms / " + esc(p.cyclicDelay) + " ms"});
-    html += row({"Ethernet", address(p.ip) + ", mask " + address(p.mask) + ", gateway " +
-                                 address(p.gateway) + (p.gatewayEnabled ? "" : " (off)")});
+    html += row({"DMX", QString(kDmxDirectionItems[configuration.dmxOutput ? 1 : 0]) + ", " +
+                            QString::number(configuration.dmxChannels) + " channels" +
+                            (configuration.parameters.dmxEndLineRes ? ", end-line resistor on"
+                                                                     : "")});
+    html += row({"Modbus master line", QString(kSerialItems[line.rs232 ? 0 : 1]) + ", " +
+                                           QString::number(line.baudRate) + " baud, parity " +
+                                           QString(parity).toLower() + ", " +
+                                           (line.stopBits == 2 ? "2 stop bits" : "1 stop bit")});
+    html += row({"Time-out / cyclic delay", QString::number(line.timeoutMs) + " ms / " +
+                                                QString::number(line.cyclicDelayMs) + " ms"});
+    const QString gateway = address(block::kGatewayAddress);
+    html += row({"Ethernet", address(block::kIpAddress) + ", mask " +
+                                 address(block::kSubnetMask) + ", gateway " +
+                                 (gateway == "255.255.255.255" ? QString("not used") : gateway)});
     return html + "</table>";
 }
 
-QString rulesTable(const CellTable& table, AccessTableKind kind)
+// The rules of `rows` (1-based rows of the table), with their cells as the editor shows them.
+QString rulesTable(const CellTable& table, AccessTableKind kind, const std::vector<int>& rows)
 {
     const auto cell = [&](const char* attribute, int r) {
         return esc(table.at(accessColumnOf(kind, attribute), r));
@@ -90,19 +95,14 @@ QString rulesTable(const CellTable& table, AccessTableKind kind)
     for (const auto& [name, percent] : headers)
         html += QString("<th width='%1%'>%2</th>").arg(percent).arg(name);
     html += "</tr></thead>";
-    int enabled = 0;
-    const int rules = accessRuleCount(table, kind);
-    for (int r = 1; r <= rules; ++r) {
-        if (table.at(accessColumnOf(kind, access::kEnable), r) != "Y")
-            continue;
-        ++enabled;
+    for (const int r : rows) {
         html += row({QString::number(r), cell(access::kSlaveId, r),
                      cell(access::kType, r).replace(" ", "&nbsp;"), cell(access::kAddress, r),
                      cell(access::kNPoint, r), cell(access::kPollTime, r),
                      cell(access::kPosition, r), cell(access::kBit, r), cell(access::kSwap, r),
                      cell(access::kSwapWord, r), cell(access::kMnemonic, r)});
     }
-    if (enabled == 0)
+    if (rows.empty())
         return "<p>No enabled rule.</p>";
     return html + "</table>";
 }
@@ -190,36 +190,13 @@ std::string sha256Of(std::span<const std::uint8_t> bytes)
     return sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
-// What the report shows of the configuration's files, read once.
-struct ReportProject
-{
-    ProjectFiles files;
-    CommParameters parameters;
-    AccessTables tables = blankAccessTables();
-    // The table the device compiles for its DMX direction: the one the data map shows.
-    AccessTableKind used = AccessTableKind::Read;
-};
-
-ReportProject readReportProject(const std::filesystem::path& projectDir)
-{
-    ReportProject project;
-    project.files = projectFilesIn(projectDir);
-    project.parameters = readParGenFile(project.files.parGen).values;
-    readModbusAccessFile(project.files.modbusAccess, project.tables);
-    project.used =
-        project.parameters.dmxDirection == 1 ? AccessTableKind::Read : AccessTableKind::Write;
-    return project;
-}
-
 // The report as rich text; the data map is the resource "datamap.png".
-QString reportHtml(const ReportRequest& request, const ReportProject& project)
+QString reportHtml(const ReportRequest& request, const LoadedConfiguration& loaded)
 {
-    const ProjectFiles& files = project.files;
-    const CommParameters& parameters = project.parameters;
-    const AccessTables& tables = project.tables;
-    const DmxChannelCount channels = readDmxChannelCount(files.parGen);
-    const DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
-    const ProjectCheck check = checkProject(request.projectDir);
+    const Configuration& configuration = loaded.configuration;
+    const AccessTables& tables = configuration.tables;
+    const AccessTableKind used = configuration.used;
+    const ProjectCheck check = checkConfiguration(loaded);
     const std::vector<ArchiveEntry> history = listArchive(request.projectDir);
 
     QString html = "<html><head><style>"
@@ -252,29 +229,45 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
     html += row({"Last update", lastUpdate});
     html += "</table>";
 
-    html += "<h2>Communication parameters</h2>" + parametersTable(parameters);
+    if (configuration.built())
+        html += "<h2>Communication parameters</h2>" + parametersTable(configuration);
     // The table the device runs for its DMX direction first; the other only when it holds
     // rules, said to stay on the PC.
     const AccessTableKind other =
-        project.used == AccessTableKind::Read ? AccessTableKind::Write : AccessTableKind::Read;
+        used == AccessTableKind::Read ? AccessTableKind::Write : AccessTableKind::Read;
     const auto heading = [](AccessTableKind kind) {
         return QString(kind == AccessTableKind::Read ? "Modbus read rules" : "Modbus write rules");
     };
-    html += "<h2>" + heading(project.used) + " (sent to the device)</h2>" +
-            rulesTable(tables.table(project.used), project.used);
-    if (accessRuleCount(tables.table(other), other) > 0)
+    std::vector<int> sentRows;
+    for (const SentRule& rule : configuration.sent)
+        sentRows.push_back(rule.row);
+    html += "<h2>" + heading(used) + " (sent to the device)</h2>" +
+            rulesTable(tables.table(used), used, sentRows);
+    std::vector<int> otherRows;
+    const CellTable& otherTable = tables.table(other);
+    for (int r = 1; r <= accessRuleCount(otherTable, other); ++r)
+        if (otherTable.at(accessColumnOf(other, access::kEnable), r) == "Y")
+            otherRows.push_back(r);
+    if (!otherRows.empty())
         html += "<h2>" + heading(other) + ": not sent to the device in DMX " +
-                (project.used == AccessTableKind::Read ? "output" : "input") + " mode</h2>" +
-                rulesTable(tables.table(other), other);
+                (used == AccessTableKind::Read ? "output" : "input") + " mode</h2>" +
+                rulesTable(otherTable, other, otherRows);
 
     html += "<h2>DMX defaults other than zero</h2>";
+    // The device's byte decides; a text it reads otherwise is shown beside it.
     QString defaults;
-    for (std::size_t channel = 0; channel < dmx.rows.size(); ++channel) {
-        const std::string& value = dmx.rows[channel].defaultValue;
-        if (value.find_first_not_of("0 ") == std::string::npos)
+    for (std::size_t channel = 0; channel < configuration.dmx.size(); ++channel) {
+        const std::uint8_t device =
+            channel < kDmxChannelSlots ? configuration.dmxDefaults[channel] : 0;
+        const std::string& text = configuration.dmx[channel].defaultValue;
+        if (device == 0)
             continue;
-        defaults +=
-            row({QString::number(channel + 1), esc(value), esc(dmx.rows[channel].mnemonic)});
+        const QString value = QString::number(device);
+        defaults += row({QString::number(channel + 1),
+                         parseInteger(text) == device
+                             ? value
+                             : value + " (the file says \"" + esc(text) + "\")",
+                         esc(configuration.dmx[channel].mnemonic)});
     }
     html += defaults.isEmpty()
                 ? QString("<p>All channels default to zero.</p>")
@@ -282,10 +275,9 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
                       row({"Channel", "Default", "Mnemonic"}, true) + defaults + "</table>";
 
     html += QString("<h2 style='page-break-before: always'>Data area (%1 table)</h2>")
-                .arg(project.used == AccessTableKind::Read ? "read" : "write");
-    const std::vector<RuleSpan> spans = ruleSpans(project.tables.table(project.used), project.used);
+                .arg(used == AccessTableKind::Read ? "read" : "write");
     html += "<p><img src='datamap.png' width='512'></p>" +
-            mapLegend(spans, project.tables.table(project.used), project.used);
+            mapLegend(ruleSpans(configuration.sent), tables.table(used), used);
 
     html += "<h2>Bus timing</h2><p>One pass over the rules: " +
             esc(millisecondsText(check.timing.passAnsweredUs)) + " answered, " +
@@ -315,17 +307,16 @@ QString reportHtml(const ReportRequest& request, const ReportProject& project)
     }
 
     html += "<h2>Device images</h2>";
-    DeviceImageBuilder builder;
-    if (const std::optional<Problem> problem = builder.BuildDeviceImages(files)) {
+    if (const std::optional<Problem>& problem = configuration.buildProblem) {
         html +=
             "<p>The images cannot be built: " + esc(describe(*problem, builtInTexts())) + "</p>";
     } else {
         html += "<table class='grid' width='100%' cellspacing='0'>";
         html += row({"Parameter block checksum",
-                     QString::number(inspectBank1(builder.bank1()).storedChecksum)});
-        html += row({"Rules", QString::number(builder.RuleCount())});
-        html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(builder.bank1())) + "</tt>"});
-        html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(builder.bank2())) + "</tt>"});
+                     QString::number(inspectBank1(configuration.bank1).storedChecksum)});
+        html += row({"Rules", QString::number(configuration.sent.size())});
+        html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(configuration.bank1)) + "</tt>"});
+        html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(configuration.bank2)) + "</tt>"});
         html += "</table>";
     }
 
@@ -357,10 +348,10 @@ ReportWrite writeCommissioningReport(const ReportRequest& request, const std::fi
     writer.setCreator("Telvan_DMX " + QString::fromStdString(std::string(kPackageVersion)));
 
     QTextDocument document;
-    const ReportProject project = readReportProject(request.projectDir);
+    const LoadedConfiguration loaded = loadConfiguration(request.projectDir);
     document.addResource(QTextDocument::ImageResource, QUrl("datamap.png"),
-                         dataMap(ruleSpans(project.tables.table(project.used), project.used)));
-    document.setHtml(reportHtml(request, project));
+                         dataMap(ruleSpans(loaded.configuration.sent)));
+    document.setHtml(reportHtml(request, loaded));
 
     QPainter painter;
     if (!painter.begin(&writer))

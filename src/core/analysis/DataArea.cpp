@@ -7,45 +7,34 @@
 
 namespace telvan {
 
-namespace {
-
-bool isRegisterType(AccessTableKind kind, std::string_view type)
+std::vector<RuleSpan> ruleSpans(const std::vector<SentRule>& rules)
 {
-    const std::string upper = toUpperAscii(trimView(type));
-    return upper == access::kHoldingRegister ||
-           (kind == AccessTableKind::Read && upper == access::kInputRegister);
-}
-
-} // namespace
-
-std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
-{
-    const int enable = accessColumnOf(kind, access::kEnable);
-    const int type = accessColumnOf(kind, access::kType);
-    const int nPoint = accessColumnOf(kind, access::kNPoint);
-    const int position = accessColumnOf(kind, access::kPosition);
-    const int startBit = accessColumnOf(kind, access::kBit);
-    constexpr int kAreaBits = kDataAreaBytes * 8;
+    constexpr long long kAreaBits = kDataAreaBytes * 8;
     std::vector<RuleSpan> spans;
-    const int rules = accessRuleCount(table, kind);
-    for (int row = 1; row <= rules; ++row) {
-        if (trimView(table.at(enable, row)) != "Y")
+    for (const SentRule& rule : rules) {
+        const RuleRecord& record = rule.record;
+        if (rule.type() == RuleType::Unknown || record.NPoint < 1 ||
+            record.Position >= kDataAreaBytes)
             continue;
-        const std::optional<std::int32_t> points = parseInteger(trimView(table.at(nPoint, row)));
-        const std::optional<std::int32_t> byte = parseInteger(trimView(table.at(position, row)));
-        const bool bits = isBitRuleType(kind, table.at(type, row));
-        if (!points || *points < 1 || !byte || *byte < 0 || *byte >= kDataAreaBytes ||
-            (!bits && !isRegisterType(kind, table.at(type, row))))
+        const bool bits = rule.bits();
+        const long long first = record.Position * 8LL + (bits ? record.StartBit : 0);
+        const long long count = bits ? record.NPoint : 16LL * record.NPoint;
+        const long long end = std::min(first + count, kAreaBits);
+        if (first >= kAreaBits)
             continue;
-        const int bit =
-            bits ? std::clamp(parseIntegerOr(trimView(table.at(startBit, row)), 0), 0, 7) : 0;
-        const long long first = static_cast<long long>(*byte) * 8 + bit;
-        const long long count = bits ? *points : 16LL * *points;
-        const long long end = std::min<long long>(first + count, kAreaBits);
-        spans.push_back({row, bits, static_cast<int>(first), static_cast<int>(end - first),
+        spans.push_back({rule.row, bits, static_cast<int>(first), static_cast<int>(end - first),
                          static_cast<int>(first + count - end)});
     }
     return spans;
+}
+
+std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
+{
+    CommParameters parameters;
+    parameters.dmxDirection = kind == AccessTableKind::Read ? 1 : 0;
+    AccessTables tables = blankAccessTables();
+    tables.table(kind) = table;
+    return ruleSpans(configurationOf(parameters, tables, {}).sent);
 }
 
 std::string byteRangeText(const RuleSpan& span)

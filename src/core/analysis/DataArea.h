@@ -3,6 +3,7 @@
 // cover the same bits.
 #include "editors/ModbusAccessFile.h"
 #include "lang/Problem.h"
+#include "model/Configuration.h"
 
 #include <vector>
 
@@ -34,8 +35,10 @@ inline int ruleHue(int row)
     return static_cast<int>(row * 137.508) % 360;
 }
 
-// The spans of the enabled rules of `table`, in row order, up to the first blank Slave ID. A rule
-// whose Position, NPoint or type cannot be read covers nothing here (its checks report it).
+// The spans of the rules the device runs, in row order. A rule of a type the device does not
+// know, with no points or a Position past the area covers nothing here (its checks report it).
+std::vector<RuleSpan> ruleSpans(const std::vector<SentRule>& rules);
+// The same for one table as an editor holds it, read as the device would run it.
 std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind);
 
 // Every two rules that cover a common bit, as a problem on each of the two rows: a warning in

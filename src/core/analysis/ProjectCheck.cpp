@@ -22,13 +22,6 @@ void append(std::vector<Problem>& to, std::vector<Problem> from, const std::stri
     }
 }
 
-void appendLoadProblem(std::vector<Problem>& to, FileRead status, const std::string& reason,
-                       const std::string& file)
-{
-    if (status == FileRead::Unreadable || status == FileRead::Malformed)
-        to.push_back(loadProblem({status, reason}, file));
-}
-
 } // namespace
 
 std::vector<Problem> accessEditorProblems(const AccessTables& tables, const BusTiming& timing)
@@ -57,25 +50,29 @@ bool ProjectCheck::hasErrors() const
 
 ProjectCheck checkProject(const std::filesystem::path& projectDir, double turnaroundMs)
 {
-    const ProjectFiles files = projectFilesIn(projectDir);
+    return checkConfiguration(loadConfiguration(projectDir), turnaroundMs);
+}
+
+ProjectCheck checkConfiguration(const LoadedConfiguration& loaded, double turnaroundMs)
+{
+    const Configuration& configuration = loaded.configuration;
     ProjectCheck check;
     std::vector<Problem>& problems = check.problems;
-
-    const CommParametersRead parGen = readParGenFile(files.parGen);
-    appendLoadProblem(problems, parGen.status, parGen.reason, kParGenFileName);
-    append(problems, commParameterProblems(parGen.values, false), kParGenFileName);
-
-    const DmxChannelCount channels = readDmxChannelCount(files.parGen);
-    const DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
-    appendLoadProblem(problems, dmx.status, dmx.reason, kDmxDefaultsFileName);
-    append(problems, dmxRowProblems(dmx.rows, false), kDmxDefaultsFileName);
-
-    AccessTables tables = blankAccessTables();
-    AccessFileRead access = readModbusAccessFile(files.modbusAccess, tables);
-    append(problems, std::move(access.errors));
-    append(problems, std::move(access.warnings));
-    check.timing = estimateBusTiming(parGen.values, tables, turnaroundMs);
-    append(problems, accessEditorProblems(tables, check.timing), kModbusAccessFileName);
+    problems = loaded.problems;
+    append(problems, commParameterProblems(configuration.parameters, false), kParGenFileName);
+    append(problems, dmxRowProblems(configuration.dmx, false), kDmxDefaultsFileName);
+    check.timing = estimateBusTiming(configuration, turnaroundMs);
+    append(problems, accessEditorProblems(configuration.tables, check.timing),
+           kModbusAccessFileName);
+    // A fault that stops the build and that no check above names (more enabled rules than the
+    // device holds, an attribute the editor fills in but the file lacks).
+    if (const std::optional<Problem>& stop = configuration.buildProblem;
+        stop && std::none_of(problems.begin(), problems.end(), [&](const Problem& problem) {
+            return problem.message == stop->message && problem.row == stop->row &&
+                   problem.section == stop->section;
+        }))
+        problems.push_back(*stop);
+    append(problems, configuration.differences);
     return check;
 }
 

@@ -28,6 +28,10 @@ struct ProjectCheck
 // names its file. Files that are missing are checked as the editors' defaults.
 ProjectCheck checkProject(const std::filesystem::path& projectDir,
                           double turnaroundMs = kDefaultTurnaroundMs);
+// The same for a configuration already loaded; with the differences between what the editors
+// show and what the device gets.
+ProjectCheck checkConfiguration(const LoadedConfiguration& loaded,
+                                double turnaroundMs = kDefaultTurnaroundMs);
 
 // A stable name for what a problem is about, for programs that read the check ("overlap",
 // "slave_id", ...).

@@ -125,10 +125,11 @@ std::optional<ProbeEndpoint> tcpEndpoint(const std::string& text)
 
 std::chrono::milliseconds probeTimeout(const CommParameters& parameters)
 {
-    const std::optional<std::int32_t> ms = parseInteger(trimView(parameters.timeout));
-    if (!ms || *ms < 1 || *ms > 100000)
+    // The device's time-out, within what a probe may wait.
+    const std::uint32_t ms = serialLineOf(parameters).timeoutMs;
+    if (ms < 1 || ms > 100000)
         return kDefaultTimeout;
-    return std::chrono::milliseconds(*ms);
+    return std::chrono::milliseconds(ms);
 }
 
 struct ModbusLink::Context
@@ -182,10 +183,11 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
             failure = {PortFailure::Busy, "locked by process " + std::to_string(*pid)};
             return nullptr;
         }
-        // An index outside the list runs at the rate the device images carry for it.
-        context->modbus = modbus_new_rtu(
-            endpoint.serialPort.c_str(), static_cast<int>(baudRateOfIndex(parameters.baudRate)),
-            parityLetter(parameters.parity), 8, parameters.stopBits == 1 ? 2 : 1);
+        // The line exactly as the device would run it.
+        const SerialLine line = serialLineOf(parameters);
+        context->modbus = modbus_new_rtu(endpoint.serialPort.c_str(),
+                                         static_cast<int>(line.baudRate),
+                                         parityLetter(line.parity), 8, line.stopBits);
     }
     if (!context->modbus) {
         failure = {PortFailure::Other, systemErrorText(errno)};
@@ -195,7 +197,7 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
     if (!context->tcp)
         context->silentInterval =
             std::max(std::chrono::microseconds(1750),
-                     std::chrono::microseconds(38'500'000 / baudRateOfIndex(parameters.baudRate)));
+                     std::chrono::microseconds(38'500'000 / serialLineOf(parameters).baudRate));
     const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(context->timeout);
     modbus_set_response_timeout(context->modbus,
                                 static_cast<std::uint32_t>(timeout.count() / 1000000),

@@ -108,15 +108,11 @@ std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint&
 
 std::string lineSettingsText(const CommParameters& parameters)
 {
-    const CommParameters defaults;
-    const auto index = [](int value, std::size_t size, int fallback) {
-        return static_cast<std::size_t>(
-            value >= 0 && static_cast<std::size_t>(value) < size ? value : fallback);
-    };
-    const std::size_t baud = index(parameters.baudRate, kBaudRates.size(), defaults.baudRate);
-    const std::size_t parity = index(parameters.parity, kParityItems.size(), defaults.parity);
-    return std::to_string(kBaudRates[baud]) + " baud, " + kParityItems[parity] + ", " +
-           (parameters.stopBits == 1 ? "2 stop bits" : "1 stop bit") + ", time-out " +
+    const SerialLine line = serialLineOf(parameters);
+    const std::string parity =
+        line.parity < kParityItems.size() ? kParityItems[line.parity] : std::to_string(line.parity);
+    return std::to_string(line.baudRate) + " baud, " + parity + ", " +
+           (line.stopBits == 2 ? "2 stop bits" : "1 stop bit") + ", time-out " +
            std::to_string(probeTimeout(parameters).count()) + " ms";
 }
 

@@ -194,6 +194,11 @@ Configuration configurationOf(const CommParameters& parameters, const AccessTabl
     return configuration;
 }
 
+SerialLine serialLineOf(const CommParameters& parameters)
+{
+    return configurationOf(parameters, blankAccessTables(), {}).line;
+}
+
 LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
 {
     LoadedConfiguration loaded;

@@ -78,6 +78,9 @@ struct Configuration
 Configuration configurationOf(const CommParameters& parameters, const AccessTables& tables,
                               const std::vector<DmxChannelRow>& dmx);
 
+// The serial line the device runs for the editor's communication parameters.
+SerialLine serialLineOf(const CommParameters& parameters);
+
 struct LoadedConfiguration
 {
     Configuration configuration;

@@ -99,8 +99,15 @@ void AccessAnalysisPanel::updateTexts()
 void AccessAnalysisPanel::refresh(const AccessTables& tables, const CommParameters& parameters,
                                   AccessTableKind shown)
 {
-    timing_ = estimateBusTiming(parameters, tables);
-    const std::vector<Problem> problems = accessEditorProblems(tables, timing_);
+    const Configuration configuration = configurationOf(parameters, tables, {});
+    timing_ = estimateBusTiming(configuration);
+    std::vector<Problem> problems = accessEditorProblems(tables, timing_);
+    // Rows that look enabled but that the device would not run.
+    for (Problem difference : configuration.differences)
+        if (difference.file == kModbusAccessFileName) {
+            difference.file.clear();
+            problems.push_back(std::move(difference));
+        }
     const AccessTableKind hidden =
         shown == AccessTableKind::Read ? AccessTableKind::Write : AccessTableKind::Read;
     problems_->showProblems(problems, sectionOf(hidden));
@@ -125,7 +132,8 @@ void AccessAnalysisPanel::refresh(const AccessTables& tables, const CommParamete
     }
 
     const CellTable& table = tables.table(shown);
-    std::vector<RuleSpan> spans = ruleSpans(table, shown);
+    std::vector<RuleSpan> spans =
+        shown == configuration.used ? ruleSpans(configuration.sent) : ruleSpans(table, shown);
     std::map<int, QString> descriptions;
     std::map<int, QString> names;
     for (const RuleSpan& span : spans) {
