@@ -22,6 +22,7 @@ AccessTables hundredReadRules()
         set(access::kAddress, std::to_string(row % 50));
         set(access::kNPoint, row % 4 == 0 ? "16" : "4");
         set(access::kPollTime, "1000");
+        set(access::kMaxError, "0");
         set(access::kPosition, std::to_string(row * 8));
         set(access::kBit, "0");
     }

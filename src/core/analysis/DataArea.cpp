@@ -30,11 +30,7 @@ std::vector<RuleSpan> ruleSpans(const std::vector<SentRule>& rules)
 
 std::vector<RuleSpan> ruleSpans(const CellTable& table, AccessTableKind kind)
 {
-    CommParameters parameters;
-    parameters.dmxDirection = kind == AccessTableKind::Read ? 1 : 0;
-    AccessTables tables = blankAccessTables();
-    tables.table(kind) = table;
-    return ruleSpans(configurationOf(parameters, tables, {}).sent);
+    return ruleSpans(rulesOf(table, kind));
 }
 
 std::string byteRangeText(const RuleSpan& span)

@@ -52,9 +52,14 @@ bool ProbeRule::bits() const
 
 std::vector<ProbeRule> probeRules(const Configuration& configuration)
 {
+    return probeRules(configuration.sent);
+}
+
+std::vector<ProbeRule> probeRules(const std::vector<SentRule>& sentRules)
+{
     std::vector<ProbeRule> rules;
-    rules.reserve(configuration.sent.size());
-    for (const SentRule& sent : configuration.sent) {
+    rules.reserve(sentRules.size());
+    for (const SentRule& sent : sentRules) {
         const RuleRecord& record = sent.record;
         ProbeRule rule{.table = sent.table,
                        .row = sent.row,
@@ -77,11 +82,7 @@ std::vector<ProbeRule> probeRules(const Configuration& configuration)
 
 std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind)
 {
-    CommParameters parameters;
-    parameters.dmxDirection = kind == AccessTableKind::Read ? 1 : 0;
-    AccessTables tables = blankAccessTables();
-    tables.table(kind) = table;
-    return probeRules(configurationOf(parameters, tables, {}));
+    return probeRules(rulesOf(table, kind));
 }
 
 void placeRegisters(const ProbeRule& rule, std::span<const std::uint16_t> registers,

@@ -50,6 +50,7 @@ struct ProbeRule
 // is unknown, or whose slave, count, position or start bit no request can carry, is not valid
 // (the checks say why).
 std::vector<ProbeRule> probeRules(const Configuration& configuration);
+std::vector<ProbeRule> probeRules(const std::vector<SentRule>& rules);
 // The same for one table as an editor holds it, read as the device would run it.
 std::vector<ProbeRule> probeRules(const CellTable& table, AccessTableKind kind);
 

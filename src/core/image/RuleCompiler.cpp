@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
+#include "editors/ModbusAccessFile.h"
 #include "image/BuildError.h"
 
 #include <array>
@@ -243,6 +244,26 @@ RuleRecord compileWriteRow(const RuleAttributes& row, const RowPlace& place)
         record.Options |= options::kOnCommand;
     readCommonTail(read, record);
     return record;
+}
+
+std::vector<CompiledRow> compileTableRules(const CellTable& table, AccessTableKind kind)
+{
+    const bool write = kind == AccessTableKind::Write;
+    const RowPlace place{kModbusAccessFileName, write ? access::kWriteSection : access::kReadSection,
+                         0};
+    std::vector<CompiledRow> rules;
+    const int rows = accessRuleCount(table, kind);
+    for (int row = 1; row <= rows && rules.size() < kRuleSlots; ++row) {
+        const RuleAttributes attributes = RuleAttributes::of(table, kind, row);
+        if (!isCompiled(attributes))
+            continue;
+        try {
+            rules.push_back(
+                {row, write ? compileWriteRow(attributes, place) : compileReadRow(attributes, place)});
+        } catch (const BuildError&) {
+        }
+    }
+    return rules;
 }
 
 } // namespace telvan

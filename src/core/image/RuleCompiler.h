@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvan {
 
@@ -63,6 +64,17 @@ inline bool isCompiled(const RuleAttributes& row)
 {
     return row[RuleAttributes::Enable] == std::string_view("Y");
 }
+
+struct CompiledRow
+{
+    int row = 0; // 1-based row of its table
+    RuleRecord record;
+};
+
+// The rules the device would run from `table` if its DMX direction picked that table: the enabled
+// rows up to the table's rule count, compiled; rows that cannot be compiled yet (a cell still
+// empty) are left out, as the editor's checks will not let them be saved.
+std::vector<CompiledRow> compileTableRules(const CellTable& table, AccessTableKind kind);
 
 // A missing or non-integer required attribute throws BuildError naming the place.
 RuleRecord compileReadRow(const RuleAttributes& row, const RowPlace& place);

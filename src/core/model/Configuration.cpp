@@ -4,6 +4,7 @@
 #include "editors/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
 #include "image/ParameterBlock.h"
+#include "image/RuleCompiler.h"
 #include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 
@@ -192,6 +193,18 @@ Configuration configurationOf(const CommParameters& parameters, const AccessTabl
         parameters, dmx, tables, DeviceImageBuilder::UnfinishedRules::LeaveOut);
     finish(builder, std::move(problem), parGenContentOf(parameters), configuration);
     return configuration;
+}
+
+std::vector<SentRule> rulesOf(const CellTable& table, AccessTableKind kind)
+{
+    const int mnemonic = accessColumnOf(kind, access::kMnemonic);
+    std::vector<SentRule> rules;
+    for (CompiledRow& compiled : compileTableRules(table, kind))
+        rules.push_back({.table = kind,
+                         .row = compiled.row,
+                         .record = compiled.record,
+                         .mnemonic = table.at(mnemonic, compiled.row)});
+    return rules;
 }
 
 SerialLine serialLineOf(const CommParameters& parameters)

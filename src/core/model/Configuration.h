@@ -78,6 +78,10 @@ struct Configuration
 Configuration configurationOf(const CommParameters& parameters, const AccessTables& tables,
                               const std::vector<DmxChannelRow>& dmx);
 
+// The rules the device would run from one table as an editor holds it, if its DMX direction
+// picked that table.
+std::vector<SentRule> rulesOf(const CellTable& table, AccessTableKind kind);
+
 // The serial line the device runs for the editor's communication parameters.
 SerialLine serialLineOf(const CommParameters& parameters);
 
