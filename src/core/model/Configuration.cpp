@@ -116,7 +116,8 @@ void compareDmxDefaults(const Configuration& configuration, std::vector<Problem>
     }
 }
 
-// Rules whose Enable reads as yes to a person (blanks around it, a small y) but not to the device.
+// Rules whose Enable reads as yes to a person (blanks around it, a small y) but not to the device,
+// and types the checks accept that the device does not know.
 void compareEnables(const Configuration& configuration, std::vector<Problem>& differences)
 {
     std::set<int> sent;
@@ -126,15 +127,27 @@ void compareEnables(const Configuration& configuration, std::vector<Problem>& di
     const CellTable& table = configuration.tables.table(kind);
     const int enable = accessColumnOf(kind, access::kEnable);
     const int rules = accessRuleCount(table, kind);
+    const char* section =
+        kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
+    // A type the checks take (blanks around it) but the device does not: it sends function 0.
+    const int type = accessColumnOf(kind, access::kType);
+    for (const SentRule& rule : configuration.sent)
+        if (rule.record.FunctionCode == 0 && rule.row < table.rows() &&
+            isKnownRuleType(kind, table.at(type, rule.row)))
+            differences.push_back({.message = Msg::DeviceValueDiffers,
+                                   .severity = Severity::Warning,
+                                   .file = kModbusAccessFileName,
+                                   .section = section,
+                                   .row = rule.row,
+                                   .attribute = access::kType,
+                                   .value = quoted(table.at(type, rule.row)) + " -> function 0"});
     for (int row = 1; row <= rules; ++row) {
         const std::string& text = table.at(enable, row);
         if (!sent.contains(row) && equalsIgnoreCaseAscii(trimView(text), "Y"))
             differences.push_back({.message = Msg::NotSentToDevice,
                                    .severity = Severity::Warning,
                                    .file = kModbusAccessFileName,
-                                   .section = kind == AccessTableKind::Read
-                                                  ? access::kReadSection
-                                                  : access::kWriteSection,
+                                   .section = section,
                                    .row = row,
                                    .attribute = access::kEnable,
                                    .value = quoted(text)});

@@ -159,6 +159,15 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
         EXPECT_EQ(rowsOf(probeRules(configuration.tables.table(configuration.used),
                                     configuration.used)),
                   sent);
+        // A type the checks accept but the device compiles as function 0 is said too.
+        for (const SentRule& rule : configuration.sent)
+            if (rule.record.FunctionCode == 0 &&
+                isKnownRuleType(rule.table, configuration.tables.table(rule.table)
+                                                .at(accessColumnOf(rule.table, access::kType),
+                                                    rule.row))) {
+                EXPECT_TRUE(warned(check.problems, Msg::DeviceValueDiffers, rule.row,
+                                   kModbusAccessFileName));
+            }
         std::vector<int> spanRows = rowsOf(ruleSpans(configuration.sent));
         EXPECT_TRUE(std::includes(sent.begin(), sent.end(), spanRows.begin(), spanRows.end()));
 
