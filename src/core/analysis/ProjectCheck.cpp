@@ -29,6 +29,8 @@ std::vector<Problem> accessEditorProblems(const AccessTables& tables, const BusT
     std::vector<Problem> problems = accessTableProblems(tables, false);
     append(problems, overlapProblems(tables.read, AccessTableKind::Read));
     append(problems, overlapProblems(tables.write, AccessTableKind::Write));
+    append(problems, conversionProblems(tables.read, AccessTableKind::Read));
+    append(problems, conversionProblems(tables.write, AccessTableKind::Write));
     append(problems, timingProblems(timing));
     // In table and row order; within a row, checks, then overlaps, then timing.
     const auto place = [](const Problem& problem) {
@@ -83,6 +85,8 @@ std::string_view problemCode(Msg message)
         return "unreadable";
     case Msg::NotSentToDevice:
         return "not_sent_to_device";
+    case Msg::ConversionUnknown:
+        return "conversion_unknown";
     case Msg::DeviceValueDiffers:
     case Msg::DmxDirectionDiffers:
         return "device_value_differs";

@@ -9,6 +9,16 @@ std::vector<std::string> columnItems(ItemList list)
         return {"Coil Status", "Input Status", "Holding Register", "Input Register"};
     case ItemList::WriteTypes:
         return {"Coil Status", "Holding Register"};
+    case ItemList::YesNo:
+        return {"", "Y", "N"};
+    case ItemList::Operations: {
+        std::vector<std::string> items = {""};
+        for (const std::string_view operation : access::kOperations)
+            items.emplace_back(operation);
+        return items;
+    }
+    case ItemList::Endians:
+        return {"", access::kLittleEndian, access::kBigEndian};
     case ItemList::StartBits:
         return {"0", "1", "2", "3", "4", "5", "6", "7"};
     case ItemList::Positions: {

@@ -18,7 +18,7 @@ namespace telvan {
 // Rows of each table: the header row and the rules.
 inline constexpr int kAccessGridRows = kAccessRuleRows + 1;
 
-enum class ItemList { None, ReadTypes, WriteTypes, Positions, StartBits };
+enum class ItemList { None, ReadTypes, WriteTypes, Positions, StartBits, YesNo, Operations, Endians };
 
 struct AccessColumn
 {
@@ -128,11 +128,39 @@ inline constexpr std::array<AccessColumn, 18> kReadColumns = {{
      .colour = 0xFFFFFF,
      .hint = 1454,
      .attribute = access::kMnemonic},
-    // The device's conversions, which only other tools set; never shown, kept on save.
-    {.width = 80, .attribute = access::kFloatConv, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kOperation, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kEndian, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kSigned, .missingDefault = "", .writtenWhenSet = true},
+    // The device's conversions: shown on request, written only when set.
+    {.header = 1357,
+     .kind = K::edComboList,
+     .items = I::YesNo,
+     .width = 80,
+     .colour = 0xE8E8E8,
+     .attribute = access::kFloatConv,
+     .missingDefault = "",
+     .writtenWhenSet = true},
+    {.header = 1358,
+     .kind = K::edComboList,
+     .items = I::Operations,
+     .width = 90,
+     .colour = 0xE8E8E8,
+     .attribute = access::kOperation,
+     .missingDefault = "",
+     .writtenWhenSet = true},
+    {.header = 1359,
+     .kind = K::edComboList,
+     .items = I::Endians,
+     .width = 80,
+     .colour = 0xE8E8E8,
+     .attribute = access::kEndian,
+     .missingDefault = "",
+     .writtenWhenSet = true},
+    {.header = 1360,
+     .kind = K::edComboList,
+     .items = I::YesNo,
+     .width = 70,
+     .colour = 0xE8E8E8,
+     .attribute = access::kSigned,
+     .missingDefault = "",
+     .writtenWhenSet = true},
 }};
 
 inline constexpr std::array<AccessColumn, 20> kWriteColumns = {{
@@ -231,10 +259,38 @@ inline constexpr std::array<AccessColumn, 20> kWriteColumns = {{
     // The topic and the device's conversions, which only other tools set; never shown, kept on
     // save.
     {.width = 80, .attribute = access::kIndexTopic, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kFloatConv, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kOperation, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kEndian, .missingDefault = "", .writtenWhenSet = true},
-    {.width = 80, .attribute = access::kSigned, .missingDefault = "", .writtenWhenSet = true},
+    {.header = 1357,
+     .kind = K::edComboList,
+     .items = I::YesNo,
+     .width = 80,
+     .colour = 0xE8E8E8,
+     .attribute = access::kFloatConv,
+     .missingDefault = "",
+     .writtenWhenSet = true},
+    {.header = 1358,
+     .kind = K::edComboList,
+     .items = I::Operations,
+     .width = 90,
+     .colour = 0xE8E8E8,
+     .attribute = access::kOperation,
+     .missingDefault = "",
+     .writtenWhenSet = true},
+    {.header = 1359,
+     .kind = K::edComboList,
+     .items = I::Endians,
+     .width = 80,
+     .colour = 0xE8E8E8,
+     .attribute = access::kEndian,
+     .missingDefault = "",
+     .writtenWhenSet = true},
+    {.header = 1360,
+     .kind = K::edComboList,
+     .items = I::YesNo,
+     .width = 70,
+     .colour = 0xE8E8E8,
+     .attribute = access::kSigned,
+     .missingDefault = "",
+     .writtenWhenSet = true},
 }};
 
 constexpr bool sameText(const char* a, const char* b)
@@ -292,13 +348,18 @@ inline constexpr int kEnable = accessColumnOf(kTable, access::kEnable),
                      kFloatConv = accessColumnOf(kTable, access::kFloatConv);
 } // namespace writecol
 
-// The columns never shown in the grid: the topic and the device's conversions.
-inline bool isHiddenAccessColumn(AccessTableKind kind, int column)
+// The device's conversions (Float_Conv, Operation, Endian, Signed): the last columns, shown in the
+// grid only on request.
+inline bool isConversionColumn(AccessTableKind kind, int column)
+{
+    return column >= (kind == AccessTableKind::Read ? readcol::kFloatConv : writecol::kFloatConv);
+}
+
+// The columns the grid hides: the topic always, the conversions unless they are asked for.
+inline bool isHiddenAccessColumn(AccessTableKind kind, int column, bool showConversions = false)
 {
     const int topic = kind == AccessTableKind::Read ? readcol::kTopic : writecol::kTopic;
-    const int conversions =
-        kind == AccessTableKind::Read ? readcol::kFloatConv : writecol::kFloatConv;
-    return column == topic || column >= conversions;
+    return column == topic || (!showConversions && isConversionColumn(kind, column));
 }
 
 // The texts a combo-list column offers.

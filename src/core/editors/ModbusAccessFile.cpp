@@ -6,6 +6,7 @@
 #include "editors/ModbusAccessNames.h"
 #include "lang/AddedTexts.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace telvan {
@@ -280,6 +281,40 @@ std::vector<Problem> accessTableProblems(const AccessTables& tables, bool firstO
     if (!sink.done())
         checkTable(tables.write, kWriteChecks, sink);
     return std::move(sink.problems());
+}
+
+std::vector<Problem> conversionProblems(const CellTable& table, AccessTableKind kind)
+{
+    const auto known = [](const char* attribute, std::string_view text) {
+        if (text.empty())
+            return true;
+        if (std::string_view(attribute) == access::kOperation)
+            return std::any_of(access::kOperations.begin(), access::kOperations.end(),
+                               [&](std::string_view name) { return equalsIgnoreCaseAscii(name, text); });
+        if (std::string_view(attribute) == access::kEndian)
+            return equalsIgnoreCaseAscii(text, access::kLittleEndian) ||
+                   equalsIgnoreCaseAscii(text, access::kBigEndian);
+        return equalsIgnoreCaseAscii(text, "Y") || equalsIgnoreCaseAscii(text, "N");
+    };
+    std::vector<Problem> problems;
+    const int enable = accessColumnOf(kind, access::kEnable);
+    const int rules = accessRuleCount(table, kind);
+    for (int row = 1; row <= rules; ++row) {
+        if (trimView(table.at(enable, row)) != "Y")
+            continue;
+        for (const char* attribute :
+             {access::kFloatConv, access::kOperation, access::kEndian, access::kSigned}) {
+            const std::string& text = table.at(accessColumnOf(kind, attribute), row);
+            if (!known(attribute, text))
+                problems.push_back({.message = Msg::ConversionUnknown,
+                                    .severity = Severity::Warning,
+                                    .section = sectionName(kind),
+                                    .row = row,
+                                    .attribute = attribute,
+                                    .value = "\"" + text + "\""});
+        }
+    }
+    return problems;
 }
 
 std::optional<Problem> firstAccessProblem(const AccessTables& tables)

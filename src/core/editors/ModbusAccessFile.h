@@ -66,6 +66,11 @@ SaveResult writeModbusAccessFile(const std::filesystem::path& path, const Access
 // row and check order: every one, or only the first.
 std::vector<Problem> accessTableProblems(const AccessTables& tables, bool firstOnly);
 
+// Warnings on the conversion cells of the enabled rules of `kind` whose text the device does not
+// know (it takes an unknown Operation as none, an unknown Endian as big-endian and anything but Y
+// as no).
+std::vector<Problem> conversionProblems(const CellTable& table, AccessTableKind kind);
+
 // What OK checks: the first problem of both tables.
 std::optional<Problem> firstAccessProblem(const AccessTables& tables);
 

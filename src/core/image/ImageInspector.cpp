@@ -1,9 +1,11 @@
 #include "image/ImageInspector.h"
 
+#include "editors/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
 #include "image/ParameterBlock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <utility>
 
@@ -187,11 +189,13 @@ std::string functionName(std::uint8_t functionCode)
 
 std::string operationName(std::uint8_t operationCode)
 {
-    static constexpr std::array<const char*, 15> kNames = {
-        "none",    ": 10",  ": 100", ": 1000", ": 10000", "x 10",    "x 100",  "x 1000",
-        "x 10000", ": 256", "x 256", ": 0.08", "x 0.08",  ": 0.008", "x 0.008"};
-    return operationCode < kNames.size() ? kNames[operationCode]
-                                         : "unknown (" + std::to_string(operationCode) + ")";
+    // As the Operation column offers them, the code's name in small letters.
+    if (operationCode >= access::kOperations.size())
+        return "unknown (" + std::to_string(operationCode) + ")";
+    std::string name(access::kOperations[operationCode]);
+    for (char& letter : name)
+        letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+    return name;
 }
 
 std::string optionNames(std::uint8_t options)

@@ -86,7 +86,7 @@ void readDataFormat(const RowReader& read, RuleRecord& record)
         record.DataFormat = 0; // the operation code already set stays
         return;
     }
-    if (read.upperIs(Attr::Endian, "LITTLE"))
+    if (read.upperIs(Attr::Endian, access::kLittleEndian))
         record.DataFormat |= dataformat::kLittleEndian;
 }
 
@@ -160,26 +160,9 @@ RuleAttributes RuleAttributes::of(const CellTable& table, AccessTableKind kind, 
 
 std::uint8_t operationCode(std::string_view text)
 {
-    static constexpr std::array<std::pair<std::string_view, std::uint8_t>, 15> kCodes = {{
-        {"NONE", 0},
-        {": 10", 1},
-        {": 100", 2},
-        {": 1000", 3},
-        {": 10000", 4},
-        {"X 10", 5},
-        {"X 100", 6},
-        {"X 1000", 7},
-        {"X 10000", 8},
-        {": 256", 9},
-        {"X 256", 10},
-        {": 0.08", 11},
-        {"X 0.08", 12},
-        {": 0.008", 13},
-        {"X 0.008", 14},
-    }};
-    for (const auto& [name, code] : kCodes)
-        if (equalsIgnoreCaseAscii(name, text))
-            return code;
+    for (std::size_t code = 0; code < access::kOperations.size(); ++code)
+        if (equalsIgnoreCaseAscii(access::kOperations[code], text))
+            return static_cast<std::uint8_t>(code);
     return 0;
 }
 

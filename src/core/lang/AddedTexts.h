@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 196> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 202> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -235,6 +235,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 196> kAddedTexts =
     {Msg::DeviceValueDiffers, "The device gets another value than the one shown: "},
     {Msg::DmxDirectionDiffers, "The DMX direction is neither \"0\" nor \"1\"; the device takes "
                                "the Write table and counts the channels as "},
+    {Msg::ConversionColumnFirst, "Float Conv"},
+    {nthAfter(Msg::ConversionColumnFirst, 1), "Operation"},
+    {nthAfter(Msg::ConversionColumnFirst, 2), "Endian"},
+    {nthAfter(Msg::ConversionColumnFirst, 3), "Signed"},
+    {Msg::ShowConversions, "Show conversions"},
+    {Msg::ConversionUnknown, "The device does not know this value and ignores it: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

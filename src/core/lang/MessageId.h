@@ -292,6 +292,9 @@ enum class Msg : int {
     NotSentToDevice = 1354,
     DeviceValueDiffers = 1355,
     DmxDirectionDiffers = 1356,
+    ConversionColumnFirst = 1357, // Float_Conv, Operation, Endian and Signed
+    ShowConversions = 1361,
+    ConversionUnknown = 1362,
 
     // Modbus access table editor.
     AccessTitle = 1400,

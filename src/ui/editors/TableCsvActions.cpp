@@ -14,7 +14,8 @@ namespace telvan {
 void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
                    QUndoStack& undoStack, const QString& suggestedFile,
                    std::function<bool(const std::filesystem::path&)> exportTo,
-                   std::function<bool(const std::filesystem::path&)> importFrom)
+                   std::function<bool(const std::filesystem::path&)> importFrom,
+                   const std::function<void(QMenu&)>& addMore)
 {
     QMenu menu(grid);
     const auto text = [&](Msg id) { return qs(context.text(id)); };
@@ -35,6 +36,10 @@ void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
         if (!file.isEmpty())
             importFrom(file.toStdU16String());
     });
+    if (addMore) {
+        menu.addSeparator();
+        addMore(menu);
+    }
     if (auto* view = qobject_cast<QAbstractScrollArea*>(grid))
         menu.exec(view->viewport()->mapToGlobal(position));
     else

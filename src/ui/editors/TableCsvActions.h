@@ -13,13 +13,16 @@
 class QUndoStack;
 class QWidget;
 
+class QMenu;
+
 namespace telvan {
 
 // Shows the grid's menu at `position` of `grid`'s viewport.
 void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
                    QUndoStack& undoStack, const QString& suggestedFile,
                    std::function<bool(const std::filesystem::path&)> exportTo,
-                   std::function<bool(const std::filesystem::path&)> importFrom);
+                   std::function<bool(const std::filesystem::path&)> importFrom,
+                   const std::function<void(QMenu&)>& addMore = {});
 
 // Reads `file` for a table of `kind` holding `rowsNow` rows of at most `capacity`: says what is
 // wrong when the file cannot be used, else shows the report and asks. The rows to take when the

@@ -308,8 +308,7 @@ void TFSetAccess::FormShow()
     for (const auto& [grid, kind] : {std::pair{readGrid_, AccessTableKind::Read},
                                      std::pair{writeGrid_, AccessTableKind::Write}})
         for (int column = 0; column < static_cast<int>(accessColumns(kind).size()); ++column)
-            if (isHiddenAccessColumn(kind, column))
-                grid->setColumnHidden(column, true);
+            grid->setColumnHidden(column, isHiddenAccessColumn(kind, column, conversionsShown_));
     readGrid_->setColumnHidden(readcol::kPosition, false);
     readGrid_->setColumnHidden(readcol::kStartBit, false);
     analysis_->setPictureName(qpath(context_.state.ProjectDir),
@@ -409,7 +408,23 @@ void TFSetAccess::showGridMenu(AccessGridView* grid, QPoint position)
     showTableMenu(
         grid, position, context_, *undoStack_, "rules.csv",
         [this](const std::filesystem::path& file) { return exportCsvFile(file); },
-        [this](const std::filesystem::path& file) { return importCsvFile(file); });
+        [this](const std::filesystem::path& file) { return importCsvFile(file); },
+        [this](QMenu& menu) {
+            QAction* conversions = menu.addAction(qs(context_.text(Msg::ShowConversions)));
+            conversions->setCheckable(true);
+            conversions->setChecked(conversionsShown_);
+            connect(conversions, &QAction::toggled, this, &TFSetAccess::setConversionsShown);
+        });
+}
+
+void TFSetAccess::setConversionsShown(bool shown)
+{
+    conversionsShown_ = shown;
+    for (const auto& [grid, kind] : {std::pair{readGrid_, AccessTableKind::Read},
+                                     std::pair{writeGrid_, AccessTableKind::Write}})
+        for (int column = 0; column < static_cast<int>(accessColumns(kind).size()); ++column)
+            if (isConversionColumn(kind, column))
+                grid->setColumnHidden(column, !shown);
 }
 
 bool TFSetAccess::exportCsvFile(const std::filesystem::path& file)

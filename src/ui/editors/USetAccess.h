@@ -75,6 +75,10 @@ public:
     // "Test on the bus...": the probe dialog for the shown table, beside the editor.
     ProbeDialog* openProbe();
     ProbeDialog* probeDialog() const { return probe_; }
+    // Shows or hides the device's conversion columns (Float_Conv, Operation, Endian, Signed) in
+    // both grids; "Show conversions" in the grid's menu.
+    void setConversionsShown(bool shown);
+    bool conversionsShown() const { return conversionsShown_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,6 +108,7 @@ private:
     FindBar* findBar_;
     // The communication parameters the timing is estimated with, read at each showing.
     CommParameters parameters_;
+    bool conversionsShown_ = false;
     bool copyInRead_ = false;
     bool copyInWrite_ = false;
     QPointer<ProbeDialog> probe_;

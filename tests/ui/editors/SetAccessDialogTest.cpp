@@ -550,6 +550,48 @@ TEST_F(AccessAnalysisTest, BytesPastTheAreaAreMarkedWithTheirRow)
     dialog().reject();
 }
 
+// The device's conversions: hidden until asked for, offered as the values the device knows, kept on
+// save, and a value it does not know is a warning on its cell; a row that looks enabled but that
+// the device would not run is one too.
+TEST_F(AccessAnalysisTest, ConversionsAreShownOnRequestKeptAndChecked)
+{
+    writeAccess("<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Input Register\" Address=\"0\" "
+                "NPoint=\"2\" PollTime=\"5000\" MaxError=\"0\" Position=\"0\" Bit=\"\" "
+                "Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" Float_Conv=\"Y\" Operation=\"X 3\" "
+                "Endian=\"LITTLE\" Mnemonic=\"Flow\"/>" +
+                rowAt("2", "10"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    EXPECT_TRUE(grid.isColumnHidden(readcol::kFloatConv));
+    EXPECT_TRUE(grid.isColumnHidden(readcol::kTopic));
+    dialog().setConversionsShown(true);
+    for (int column = readcol::kFloatConv; column < readcol::kFloatConv + 4; ++column)
+        EXPECT_FALSE(grid.isColumnHidden(column));
+    EXPECT_TRUE(grid.isColumnHidden(readcol::kTopic));
+    const int operation = readcol::kFloatConv + 1;
+    EXPECT_EQ(grid.gridModel().headerData(operation, Qt::Horizontal, Qt::DisplayRole).toString(),
+              "Operation");
+    const std::vector<std::string> offered =
+        columnItems(accessColumns(AccessTableKind::Read)[operation].items);
+    EXPECT_EQ(offered.size(), 16u); // none set, then the device's fifteen operations
+    EXPECT_EQ(offered[7], "X 100");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed(Msg::ConversionUnknown, 1); }, 2000));
+
+    AccessGridModel& model = grid.gridModel();
+    model.setData(model.index(0, operation), "X 100", Qt::EditRole);
+    model.setData(model.index(1, readcol::kEnable), " Y", Qt::EditRole);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !listed(Msg::ConversionUnknown, 1) && listed(Msg::NotSentToDevice, 2); },
+        2000));
+    model.setData(model.index(1, readcol::kEnable), "Y", Qt::EditRole);
+    click("Btn_OK");
+    const std::string saved = readFile(projectFile("ModbusM_SetAccess.xml"));
+    EXPECT_NE(saved.find("Float_Conv=\"Y\" Operation=\"X 100\" Endian=\"LITTLE\""),
+              std::string::npos)
+        << saved;
+    EXPECT_EQ(saved.find("Signed="), std::string::npos); // never set, never written
+}
+
 TEST_F(AccessAnalysisTest, TheMapFollowsTheRulesAndTheSelection)
 {
     writeAccess(rowAt("1", "0") + rowAt("2", "2") + rowAt("3", "40"));
