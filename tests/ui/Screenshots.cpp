@@ -169,6 +169,11 @@ int main(int argc, char* argv[])
     windows.setAccess().findChild<QLineEdit*>("E_Find")->setText("Zone 7");
     windows.setAccess().findNext();
     save(windows.setAccess(), folder, "access-find-1280x800");
+    windows.setAccess().setConversionsShown(true);
+    windows.setAccess().readGrid().scrollTo(
+        windows.setAccess().readGrid().gridModel().index(0, telvan::readcol::kFloatConv + 3));
+    save(windows.setAccess(), folder, "access-conversions-1280x800");
+    windows.setAccess().setConversionsShown(false);
     // An import from a spreadsheet: the report the user confirms, and the editor after it.
     telvan::test::writeFile(appDir / "plan.csv",
                             "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Mnemonic;"
