@@ -79,6 +79,45 @@ void compareListIndex(const std::optional<std::string>& text, std::size_t items,
             differs(kParGenFileName, element, quoted(*text) + " -> " + deviceValue));
 }
 
+// A number the editor shows (as typed) that is not the one the device gets.
+void compareNumber(const std::string& shown, long long device, const char* element,
+                   std::vector<Problem>& differences)
+{
+    const std::optional<std::int32_t> value = parseInteger(trimView(shown));
+    if (!value || *value != device)
+        differences.push_back(
+            differs(kParGenFileName, element, quoted(shown) + " -> " + std::to_string(device)));
+}
+
+// The fields of the communication editor against the parameter block: a missing element whose
+// builder default is not the editor's, and texts the device reads otherwise.
+void compareShownParameters(const Configuration& configuration, std::vector<Problem>& differences)
+{
+    const CommParameters& shown = configuration.parameters;
+    const std::vector<std::uint8_t>& bank1 = configuration.bank1;
+    if ((shown.serial == 0) != configuration.line.rs232)
+        differences.push_back(differs(
+            kParGenFileName, pargen::kSerial,
+            quoted(shown.serial >= 0 && shown.serial < static_cast<int>(kSerialItems.size())
+                       ? kSerialItems[static_cast<std::size_t>(shown.serial)]
+                       : "?") +
+                " -> " + kSerialItems[configuration.line.rs232 ? 0 : 1]));
+    compareNumber(shown.dmxChannels, configuration.dmxChannels, pargen::kDmxChannels,
+                  differences);
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        compareNumber(shown.ip[byte], bank1[block::kIpAddress + byte], pargen::kIp[byte],
+                      differences);
+        compareNumber(shown.mask[byte], bank1[block::kSubnetMask + byte], pargen::kMask[byte],
+                      differences);
+        if (shown.gatewayEnabled)
+            compareNumber(shown.gateway[byte], bank1[block::kGatewayAddress + byte],
+                          pargen::kGateway[byte], differences);
+    }
+    compareNumber(shown.timeout, configuration.line.timeoutMs, pargen::kTimeout, differences);
+    compareNumber(shown.cyclicDelay, configuration.line.cyclicDelayMs, pargen::kCyclicDelay,
+                  differences);
+}
+
 void compareParGen(const ParGenContent& content, const Configuration& configuration,
                    std::vector<Problem>& differences)
 {
@@ -155,13 +194,17 @@ void compareEnables(const Configuration& configuration, std::vector<Problem>& di
 }
 
 void finish(DeviceImageBuilder& builder, std::optional<Problem> problem,
-            const ParGenContent& content, Configuration& configuration)
+            const ParGenContent& content, bool parGenRead, Configuration& configuration)
 {
     configuration.buildProblem = std::move(problem);
     if (!configuration.built())
         return;
     decodeImages(builder, configuration);
     compareParGen(content, configuration, configuration.differences);
+    // Without the file the editor and the device each take their own defaults; the editor writes
+    // its own at the first save.
+    if (parGenRead)
+        compareShownParameters(configuration, configuration.differences);
     compareDmxDefaults(configuration, configuration.differences);
     compareEnables(configuration, configuration.differences);
 }
@@ -204,7 +247,7 @@ Configuration configurationOf(const CommParameters& parameters, const AccessTabl
     DeviceImageBuilder builder;
     std::optional<Problem> problem = builder.BuildDeviceImages(
         parameters, dmx, tables, DeviceImageBuilder::UnfinishedRules::LeaveOut);
-    finish(builder, std::move(problem), parGenContentOf(parameters), configuration);
+    finish(builder, std::move(problem), parGenContentOf(parameters), true, configuration);
     return configuration;
 }
 
@@ -253,7 +296,8 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
 
     DeviceImageBuilder builder;
     std::optional<Problem> problem = builder.BuildDeviceImages(files);
-    finish(builder, std::move(problem), parGen.content, configuration);
+    finish(builder, std::move(problem), parGen.content, static_cast<bool>(parGen.load),
+           configuration);
     return loaded;
 }
 

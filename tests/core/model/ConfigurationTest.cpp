@@ -243,6 +243,14 @@ TEST(ConfigurationTest, DifferencesAreWarningsOnTheirRowsAndFields)
                   "(\"true\")",
                   "device_value_differs ModbusM_BAUDRATE ParGen.xml The device gets another value "
                   "than the one shown: \"12\" -> 9600",
+                  // Elements the file lacks: the editor shows its defaults, the device gets the
+                  // builder's.
+                  "device_value_differs ModbusM_SERIAL ParGen.xml The device gets another value "
+                  "than the one shown: \"RS232\" -> RS485",
+                  "device_value_differs Ethernet_IP3 ParGen.xml The device gets another value "
+                  "than the one shown: \"0\" -> 2",
+                  "device_value_differs Ethernet_IP4 ParGen.xml The device gets another value "
+                  "than the one shown: \"5\" -> 205",
                   "device_value_differs Default_Value DMX_Default_Values.xml row 1: The device "
                   "gets another value than the one shown: \"300\" -> 44",
                   "not_sent_to_device Enable ModbusM_SetAccess.xml, Modbus_Write row 1: The "
