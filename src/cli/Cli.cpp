@@ -6,6 +6,7 @@
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
+#include "UpdateCommand.h"
 #include "ReportCommand.h"
 
 #include "base/FileIo.h"
@@ -266,6 +267,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return newConfiguration(rest, out, err);
     if (arguments[0] == "probe")
         return probe(rest, out, err, input, inputIsTerminal);
+    if (arguments[0] == "update")
+        return update(rest, out, err, input, inputIsTerminal);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});
     return 2;
 }

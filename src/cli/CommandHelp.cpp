@@ -15,7 +15,7 @@ struct Command
     std::string_view example;
 };
 
-constexpr std::array<Command, 12> kCommands = {{
+constexpr std::array<Command, 13> kCommands = {{
     {"build", "PROJECT_DIR",
      "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
      "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
@@ -60,6 +60,19 @@ constexpr std::array<Command, 12> kCommands = {{
      "0 every rule sent was answered; 1 any failed; 2 the port could not be opened, or\n"
      "usage",
      "telvan-cli probe \"Hall A\" --port /dev/ttyUSB0"},
+    {"update",
+     "PROJECT_DIR [--address A.B.C.D] [--option NAME] [--read-back] [--yes]\n"
+     "[--json]",
+     "Update Device: checks the configuration (errors refuse; warnings are asked\n"
+     "about, --yes accepts them), writes its images, pings the device, writes the job\n"
+     "file, records the update in the history, starts the updater and waits for it,\n"
+     "one line (or JSON object) a step, then a summary with the record's folder and\n"
+     "the image checksums. The address is the configuration's own unless given; NAME\n"
+     "is \"Firmware + Configuration\", \"Firmware\" or \"Configuration\" (the default)",
+     "0 the updater ended with 0; 1 a step failed or the updater ended otherwise; 2\n"
+     "usage, a refused question, a missing updater or firmware, or a configuration\n"
+     "with errors",
+     "telvan-cli update \"Hall A\" --address 192.168.2.205 --yes"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"
      "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 202> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 215> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -241,6 +241,19 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 202> kAddedTexts =
     {nthAfter(Msg::ConversionColumnFirst, 3), "Signed"},
     {Msg::ShowConversions, "Show conversions"},
     {Msg::ConversionUnknown, "The device does not know this value and ignores it: "},
+    {Msg::UpdaterMissing, "The updater program %1 is missing. Put it into %2, where it is looked for, and try again."},
+    {Msg::UpdateExitCode, "updater exit code "},
+    {Msg::UpdateStoppedWaiting, "stopped waiting; the updater may still be running"},
+    {Msg::UpdateWaitLimit, "no end within 150 s; the updater may still be running"},
+    {Msg::UpdateRefusedErrors, "Nothing was sent: the configuration has errors. Mend them in the editors and try again:"},
+    {Msg::UpdateWarningsQuestion, "The configuration has the warnings below. Update the device anyway?"},
+    {Msg::UpdateRunningFor, "The updater has been running for %1 s"},
+    {Msg::UpdateStepFirst, "Images written"},
+    {nthAfter(Msg::UpdateStepFirst, 1), "The device answered"},
+    {nthAfter(Msg::UpdateStepFirst, 2), "Job file written"},
+    {nthAfter(Msg::UpdateStepFirst, 3), "Recorded in the history"},
+    {nthAfter(Msg::UpdateStepFirst, 4), "Updater started"},
+    {nthAfter(Msg::UpdateStepFirst, 5), "Updater ended"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -295,6 +295,14 @@ enum class Msg : int {
     ConversionColumnFirst = 1357, // Float_Conv, Operation, Endian and Signed
     ShowConversions = 1361,
     ConversionUnknown = 1362,
+    UpdaterMissing = 1363,
+    UpdateExitCode = 1364,
+    UpdateStoppedWaiting = 1365,
+    UpdateWaitLimit = 1366,
+    UpdateRefusedErrors = 1367,
+    UpdateWarningsQuestion = 1368,
+    UpdateRunningFor = 1369,
+    UpdateStepFirst = 1370, // then each step of the update in order
 
     // Modbus access table editor.
     AccessTitle = 1400,

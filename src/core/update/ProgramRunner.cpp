@@ -44,7 +44,8 @@ std::unique_ptr<RunningProgram> SpawnProgramRunner::start(const std::filesystem:
     return std::make_unique<SpawnedProgram>(pid);
 }
 
-ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock)
+ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock,
+                      std::stop_token stop)
 {
     const std::unique_ptr<RunningProgram> running = runner.start(program);
     if (!running)
@@ -57,6 +58,8 @@ ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runne
         }
         if (clock.nowMs() - t0 >= kUpdaterWaitLimitMs)
             return {true, std::nullopt};
+        if (stop.stop_requested())
+            return {true, std::nullopt, true};
         clock.sleepMs(kUpdaterPollMs);
     }
 }

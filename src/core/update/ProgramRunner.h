@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace telvan {
 
@@ -46,13 +47,16 @@ public:
 struct ProgramRun
 {
     bool started = false;
-    // Nothing when it was still running at the limit, or the runner does not know.
+    // Nothing when it was still running at the limit or at a stop, or the runner does not know.
     std::optional<int> exitCode;
+    // The wait was ended by a stop request; the program was left running.
+    bool stopped = false;
 };
 
-// Starts `program` and waits, polling every 10 ms, until it ends or 150000 ms have passed
-// (the program is then left running).
-ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock);
+// Starts `program` and waits, polling every 10 ms, until it ends, 150000 ms have passed or `stop`
+// is requested (the program is then left running).
+ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock,
+                      std::stop_token stop = {});
 
 // The same; false when it could not be started.
 inline bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner,

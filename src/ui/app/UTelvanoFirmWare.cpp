@@ -333,21 +333,24 @@ bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf, const std:
 
 void TFTelvanoFirmWare::Update_Device()
 {
-    // Held from the build to the updater's end, so that nothing rebuilds or changes the images
-    // the record and the device get.
-    std::string busy;
-    const std::optional<FolderLock> lock = FolderLock::tryLock(state_.ProjectDir, busy);
-    if (!lock) {
-        services_.boxes.error(strings_[Msg::ConfigurationBusy] + busy);
-        return;
-    }
-    const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile, state_.ModbusMAccessFile};
-    std::optional<Problem> problem = imageBuilder_.BuildDeviceImages(files);
-    if (!problem)
-        problem = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
-    if (problem) {
-        services_.boxes.error(describe(*problem, strings_));
-        return;
+    {
+        // The images in bin are brought up to date for the dialog's "What changes"; the update
+        // itself takes the lock again and writes the images of the configuration it checked.
+        std::string busy;
+        const std::optional<FolderLock> lock = FolderLock::tryLock(state_.ProjectDir, busy);
+        if (!lock) {
+            services_.boxes.error(strings_[Msg::ConfigurationBusy] + busy);
+            return;
+        }
+        const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile,
+                                 state_.ModbusMAccessFile};
+        std::optional<Problem> problem = imageBuilder_.BuildDeviceImages(files);
+        if (!problem)
+            problem = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
+        if (problem) {
+            services_.boxes.error(describe(*problem, strings_));
+            return;
+        }
     }
     if (dialogs_.boot) {
         dialogs_.boot->Form_Type = 1;

@@ -11,6 +11,8 @@
 #include "update/ProgramRunner.h"
 #include "update/SendPing.h"
 #include "update/UpdateArchive.h"
+#include "app/AppState.h"
+#include "lang/Problem.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace telvan {
@@ -36,14 +39,8 @@ constexpr int kChangesHeaderHeight = 24;
 constexpr int kChangesSummaryHeight = 36;
 constexpr int kChangesListHeight = 160;
 constexpr int kButtonPanelHeight = 40;
+constexpr int kProgressHeight = 128;
 constexpr int kAddressEditWidth = 41;
-
-// Restores the normal cursor however the wait ends.
-struct WaitCursor
-{
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 QWidget* panel(QWidget* parent, const char* name, int top, int height)
 {
@@ -115,6 +112,27 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
                 refreshChanges();
         });
 
+    progressPanel_ = panel(this, "P_Progress", 0, kProgressHeight);
+    steps_ = new QPlainTextEdit(progressPanel_);
+    steps_->setObjectName("M_Steps");
+    steps_->setReadOnly(true);
+    steps_->setGeometry(16, 4, kClientWidth - 32, kProgressHeight - 30);
+    elapsed_ = new QLabel(progressPanel_);
+    elapsed_->setObjectName("L_Elapsed");
+    elapsed_->setGeometry(16, kProgressHeight - 24, kClientWidth - 32, 20);
+    progressPanel_->hide();
+    elapsedTimer_ = new QTimer(this);
+    elapsedTimer_->setInterval(500);
+    connect(elapsedTimer_, &QTimer::timeout, this, [this] {
+        if (!updaterStartedAt_)
+            return;
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::steady_clock::now() - *updaterStartedAt_)
+                                 .count();
+        elapsed_->setText(qs(withValues(context_.text(Msg::UpdateRunningFor),
+                                        {std::to_string(seconds)})));
+    });
+
     QWidget* buttons = panel(this, "P_Button", 0, kButtonPanelHeight);
     buttonPanel_ = buttons;
     cancel_ = new QPushButton(buttons);
@@ -123,8 +141,13 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
     update_ = new QPushButton(buttons);
     update_->setObjectName("Btn_Update");
     update_->setGeometry(kClientWidth - 16 - 200, 6, 200, 28);
-    for (QPushButton* button : {cancel_, update_})
+    stop_ = new QPushButton(buttons);
+    stop_->setObjectName("Btn_Stop");
+    stop_->setGeometry(kClientWidth - 16 - 200, 6, 200, 28);
+    stop_->hide();
+    for (QPushButton* button : {cancel_, update_, stop_})
         button->setAutoDefault(false);
+    connect(stop_, &QPushButton::clicked, this, &TFBoot::stopWaiting);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(update_, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
 
@@ -143,9 +166,12 @@ void TFBoot::placePanels()
     const int changesHeight = kChangesHeaderHeight + kChangesSummaryHeight +
                               (changesList_->isVisibleTo(this) ? kChangesListHeight : 0);
     changesPanel_->setGeometry(0, kChangesPanelTop, kClientWidth, changesHeight);
-    buttonPanel_->setGeometry(0, kChangesPanelTop + changesHeight, kClientWidth,
+    const int progressHeight = progressPanel_->isVisibleTo(this) ? kProgressHeight : 0;
+    progressPanel_->setGeometry(0, kChangesPanelTop + changesHeight, kClientWidth, progressHeight);
+    buttonPanel_->setGeometry(0, kChangesPanelTop + changesHeight + progressHeight, kClientWidth,
                               kButtonPanelHeight);
-    setFixedSize(kClientWidth, kChangesPanelTop + changesHeight + kButtonPanelHeight);
+    setFixedSize(kClientWidth,
+                 kChangesPanelTop + changesHeight + progressHeight + kButtonPanelHeight);
 }
 
 void TFBoot::refreshChanges()
@@ -186,6 +212,7 @@ void TFBoot::Set_Lang()
     cancel_->setText(text(Msg::UpdateCancel));
     cancel_->setToolTip(text(Msg::UpdateCancelHint));
     changesHeader_->setText(text(Msg::ChangesHeader));
+    stop_->setText(text(Msg::ProbeStop));
     update_->setText(text(Msg::UpdateExecute));
     update_->setToolTip(text(Msg::UpdateExecuteHint));
 }
@@ -244,57 +271,131 @@ SaveResult TFBoot::Compile_XML_Parameter_New_Boot()
     return telvan::Compile_XML_Parameter_New_Boot(context_.state.AppDir / kJobFileName, job);
 }
 
+TFBoot::~TFBoot()
+{
+    // The updater keeps running; only the wait for it ends.
+    worker_.request_stop();
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void TFBoot::reject()
+{
+    stopWaiting();
+    if (worker_.joinable())
+        worker_.join();
+    QDialog::reject();
+}
+
+void TFBoot::stopWaiting()
+{
+    worker_.request_stop();
+}
+
 void TFBoot::Btn_UpdateClick()
 {
-    // Nothing is sent when the firmware the option asks for is not there.
-    const std::filesystem::path firmware = context_.state.MasterDir / kFirmwareFileName;
-    if (options_->currentIndex() != kConfigurationOnly && !isRegularFile(firmware)) {
-        context_.services.boxes.error(context_.text(Msg::FirmwareMissing) + pathToUtf8(firmware));
+    if (updating_)
         return;
-    }
-    // The check lets the windows work; a second press meanwhile must not start another one.
-    update_->setEnabled(false);
-    const bool reachable = Send_Ping();
-    update_->setEnabled(true);
-    if (!reachable) {
-        if (ping_res == kPingUnanswered)
-            context_.services.boxes.warning(context_.text(Msg::DeviceNotFound));
-        else
-            context_.services.boxes.error(context_.text(Msg::CheckTheIpAddress));
-        return;
-    }
     AppState& state = context_.state;
-    state.settings.LastIpAddress = addressText();
-    state.UpdateOptionIndex = options_->currentIndex();
-    state.UpdateReadBack = readBack_->isChecked();
-    if (!context_.reportUnlessSaved(Compile_XML_Parameter_New_Boot(), state.AppDir / kJobFileName))
+    UpdateRequest request{.projectDir = state.ProjectDir,
+                          .appDir = state.AppDir,
+                          .masterDir = state.MasterDir,
+                          .updater = updaterProgram(state),
+                          .address = addressText(),
+                          .option = options_->currentIndex(),
+                          .readBack = readBack_->isChecked(),
+                          .optionName = toStd(options_->currentText())};
+    UpdatePlan plan = planUpdate(request, context_.strings);
+    MessageBoxes& boxes = context_.services.boxes;
+    if (!plan.refusal.empty()) {
+        boxes.error(plan.refusal);
         return;
-    // The record of what goes to the device; a failure to write it never stops the update.
-    ArchiveWrite record = archiveUpdate(state.ProjectDir, state.AppDir / kJobFileName,
-                                        {.deviceAddress = addressText(),
-                                         .updateOption = toStd(options_->currentText()),
-                                         .readBack = readBack_->isChecked(),
-                                         .programVersion = std::string(kProgramVersion)},
-                                        std::chrono::system_clock::now());
-    if (!record.entry && !archiveWarningShown_) {
+    }
+    if (!plan.errors.empty()) {
+        boxes.error(context_.text(Msg::UpdateRefusedErrors) + "\n\n" +
+                    describeAll(listedProblems(plan.errors), context_.strings));
+        return;
+    }
+    if (!plan.warnings.empty() &&
+        !boxes.question(context_.text(Msg::UpdateWarningsQuestion) + "\n\n" +
+                        describeAll(listedProblems(plan.warnings), context_.strings)))
+        return;
+    updating_ = true;
+    updaterStartedAt_.reset();
+    steps_->clear();
+    elapsed_->clear();
+    progressPanel_->show();
+    placePanels();
+    update_->hide();
+    stop_->show();
+    stop_->setEnabled(false);
+    elapsedTimer_->start();
+    const auto post = [this](auto call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    worker_ = std::jthread([this, post, plan = std::move(plan),
+                            request = std::move(request)](std::stop_token stop) {
+        UpdateOutcome outcome;
+        try {
+            outcome = runUpdate(
+                plan, request,
+                {context_.services.echoClient, context_.services.programRunner,
+                 context_.services.clock},
+                context_.strings, [&](const UpdateEvent& event) { post([this, event] { showStep(event); }); },
+                stop);
+        } catch (const std::exception& error) {
+            outcome.failedStep = UpdateStep::Built;
+            outcome.failure = error.what();
+        }
+        post([this, outcome] { finishUpdate(outcome); });
+    });
+}
+
+void TFBoot::showStep(const UpdateEvent& event)
+{
+    const std::string name =
+        context_.text(nthAfter(Msg::UpdateStepFirst, static_cast<int>(event.step)));
+    steps_->appendPlainText(qs((event.ok ? "\u2713 " : "\u2717 ") + name +
+                               (event.detail.empty() ? "" : ": " + event.detail)));
+    // The choices are remembered once the device has answered.
+    if (event.step == UpdateStep::Ping && event.ok) {
+        AppState& state = context_.state;
+        state.settings.LastIpAddress = addressText();
+        state.UpdateOptionIndex = options_->currentIndex();
+        state.UpdateReadBack = readBack_->isChecked();
+    }
+    if (event.step == UpdateStep::UpdaterStarted) {
+        updaterStartedAt_ = std::chrono::steady_clock::now();
+        stop_->setEnabled(true);
+    }
+    if (event.step == UpdateStep::UpdaterEnded)
+        stop_->setEnabled(false);
+}
+
+void TFBoot::finishUpdate(const UpdateOutcome& outcome)
+{
+    if (worker_.joinable())
+        worker_.join();
+    updating_ = false;
+    elapsedTimer_->stop();
+    stop_->hide();
+    update_->show();
+    MessageBoxes& boxes = context_.services.boxes;
+    if (!outcome.entry && !outcome.archiveFailure.empty() && !archiveWarningShown_) {
         archiveWarningShown_ = true;
-        context_.services.boxes.warning(context_.text(Msg::ArchiveNotWritten) + record.failure);
+        boxes.warning(context_.text(Msg::ArchiveNotWritten) + outcome.archiveFailure);
     }
-    const std::filesystem::path updater = updaterProgram(state);
-    ProgramRun run;
-    {
-        const WaitCursor wait;
-        run = runProgram(updater, context_.services.programRunner, context_.services.clock);
+    ping_res = outcome.pingResult;
+    if (outcome.failedStep) {
+        if (outcome.failedStep == UpdateStep::Ping && outcome.pingResult == kPingUnanswered)
+            boxes.warning(outcome.failure);
+        else
+            boxes.error(outcome.failure);
+    } else if (outcome.exitCode == 0) {
+        boxes.information(context_.text(Msg::UpdateSucceeded));
+    } else if (outcome.exitCode) {
+        boxes.error(context_.text(Msg::UpdateFailed) + std::to_string(*outcome.exitCode));
     }
-    if (!run.started)
-        context_.services.boxes.error(context_.text(Msg::UpdaterNotStarted) + pathToUtf8(updater));
-    if (record.entry && run.exitCode)
-        recordUpdaterExit(*record.entry, *run.exitCode);
-    if (run.started && run.exitCode == 0)
-        context_.services.boxes.information(context_.text(Msg::UpdateSucceeded));
-    else if (run.started && run.exitCode)
-        context_.services.boxes.error(context_.text(Msg::UpdateFailed) +
-                                      std::to_string(*run.exitCode));
     refreshChanges();
 }
 

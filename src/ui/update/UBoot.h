@@ -3,9 +3,14 @@
 // and the run of the external updater.
 #include "app/DialogContext.h"
 
+#include "device/UpdateDevice.h"
+
 #include <QDialog>
 
 #include <array>
+#include <chrono>
+#include <optional>
+#include <thread>
 
 class QCheckBox;
 class QComboBox;
@@ -13,6 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QTimer;
 class QToolButton;
 
 namespace telvan {
@@ -33,7 +39,13 @@ public:
 
     void Set_Lang();
     void FormShow();
+    // Checks the configuration (errors refuse, warnings are asked about), then runs the update
+    // on a worker thread: the steps appear as they pass, the windows keep working, Stop ends the
+    // wait for the updater.
     void Btn_UpdateClick();
+    bool updating() const { return updating_; }
+    void stopWaiting();
+    QPlainTextEdit* steps() const { return steps_; }
     bool Send_Ping();
     SaveResult Compile_XML_Parameter_New_Boot();
     // What the images in bin change on the device at the typed address, against the last set
@@ -45,6 +57,10 @@ public:
     QLabel* changesSummary() const { return changesSummary_; }
     QPlainTextEdit* changesList() const { return changesList_; }
 
+    ~TFBoot() override;
+    // Stops the wait for the updater, if one runs, and closes.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +68,8 @@ protected:
 private:
     std::string addressText() const;
     void placePanels();
+    void showStep(const UpdateEvent& event);
+    void finishUpdate(const UpdateOutcome& outcome);
 
     DialogContext context_;
     TitlePanel* title_;
@@ -67,8 +85,17 @@ private:
     QLabel* changesSummary_;
     QPlainTextEdit* changesList_;
     QWidget* buttonPanel_;
+    QWidget* progressPanel_;
+    QPlainTextEdit* steps_;
+    QLabel* elapsed_;
+    QPushButton* stop_;
+    QTimer* elapsedTimer_;
+    std::optional<std::chrono::steady_clock::time_point> updaterStartedAt_;
+    bool updating_ = false;
     // A record that cannot be written is said once a run of the program.
     bool archiveWarningShown_ = false;
+    // Last, so that it is stopped and joined before anything it reports to goes.
+    std::jthread worker_;
 };
 
 } // namespace telvan

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace telvan {
 namespace {
@@ -34,6 +35,18 @@ protected:
         writeFile(appDir / "MASTER" / "Vur40217.sim", "firmware");
     }
     TFBoot& dialog() { return windows->boot(); }
+    // Execute, and the wait until the update has ended (it runs beside the event loop). The
+    // golden configuration's warnings (overlaps, poll times) are asked about and accepted; the
+    // question is left out of the boxes shown.
+    void execute()
+    {
+        boxes.answers = {true};
+        dialog().Btn_UpdateClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog().updating(); }, 20000));
+        std::erase_if(boxes.shown,
+                      [](const ShownBox& box) { return box.kind == ShownBox::Kind::Question; });
+        boxes.answers.clear();
+    }
     QLineEdit* field(int number)
     {
         return dialog().findChild<QLineEdit*>(QString("E_IP%1").arg(number));
@@ -60,14 +73,18 @@ protected:
         fs::permissions(updater, fs::perms::owner_all);
     }
     // The golden configuration's files and images in the open configuration, as Update Device
-    // builds them before this dialog.
+    // builds them before this dialog; without the golden's one error (a default of 300), which
+    // would refuse the update.
     void buildImages(const std::function<void(std::string&)>& editDefaults = {})
     {
         const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
         for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"}) {
             std::string text = readFile(golden / name);
-            if (editDefaults && std::string(name) == "DMX_Default_Values.xml")
-                editDefaults(text);
+            if (std::string(name) == "DMX_Default_Values.xml") {
+                text.replace(text.find("\"300\""), 5, "\"30\"");
+                if (editDefaults)
+                    editDefaults(text);
+            }
             writeFile(projectFile(name), text);
         }
         DeviceImageBuilder builder;
@@ -117,15 +134,16 @@ TEST_F(UpdateDialogTest, AnUnusableRememberedAddressLeavesTheFields)
 
 TEST_F(UpdateDialogTest, FailedChecksShowTheirMessageAndChangeNothing)
 {
+    installUpdater();
     env.echo.script = {false};
     dialog().show();
     options()->setCurrentIndex(2);
-    dialog().Btn_UpdateClick();
+    execute();
     EXPECT_EQ(dialog().ping_res, 2);
     env.echo.script.clear();
     env.echo.fail = true;
     setAddress({"192", "168", "", "205"});
-    dialog().Btn_UpdateClick();
+    execute();
     EXPECT_EQ(dialog().ping_res, 0);
     EXPECT_EQ(boxes.shown,
               (std::vector<ShownBox>{{ShownBox::Kind::Warning, "Device Not Found!"},
@@ -148,7 +166,7 @@ TEST_F(UpdateDialogTest, UpdateDeviceRunsFromImagesToTheUpdater)
         EXPECT_EQ(fields(), (QStringList{"127", "0", "0", "1"}));
         options()->setCurrentIndex(2);
         readBack()->setChecked(false);
-        shown->findChild<QPushButton*>("Btn_Update")->click();
+        execute();
         static_cast<QDialog*>(shown)->reject();
     });
     main().findChild<QPushButton*>("Btn_CreateBin")->click();
@@ -182,7 +200,7 @@ TEST_F(UpdateDialogTest, FieldsWithLeadingZerosOrBlanksGiveTheirDecimalAddress)
     env.echo.script = {true};
     dialog().show();
     setAddress({"192", " 168", "002", "010"});
-    dialog().Btn_UpdateClick();
+    execute();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Information) << boxes.shown[0].text;
     EXPECT_EQ(env.echo.addresses.back(), "192.168.2.10");
@@ -215,16 +233,62 @@ TEST_F(UpdateDialogTest, ReportIsWrittenForTheOpenConfigurationAndOpened)
     EXPECT_EQ(boxes.shown[0].text.rfind("The report could not be written: ", 0), 0u);
 }
 
+// A missing updater is said, with where to put it, before anything is done: no ping, no job
+// file, no record.
 TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
 {
     buildImages();
     env.echo.script = {true};
     dialog().show();
     dialog().Btn_UpdateClick();
+    EXPECT_FALSE(dialog().updating());
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text,
-              "The updater could not be started: " + (appDir / "Ethernet_Update").string());
-    EXPECT_TRUE(fs::exists(appDir / "Ethernet_Update.xml"));
+    EXPECT_EQ(boxes.shown[0].text, "The updater program Ethernet_Update is missing. Put it into " +
+                                       appDir.path().string() + ", where it is looked for, and try again.");
+    EXPECT_TRUE(env.echo.addresses.empty());
+    EXPECT_FALSE(fs::exists(appDir / "Ethernet_Update.xml"));
+    EXPECT_FALSE(fs::exists(projectFile("history")));
+    dialog().reject();
+}
+
+// The updater runs beside the event loop: the windows keep working while it runs, the steps and
+// the time it has been running are shown, and Stop ends the wait (the record says nothing of an
+// end it did not see).
+TEST_F(UpdateDialogTest, TheWindowsKeepWorkingWhileTheUpdaterRunsAndStopEndsTheWait)
+{
+    const fs::path updater = appDir / "Ethernet_Update";
+    writeFile(updater, "#!/bin/sh\nsleep 3\nexit 0\n");
+    fs::permissions(updater, fs::perms::owner_all);
+    buildImages();
+    env.clock.real = true;
+    env.echo.script = {true, true};
+    dialog().show();
+    options()->setCurrentIndex(2);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(50);
+    boxes.answers = {true}; // the golden configuration's warnings
+    dialog().Btn_UpdateClick();
+    EXPECT_TRUE(dialog().updating());
+    QPushButton* stop = dialog().findChild<QPushButton*>("Btn_Stop");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isEnabled(); }, 10000));
+    QTest::qWait(600);
+    EXPECT_GE(ticks, 8); // the event loop turned all along
+    EXPECT_TRUE(dialog().findChild<QLabel*>("L_Elapsed")->text().startsWith(
+        "The updater has been running for"));
+    const QString steps = dialog().steps()->toPlainText();
+    EXPECT_TRUE(steps.contains("Images written") && steps.contains("The device answered") &&
+                steps.contains("Updater started"))
+        << steps.toStdString();
+    stop->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog().updating(); }, 2000));
+    EXPECT_TRUE(dialog().steps()->toPlainText().contains("stopped waiting"));
+    const std::vector<ArchiveEntry> entries = listArchive(state().ProjectDir);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_FALSE(entries[0].manifest.updaterExitCode.has_value());
+    ASSERT_EQ(boxes.shown.size(), 1u); // the question about the warnings, and nothing after it
+    EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Question);
     dialog().reject();
 }
 
@@ -241,7 +305,7 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     setAddress({"10", "0", "0", "7"});
     EXPECT_EQ(dialog().changesSummary()->text(),
               "Nothing was sent to this address from this configuration before.");
-    dialog().Btn_UpdateClick();
+    execute();
     // A failed update is said at once, and is no baseline for the next one.
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Error);
@@ -251,7 +315,7 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     writeFile(updater, "#!/bin/sh\nexit 0\n");
     fs::permissions(updater, fs::perms::owner_all);
     boxes.shown.clear();
-    dialog().Btn_UpdateClick();
+    execute();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].kind, ShownBox::Kind::Information);
 
@@ -274,7 +338,7 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     EXPECT_TRUE(dialog().changesSummary()->text().endsWith(": DMX defaults changed: 1"));
     dialog().setChangesExpanded(true);
     EXPECT_EQ(dialog().changesList()->toPlainText(), "DMX channel 2: 128 -> 200");
-    EXPECT_EQ(dialog().size(), QSize(449, 450));
+    EXPECT_EQ(dialog().size(), QSize(449, 578)); // with the steps of the last update
     // The history lists the update; comparing it with bin names the change; its folder opens.
     HistoryDialog& history = windows->history();
     history.show();
@@ -316,9 +380,10 @@ TEST_F(UpdateDialogTest, AJobFileThatCannotBeSavedStopsBeforeTheUpdater)
     fs::create_directory(appDir / "Ethernet_Update.xml");
     env.echo.script = {true};
     dialog().show();
-    dialog().Btn_UpdateClick();
+    execute();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("Ethernet_Update.xml"), std::string::npos);
+    EXPECT_NE(boxes.shown[0].text.find("Ethernet_Update.xml"), std::string::npos)
+        << boxes.shown[0].text;
     EXPECT_FALSE(fs::exists(appDir / "updater-arguments"));
     dialog().reject();
 }

@@ -1,0 +1,169 @@
+#include "UpdateCommand.h"
+
+#include "CliSupport.h"
+#include "CommandHelp.h"
+#include "base/Text.h"
+#include "device/UpdateDevice.h"
+#include "image/ParameterBlock.h"
+#include "update/Clock.h"
+#include "update/JobFile.h"
+#include "update/ProgramRunner.h"
+
+#include <nlohmann/json.hpp>
+
+namespace telvan::cli {
+
+namespace {
+
+// The update options by the names the update dialog gives them.
+std::optional<int> optionByName(const std::string& name)
+{
+    const LangStrings& strings = builtInTexts();
+    for (const auto& [message, option] :
+         {std::pair{Msg::UpdateFirmwareAndConfiguration, kFirmwareAndConfiguration},
+          std::pair{Msg::UpdateFirmware, kFirmwareOnly},
+          std::pair{Msg::UpdateConfiguration, kConfigurationOnly}})
+        if (equalsIgnoreCaseAscii(trimView(name), strings[message]))
+            return option;
+    return std::nullopt;
+}
+
+bool isIpAddress(const std::string& text)
+{
+    int parts = 0;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t dot = text.find('.', start);
+        const std::string part =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::optional<std::int32_t> value = parseInteger(part);
+        if (part.empty() || !value || *value < 0 || *value > 255)
+            return false;
+        ++parts;
+        if (dot == std::string::npos)
+            return parts == 4;
+        start = dot + 1;
+    }
+}
+
+std::string dotted(const std::vector<std::uint8_t>& bank1, std::size_t offset)
+{
+    return std::to_string(bank1[offset]) + "." + std::to_string(bank1[offset + 1]) + "." +
+           std::to_string(bank1[offset + 2]) + "." + std::to_string(bank1[offset + 3]);
+}
+
+bool confirmWarnings(const std::vector<Problem>& warnings, bool yes, std::ostream& err,
+                     std::istream& input, bool inputIsTerminal)
+{
+    if (warnings.empty() || yes)
+        return true;
+    for (const Problem& warning : warnings)
+        err << "warning: " << describe(warning, builtInTexts()) << '\n';
+    if (!inputIsTerminal) {
+        err << "telvan-cli: the configuration has warnings; standard input is not a terminal, so "
+               "add --yes to update anyway\n";
+        return false;
+    }
+    err << builtInTexts()[Msg::UpdateWarningsQuestion] << " [y/N] " << std::flush;
+    std::string answer;
+    std::getline(input, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+} // namespace
+
+int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,
+           std::istream& input, bool inputIsTerminal)
+{
+    const bool json = takeFlag(arguments, "--json");
+    const bool yes = takeFlag(arguments, "--yes");
+    const bool readBack = takeFlag(arguments, "--read-back");
+    const std::optional<std::string> address = takeOption(arguments, "--address");
+    const std::optional<std::string> optionName = takeOption(arguments, "--option");
+    const std::optional<int> option =
+        optionName ? optionByName(*optionName) : std::optional<int>(kConfigurationOnly);
+    if (arguments.size() != 1 || !option || (address && !isIpAddress(*address))) {
+        if (optionName && !option)
+            err << "telvan-cli: --option takes \"Firmware + Configuration\", \"Firmware\" or "
+                   "\"Configuration\"\n";
+        else if (address && !isIpAddress(*address))
+            err << "telvan-cli: --address takes four numbers from 0 to 255: A.B.C.D\n";
+        err << usageLine("update");
+        return 2;
+    }
+    std::string folder = arguments[0];
+    if (!isProjectFolder(folder, err))
+        return 2;
+
+    AppState state;
+    initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
+    const LangStrings& strings = builtInTexts();
+    UpdateRequest request{.projectDir = pathFromUtf8(folder),
+                          .appDir = state.AppDir,
+                          .masterDir = state.MasterDir,
+                          .updater = updaterProgram(state),
+                          .address = address.value_or(""),
+                          .option = *option,
+                          .readBack = readBack,
+                          .optionName = strings[static_cast<Msg>(
+                              static_cast<int>(Msg::UpdateFirmwareAndConfiguration) + *option)]};
+    const UpdatePlan plan = planUpdate(request, strings);
+    if (!plan.refusal.empty()) {
+        err << "telvan-cli: " << plan.refusal << '\n';
+        return 2;
+    }
+    if (!plan.errors.empty()) {
+        err << "telvan-cli: " << strings[Msg::UpdateRefusedErrors] << '\n';
+        for (const Problem& problem : plan.errors)
+            err << "error: " << describe(problem, strings) << '\n';
+        return 2;
+    }
+    if (!confirmWarnings(plan.warnings, yes, err, input, inputIsTerminal))
+        return 2;
+    // The configuration's own address unless another is given.
+    if (request.address.empty())
+        request.address = dotted(plan.loaded.configuration.bank1, block::kIpAddress);
+
+    SocketIcmpEchoClient echo;
+    SpawnProgramRunner runner;
+    SystemClock clock;
+    const auto report = [&](const UpdateEvent& event) {
+        if (json) {
+            nlohmann::ordered_json line = {{"step", updateStepName(event.step)},
+                                           {"ok", event.ok},
+                                           {"detail", event.detail}};
+            if (event.step == UpdateStep::UpdaterEnded)
+                line["exit_code"] = event.exitCode ? nlohmann::ordered_json(*event.exitCode)
+                                                   : nlohmann::ordered_json(nullptr);
+            out << line.dump() << '\n';
+        } else {
+            out << updateStepName(event.step) << ": " << (event.ok ? "" : "failed: ")
+                << event.detail << '\n';
+        }
+        out.flush();
+    };
+    const UpdateOutcome outcome =
+        runUpdate(plan, request, {echo, runner, clock}, strings, report);
+    const std::string entry = outcome.entry ? pathToUtf8(outcome.entry->folder) : std::string();
+    if (json) {
+        nlohmann::ordered_json summary = {
+            {"summary",
+             {{"succeeded", outcome.succeeded()},
+              {"address", request.address},
+              {"archive", outcome.entry ? nlohmann::ordered_json(entry) : nullptr},
+              {"exit_code",
+               outcome.exitCode ? nlohmann::ordered_json(*outcome.exitCode) : nullptr},
+              {"checksum", outcome.checksum},
+              {"bank1_sha256", outcome.bank1Sha256},
+              {"bank2_sha256", outcome.bank2Sha256}}}};
+        out << summary.dump() << '\n';
+    } else {
+        out << (outcome.succeeded() ? "updated " : "not updated ") << request.address
+            << "; record: " << (entry.empty() ? "none" : entry) << "; checksum "
+            << outcome.checksum << "; bank1.bin " << outcome.bank1Sha256 << "; bank2.bin "
+            << outcome.bank2Sha256 << '\n';
+    }
+    return outcome.succeeded() ? 0 : 1;
+}
+
+} // namespace telvan::cli

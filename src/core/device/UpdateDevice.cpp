@@ -1,0 +1,192 @@
+#include "device/UpdateDevice.h"
+
+#include "analysis/ProjectCheck.h"
+#include "base/FileIo.h"
+#include "base/FolderLock.h"
+#include "base/Paths.h"
+#include "base/ProductInfo.h"
+#include "image/ImageInspector.h"
+#include "image/ImagePairWriter.h"
+#include "lang/AddedTexts.h"
+#include "lang/Problem.h"
+#include "update/JobFile.h"
+#include "update/SendPing.h"
+
+#include <chrono>
+
+namespace telvan {
+
+namespace {
+
+std::string bytesSha256(const std::vector<std::uint8_t>& bytes)
+{
+    return sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+}
+
+} // namespace
+
+const char* updateStepName(UpdateStep step)
+{
+    switch (step) {
+    case UpdateStep::Built:
+        return "built";
+    case UpdateStep::Ping:
+        return "ping";
+    case UpdateStep::JobFile:
+        return "job_file";
+    case UpdateStep::Archived:
+        return "archived";
+    case UpdateStep::UpdaterStarted:
+        return "updater_started";
+    case UpdateStep::UpdaterEnded:
+        return "updater_ended";
+    }
+    return "";
+}
+
+UpdatePlan planUpdate(const UpdateRequest& request, const LangStrings& strings)
+{
+    UpdatePlan plan;
+    // Nothing is sent when the firmware the option asks for is not there.
+    const std::filesystem::path firmware = request.masterDir / kFirmwareFileName;
+    if (request.option != kConfigurationOnly && !isRegularFile(firmware)) {
+        plan.refusal = strings[Msg::FirmwareMissing] + pathToUtf8(firmware);
+        return plan;
+    }
+    if (!isRegularFile(request.updater)) {
+        // The data folder is looked in first, and is where a user may put it.
+        plan.refusal = withValues(strings[Msg::UpdaterMissing],
+                                  {pathToUtf8(request.updater.filename()),
+                                   pathToUtf8(request.appDir)});
+        return plan;
+    }
+    plan.loaded = loadConfiguration(request.projectDir);
+    const ProjectCheck check = checkConfiguration(plan.loaded);
+    for (const Problem& problem : check.problems)
+        (problem.severity == Severity::Error     ? plan.errors
+         : problem.severity == Severity::Warning ? plan.warnings
+                                                 : plan.warnings)
+            .push_back(problem);
+    if (const std::optional<Problem>& stop = plan.loaded.configuration.buildProblem;
+        stop && plan.errors.empty())
+        plan.errors.push_back(*stop);
+    return plan;
+}
+
+UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
+                        UpdateServices services, const LangStrings& strings,
+                        const std::function<void(const UpdateEvent&)>& onEvent,
+                        std::stop_token stop)
+{
+    UpdateOutcome outcome;
+    const auto fail = [&](UpdateStep step, std::string reason) {
+        outcome.failedStep = step;
+        outcome.failure = std::move(reason);
+        onEvent({.step = step, .ok = false, .detail = outcome.failure, .exitCode = {}});
+        return outcome;
+    };
+    const Configuration& configuration = plan.loaded.configuration;
+    if (!plan.canStart() || !configuration.built())
+        return fail(UpdateStep::Built, plan.refusal.empty()
+                                           ? describeAll(plan.errors, strings)
+                                           : plan.refusal);
+    // Nothing else rebuilds the images or changes the files while the update runs.
+    std::string busy;
+    const std::optional<FolderLock> lock = FolderLock::tryLock(request.projectDir, busy);
+    if (!lock)
+        return fail(UpdateStep::Built, strings[Msg::ConfigurationBusy] + busy);
+
+    // The images of the one load that was checked.
+    if (const std::optional<std::string> failure =
+            writeImagePair(request.projectDir, configuration.bank1, configuration.bank2))
+        return fail(UpdateStep::Built, strings[Msg::ImagesNotWritten] + *failure);
+    outcome.checksum = inspectBank1(configuration.bank1).storedChecksum;
+    outcome.bank1Sha256 = bytesSha256(configuration.bank1);
+    outcome.bank2Sha256 = bytesSha256(configuration.bank2);
+    onEvent({.step = UpdateStep::Built,
+             .ok = true,
+             .detail = std::to_string(configuration.sent.size()) + " rules, checksum " +
+                       std::to_string(outcome.checksum),
+             .exitCode = {}});
+
+    const PingCheck ping = Send_Ping(request.address, services.echo, services.clock, {});
+    outcome.pingResult = ping.ping_res;
+    if (!ping.reachable)
+        return fail(UpdateStep::Ping, strings[ping.ping_res == kPingUnanswered
+                                                  ? Msg::DeviceNotFound
+                                                  : Msg::CheckTheIpAddress]);
+    onEvent({.step = UpdateStep::Ping, .ok = true, .detail = request.address, .exitCode = {}});
+
+    const std::filesystem::path jobFile = request.appDir / kJobFileName;
+    const SaveResult job = Compile_XML_Parameter_New_Boot(
+        jobFile, {request.address, request.option, request.readBack, request.masterDir,
+                  request.projectDir});
+    if (!job)
+        return fail(UpdateStep::JobFile, withFileName(saveProblemText(job, strings),
+                                                      pathToUtf8(jobFile)));
+    onEvent({.step = UpdateStep::JobFile, .ok = true, .detail = pathToUtf8(jobFile),
+             .exitCode = {}});
+
+    // The record of what goes to the device; a failure to write it never stops the update.
+    ArchiveWrite record = archiveUpdate(request.projectDir, jobFile,
+                                        {.deviceAddress = request.address,
+                                         .updateOption = request.optionName,
+                                         .readBack = request.readBack,
+                                         .programVersion = std::string(kProgramVersion)},
+                                        std::chrono::system_clock::now());
+    outcome.entry = std::move(record.entry);
+    outcome.archiveFailure = std::move(record.failure);
+    onEvent({.step = UpdateStep::Archived,
+             .ok = outcome.entry.has_value(),
+             .detail = outcome.entry ? pathToUtf8(outcome.entry->folder) : outcome.archiveFailure,
+             .exitCode = {}});
+
+    bool announced = false;
+    struct AnnouncingRunner : ProgramRunner
+    {
+        ProgramRunner& inner;
+        std::function<void(bool)> started;
+        AnnouncingRunner(ProgramRunner& runner, std::function<void(bool)> onStart)
+            : inner(runner), started(std::move(onStart))
+        {}
+        std::unique_ptr<RunningProgram> start(const std::filesystem::path& program) override
+        {
+            std::unique_ptr<RunningProgram> running = inner.start(program);
+            started(running != nullptr);
+            return running;
+        }
+    } runner(services.runner, [&](bool started) {
+        announced = started;
+        if (started)
+            onEvent({.step = UpdateStep::UpdaterStarted,
+                     .ok = true,
+                     .detail = pathToUtf8(request.updater),
+                     .exitCode = {}});
+    });
+    const ProgramRun run = runProgram(request.updater, runner, services.clock, stop);
+    if (!run.started) {
+        // An update that never started leaves no record behind.
+        if (outcome.entry) {
+            std::error_code ignored;
+            std::filesystem::remove_all(outcome.entry->folder, ignored);
+            outcome.entry.reset();
+        }
+        return fail(UpdateStep::UpdaterStarted,
+                    strings[Msg::UpdaterNotStarted] + pathToUtf8(request.updater));
+    }
+    outcome.updaterStarted = announced;
+    outcome.exitCode = run.exitCode;
+    outcome.stopped = run.stopped;
+    outcome.timedOut = !run.exitCode && !run.stopped;
+    if (outcome.entry && run.exitCode)
+        recordUpdaterExit(*outcome.entry, *run.exitCode);
+    onEvent({.step = UpdateStep::UpdaterEnded,
+             .ok = run.exitCode == 0,
+             .detail = run.exitCode  ? strings[Msg::UpdateExitCode] + std::to_string(*run.exitCode)
+                       : run.stopped ? strings[Msg::UpdateStoppedWaiting]
+                                     : strings[Msg::UpdateWaitLimit],
+             .exitCode = run.exitCode});
+    return outcome;
+}
+
+} // namespace telvan
