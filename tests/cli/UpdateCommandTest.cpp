@@ -1,0 +1,122 @@
+// telvan-cli update against stand-in updaters, over a real ping of this machine.
+#include "CliRun.h"
+
+#include "TempDir.h"
+#include "update/UpdateArchive.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <sstream>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::writeFile;
+
+class UpdateCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setenv("TELVAN_DATA_DIR", data.c_str(), 1);
+        ASSERT_EQ(test::run({"new", "Hall"}).code, 0);
+        const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
+        for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
+            writeFile(hall / name, readFile(golden / name));
+        // Without the golden's one error (a default of 300): its warnings remain.
+        std::string defaults = readFile(hall / "DMX_Default_Values.xml");
+        defaults.replace(defaults.find("\"300\""), 5, "\"30\"");
+        writeFile(hall / "DMX_Default_Values.xml", defaults);
+    }
+    void TearDown() override { unsetenv("TELVAN_DATA_DIR"); }
+    void updaterExits(int code)
+    {
+        writeFile(data / "Ethernet_Update", "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+        fs::permissions(data / "Ethernet_Update", fs::perms::owner_all);
+    }
+    test::CliRun update(std::vector<std::string> more)
+    {
+        std::vector<std::string> arguments = {"update", "Hall", "--address", "127.0.0.1"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        std::ostringstream out, err;
+        std::istringstream input;
+        const int code = cli::run(arguments, out, err, input, false);
+        return {code, out.str(), err.str()};
+    }
+
+    test::TempDir dir;
+    fs::path data = dir / "data";
+    fs::path hall = data / "PROJECTS" / "Hall";
+};
+
+TEST_F(UpdateCommandTest, EachStepIsSaidAndTheExitCodeIsTheUpdaters)
+{
+    updaterExits(3);
+    const test::CliRun failed = update({"--yes"});
+    EXPECT_EQ(failed.code, 1) << failed.err;
+    EXPECT_NE(failed.out.find("updater_ended: failed: updater exit code 3"), std::string::npos)
+        << failed.out;
+    EXPECT_NE(readFile(data / "Ethernet_Update.xml").find("<IP_Address_Dev>127.0.0.1<"),
+              std::string::npos);
+
+    updaterExits(0);
+    const test::CliRun done = update({"--yes", "--json", "--read-back"});
+    ASSERT_EQ(done.code, 0) << done.err;
+    std::istringstream lines(done.out);
+    std::vector<std::string> steps;
+    nlohmann::json summary;
+    for (std::string line; std::getline(lines, line);) {
+        const nlohmann::json object = nlohmann::json::parse(line);
+        if (object.contains("summary"))
+            summary = object["summary"];
+        else
+            steps.push_back(object["step"]);
+    }
+    EXPECT_EQ(steps, (std::vector<std::string>{"built", "ping", "job_file", "archived",
+                                               "updater_started", "updater_ended"}));
+    EXPECT_TRUE(summary["succeeded"].get<bool>());
+    EXPECT_EQ(summary["exit_code"], 0);
+    EXPECT_EQ(summary["bank1_sha256"], sha256Hex(readFile(hall / "bin" / "bank1.bin")));
+    const std::vector<ArchiveEntry> entries = listArchive(hall);
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(summary["archive"], entries[0].folder.string());
+    EXPECT_EQ(entries[0].manifest.updaterExitCode, 0);
+    EXPECT_EQ(entries[1].manifest.updaterExitCode, 3);
+    EXPECT_TRUE(entries[0].manifest.readBack);
+    EXPECT_EQ(readFile(entries[0].folder / "bank2.bin"), readFile(hall / "bin" / "bank2.bin"));
+}
+
+TEST_F(UpdateCommandTest, NothingIsDoneWhenItIsRefused)
+{
+    // Warnings, with standard input that is no terminal and no --yes.
+    updaterExits(0);
+    const test::CliRun unasked = update({});
+    EXPECT_EQ(unasked.code, 2);
+    EXPECT_NE(unasked.err.find("add --yes"), std::string::npos) << unasked.err;
+    // An error in the configuration.
+    std::string defaults = readFile(hall / "DMX_Default_Values.xml");
+    defaults.replace(defaults.find("\"30\""), 4, "\"300\"");
+    writeFile(hall / "DMX_Default_Values.xml", defaults);
+    const test::CliRun errors = update({"--yes"});
+    EXPECT_EQ(errors.code, 2);
+    EXPECT_NE(errors.err.find("error: DMX_Default_Values.xml row 5"), std::string::npos)
+        << errors.err;
+    // No updater, an option nobody knows, an address that is none.
+    fs::remove(data / "Ethernet_Update");
+    const test::CliRun missing = update({"--yes"});
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_NE(missing.err.find("Ethernet_Update is missing. Put it into " + data.string()),
+              std::string::npos)
+        << missing.err;
+    EXPECT_EQ(update({"--option", "Everything"}).code, 2);
+    EXPECT_EQ(test::run({"update", "Hall", "--address", "10.0.0"}).code, 2);
+    EXPECT_FALSE(fs::exists(hall / "history"));
+    EXPECT_FALSE(fs::exists(data / "Ethernet_Update.xml"));
+}
+
+} // namespace
+} // namespace telvan
