@@ -14,6 +14,7 @@
 #include "options/UAbout.h"
 #include "options/USoftOptions.h"
 #include "options/VersionCheck.h"
+#include "app/Beside.h"
 #include "project/ProjectFolders.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
@@ -401,17 +402,24 @@ void TFTelvanoFirmWare::L_KolvarClick()
 void TFTelvanoFirmWare::Timer_UpdateTimer()
 {
     timerUpdate_->stop();
-    if (Check_Version(services_.http)) {
-        linkUpdate_->setTextFormat(Qt::RichText);
-        linkUpdate_->setText(
-            linkHtml(qs(downloadPageUrl()), qs(strings_[Msg::NewVersionAvailableLink])));
-        linkUpdate_->adjustSize();
-        linkUpdate_->show();
-    } else {
-        linkUpdate_->hide();
-    }
-    timerUpdate_->setInterval(kUpdateTimerPeriodMs);
-    timerUpdate_->start();
+    // The server may take its time: the windows work meanwhile.
+    if (versionCheck_.joinable())
+        versionCheck_.join();
+    versionCheck_ = runBeside<bool>(
+        this, [this] { return Check_Version(services_.http); },
+        [this](bool newer) {
+            if (newer) {
+                linkUpdate_->setTextFormat(Qt::RichText);
+                linkUpdate_->setText(
+                    linkHtml(qs(downloadPageUrl()), qs(strings_[Msg::NewVersionAvailableLink])));
+                linkUpdate_->adjustSize();
+                linkUpdate_->show();
+            } else {
+                linkUpdate_->hide();
+            }
+            timerUpdate_->setInterval(kUpdateTimerPeriodMs);
+            timerUpdate_->start();
+        });
 }
 
 } // namespace telvan

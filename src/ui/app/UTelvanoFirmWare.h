@@ -19,6 +19,8 @@ class QFrame;
 class QTimer;
 class QDialog;
 
+#include <thread>
+
 namespace telvan {
 
 class TFNew_Project;
@@ -124,6 +126,8 @@ private:
     QPushButton* btnHistory_ = nullptr;
     QPushButton* btnReport_ = nullptr;
     QTimer* timerUpdate_ = nullptr;
+    // The version check, beside the event loop; last, so that it is joined first.
+    std::jthread versionCheck_;
 };
 
 } // namespace telvan

@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "options/LanguageList.h"
 #include "options/VersionCheck.h"
+#include "app/Beside.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -254,17 +255,26 @@ void TFSoftOptions::Btn_OKClick()
 
 void TFSoftOptions::Btn_Check_UpdateClick()
 {
-    if (Check_Version(context_.services.http)) {
-        checkResult_->setTextFormat(Qt::RichText);
-        checkResult_->setText(
-            linkHtml(qs(downloadPageUrl()), qs(context_.text(Msg::NewVersionAvailable))));
-        checkResult_->setCursor(Qt::PointingHandCursor);
-    } else {
-        checkResult_->setTextFormat(Qt::PlainText);
-        checkResult_->setText(qs(context_.text(Msg::NoUpdateAvailable)));
-        checkResult_->unsetCursor();
-    }
-    checkResult_->show();
+    // The server may take its time: the windows work meanwhile, and a second press waits.
+    if (versionCheck_.joinable())
+        versionCheck_.join();
+    checkNow_->setEnabled(false);
+    versionCheck_ = runBeside<bool>(
+        this, [this] { return Check_Version(context_.services.http); },
+        [this](bool newer) {
+            checkNow_->setEnabled(true);
+            if (newer) {
+                checkResult_->setTextFormat(Qt::RichText);
+                checkResult_->setText(
+                    linkHtml(qs(downloadPageUrl()), qs(context_.text(Msg::NewVersionAvailable))));
+                checkResult_->setCursor(Qt::PointingHandCursor);
+            } else {
+                checkResult_->setTextFormat(Qt::PlainText);
+                checkResult_->setText(qs(context_.text(Msg::NoUpdateAvailable)));
+                checkResult_->unsetCursor();
+            }
+            checkResult_->show();
+        });
 }
 
 } // namespace telvan

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QCheckBox;
@@ -77,6 +78,8 @@ private:
     std::vector<std::string> languages_;
     int showPage_ = 1;
     std::string languageInUse_;
+    // The version check, beside the event loop; last, so that it is joined first.
+    std::jthread versionCheck_;
 };
 
 } // namespace telvan

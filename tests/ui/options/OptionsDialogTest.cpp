@@ -172,14 +172,17 @@ TEST_F(OptionsDialogTest, TheManualCheckShowsTheNotice)
     EXPECT_TRUE(notice->isHidden());
     env.http.reply = "VER. 1.001";
     button("Btn_Check_Update")->click();
-    EXPECT_FALSE(notice->isHidden());
+    // The check runs beside the event loop; the button waits for its answer.
+    EXPECT_FALSE(button("Btn_Check_Update")->isEnabled());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isHidden(); }, 5000));
+    EXPECT_TRUE(button("Btn_Check_Update")->isEnabled());
     EXPECT_TRUE(notice->text().contains("New Version Available. Click Here for more Details"));
     emit notice->linkActivated("x");
     EXPECT_EQ(urls.opened.back(),
               "http://" TELVAN_MAKER_HOST "/Home/download/download.asp#RA40217");
     env.http.reply = "VER. 1.000";
     button("Btn_Check_Update")->click();
-    EXPECT_EQ(notice->text(), "No Update Available");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice->text() == "No Update Available"; }, 5000));
     EXPECT_EQ(env.http.urls.back(),
               "http://" TELVAN_MAKER_HOST "/home/download/GetversionSW.asp?nomesw=DE40217");
     dialog().reject();
@@ -204,13 +207,17 @@ TEST_F(OptionsDialogTest, UpdateTimerRulesAndTheAutomaticCheck)
 
     QLabel* notice = main().findChild<QLabel*>("LL_Update");
     env.http.reply = "VER. 2.000";
+    // The check runs beside the event loop; the timer starts again once it has answered.
     main().Timer_UpdateTimer();
+    EXPECT_FALSE(timer->isActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 5000));
     EXPECT_TRUE(notice->isVisibleTo(&main()));
     EXPECT_TRUE(notice->text().contains("New Version Available. Click Here for more Details"));
     EXPECT_EQ(timer->interval(), 7200000);
     EXPECT_TRUE(timer->isActive());
     env.http.reply = "";
     main().Timer_UpdateTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 5000));
     EXPECT_FALSE(notice->isVisibleTo(&main()));
     state().settings.EnableInternet = false;
     main().updateTimerEnabling();
@@ -281,10 +288,12 @@ TEST_F(OptionsDialogTest, TranslatedNoticesShowMarkupCharactersAsTyped)
     QLabel* notice = label("LL_Check_Update");
     env.http.reply = "VER. 9.000";
     button("Btn_Check_Update")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("Btn_Check_Update")->isEnabled(); }, 5000));
     EXPECT_EQ(shownText(notice), QString::fromStdString(odd));
     EXPECT_TRUE(notice->text().startsWith("<a href=\"http://"));
     env.http.reply = "VER. 1.000";
     button("Btn_Check_Update")->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return button("Btn_Check_Update")->isEnabled(); }, 5000));
     EXPECT_EQ(notice->textFormat(), Qt::PlainText);
     EXPECT_EQ(notice->text(), QString::fromStdString(odd));
     dialog().reject();
@@ -292,6 +301,7 @@ TEST_F(OptionsDialogTest, TranslatedNoticesShowMarkupCharactersAsTyped)
     QLabel* mainNotice = main().findChild<QLabel*>("LL_Update");
     env.http.reply = "VER. 9.000";
     main().Timer_UpdateTimer();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main().updateTimer()->isActive(); }, 5000));
     EXPECT_EQ(shownText(mainNotice), QString::fromStdString(odd));
 }
 
