@@ -331,7 +331,8 @@ void TFSetAccess::FormShow()
     parameters_ = direction.parameters;
     probeReadArea_.reset();
     analysis_->setReadValues(std::nullopt);
-    refreshAnalysis();
+    // The grids paint first; the problems, the map and the timing follow at once after.
+    QTimer::singleShot(0, this, &TFSetAccess::refreshAnalysis);
 
     context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,
                                context_.state.ParGenFile);

@@ -442,6 +442,12 @@ class AccessAnalysisTest : public SetAccessDialogTest
 {
 protected:
     ProblemsPanel& panel() { return *dialog().analysis().problemsPanel(); }
+    // The editor shown, with its analysis, which follows the first paint.
+    void showAnalysed()
+    {
+        dialog().show();
+        QApplication::processEvents();
+    }
     bool listed(Msg message, int row)
     {
         const auto& problems = panel().problems();
@@ -458,7 +464,7 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
                 "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"\" Address=\"0\" NPoint=\"1\" "
                 "PollTime=\"0\" OnChange=\"Y\" OnCMD=\"N\" MaxError=\"0\" Position=\"0\" "
                 "Bit=\"\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"\"/>");
-    dialog().show();
+    showAnalysed();
     EXPECT_TRUE(listed(Msg::AccessReadSlaveId, 1));
     EXPECT_TRUE(listed(Msg::OverlapFills, 2));
     EXPECT_FALSE(listed(Msg::OverlapFills, 3)); // the overlap once, by both its rows
@@ -515,7 +521,7 @@ TEST_F(AccessAnalysisTest, TheMapNamesBitsAndSavesATitledPicture)
     writeAccess("<row Enable=\"Y\" Slave_ID=\"4\" Type=\"Coil Status\" Address=\"0\" "
                 "NPoint=\"5\" PollTime=\"5000\" MaxError=\"0\" Position=\"45\" Bit=\"3\" "
                 "Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" Mnemonic=\"Relays\"/>");
-    dialog().show();
+    showAnalysed();
     DataMapView& map = *dialog().analysis().map();
     EXPECT_TRUE(map.toolTipFor(45).contains("bits 3\u20137: row 1: Coil Status, slave 4"))
         << map.toolTipFor(45).toStdString();
@@ -532,7 +538,7 @@ TEST_F(AccessAnalysisTest, TheMapNamesBitsAndSavesATitledPicture)
 TEST_F(AccessAnalysisTest, BytesPastTheAreaAreMarkedWithTheirRow)
 {
     writeAccess(rowAt("1", "0") + rowAt("2", "1498"));
-    dialog().show();
+    showAnalysed();
     DataMapView& map = *dialog().analysis().map();
     EXPECT_EQ(map.overflowText(),
               "Past byte 1499, where the data area ends: row 2 asks for 2 bytes more");
@@ -560,7 +566,7 @@ TEST_F(AccessAnalysisTest, ConversionsAreShownOnRequestKeptAndChecked)
                 "Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" Float_Conv=\"Y\" Operation=\"X 3\" "
                 "Endian=\"LITTLE\" Mnemonic=\"Flow\"/>" +
                 rowAt("2", "10"));
-    dialog().show();
+    showAnalysed();
     AccessGridView& grid = dialog().readGrid();
     EXPECT_TRUE(grid.isColumnHidden(readcol::kFloatConv));
     EXPECT_TRUE(grid.isColumnHidden(readcol::kTopic));
@@ -595,7 +601,7 @@ TEST_F(AccessAnalysisTest, ConversionsAreShownOnRequestKeptAndChecked)
 TEST_F(AccessAnalysisTest, TheMapFollowsTheRulesAndTheSelection)
 {
     writeAccess(rowAt("1", "0") + rowAt("2", "2") + rowAt("3", "40"));
-    dialog().show();
+    showAnalysed();
     DataMapView& map = *dialog().analysis().map();
     EXPECT_EQ(map.rowsAt(0), std::vector<int>{1});
     EXPECT_EQ(map.rowsAt(3), (std::vector<int>{1, 2})); // rows 1 and 2 share bytes 2 and 3
@@ -630,14 +636,14 @@ TEST_F(AccessAnalysisTest, TheTimingLineFollowsTheCommunicationParameters)
     writeFile(projectFile("ParGen.xml"),
               "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_BAUDRATE>3</ModbusM_BAUDRATE>"
               "<ModbusM_CYCLIC>0</ModbusM_CYCLIC></Par_Gen>");
-    dialog().show();
+    showAnalysed();
     // 9600 baud, holding registers of 2: 17 c + 2 t3.5 + 5 ms = 30 ms; every 100 ms.
     EXPECT_EQ(dialog().analysis().timingLine()->text(), "one pass: 30 ms, bus load 30 %");
     dialog().reject();
     writeFile(projectFile("ParGen.xml"),
               "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_BAUDRATE>7</ModbusM_BAUDRATE>"
               "<ModbusM_CYCLIC>0</ModbusM_CYCLIC></Par_Gen>");
-    dialog().show();
+    showAnalysed();
     EXPECT_EQ(dialog().analysis().timingLine()->text(), "one pass: 10 ms, bus load 10 %");
     dialog().reject();
 }
