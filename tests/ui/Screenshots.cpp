@@ -26,10 +26,13 @@
 #include "TestServices.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -286,6 +289,23 @@ int main(int argc, char* argv[])
         windows.boot().setChangesExpanded(true);
         save(windows.boot(), folder, "update-device-changes");
         windows.boot().setChangesExpanded(false);
+        // An update under way: its steps, the updater's running time and Stop.
+        telvan::test::writeFile(appDir / "Ethernet_Update", "#!/bin/sh\nsleep 2\n");
+        std::filesystem::permissions(appDir / "Ethernet_Update",
+                                     std::filesystem::perms::owner_all);
+        env.clock.real = true;
+        env.echo.script = {true, true};
+        env.boxes.answers = {true, true};
+        windows.boot().findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2);
+        windows.boot().Btn_UpdateClick();
+        (void)QTest::qWaitFor(
+            [&] { return windows.boot().findChild<QPushButton*>("Btn_Stop")->isEnabled(); },
+            10000);
+        QTest::qWait(1200);
+        save(windows.boot(), folder, "update-device-running");
+        windows.boot().stopWaiting();
+        (void)QTest::qWaitFor([&] { return !windows.boot().updating(); }, 5000);
+        env.boxes.shown.clear();
         windows.boot().hide();
         // The commissioning report of this configuration (scripts/screenshots turns its first
         // pages into pictures).
