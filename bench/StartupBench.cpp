@@ -6,6 +6,8 @@
 #include "TestServices.h"
 
 #include <QApplication>
+#include <QMainWindow>
+#include <QTableWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +49,22 @@ void BM_StartupToMainWindowShown(benchmark::State& state)
     state.counters["rss_MB"] = static_cast<double>(residentKilobytes()) / 1024.0;
 }
 BENCHMARK(BM_StartupToMainWindowShown)->Unit(benchmark::kMillisecond);
+
+// The yardstick: a bare Qt window with a 513 x 15 table, created and shown the same way. The
+// configurator's start-up is to stay within 1.3 times this in the same run.
+void BM_BareWindowWithATable(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QMainWindow window;
+        auto* table = new QTableWidget(513, 15, &window);
+        window.setCentralWidget(table);
+        window.resize(800, 600);
+        window.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(window.isVisible());
+    }
+}
+BENCHMARK(BM_BareWindowWithATable)->Unit(benchmark::kMillisecond);
 
 // A 10 MB language file whose entry 11 is one 9 MB line: the texts are cut, so start-up stays
 // quick. Run it on its own to read the peak memory of this case alone.
