@@ -127,7 +127,7 @@ std::chrono::milliseconds probeTimeout(const CommParameters& parameters)
 {
     // The device's time-out, within what a probe may wait.
     const std::uint32_t ms = serialLineOf(parameters).timeoutMs;
-    if (ms < 1 || ms > 100000)
+    if (ms < 1 || ms > kMaxTimeoutMs)
         return kDefaultTimeout;
     return std::chrono::milliseconds(ms);
 }

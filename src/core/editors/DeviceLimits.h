@@ -27,5 +27,8 @@ inline constexpr int kMaxReadRegisters = 125;  // 6.3 Read Holding Registers
 inline constexpr int kMaxReadBits = 2000;      // 6.1 Read Coils
 inline constexpr int kMaxWriteRegisters = 123; // 6.12 Write Multiple Registers
 inline constexpr int kMaxWriteCoils = 1968;    // 6.11 Write Multiple Coils
+// The Modbus master's reply time-out and the pause after each request, in milliseconds.
+inline constexpr int kMaxTimeoutMs = 100000;
+inline constexpr int kMaxCyclicDelayMs = 10000;
 
 } // namespace telvan

@@ -13,8 +13,6 @@ namespace {
 // The converter drives or reads at least 24 channels.
 constexpr int kMinChannels = 24;
 constexpr int kMaxChannels = static_cast<int>(kDmxChannelSlots);
-constexpr int kMaxTimeoutMs = 100000;
-constexpr int kMaxCyclicDelayMs = 10000;
 
 std::optional<std::string> elementText(pugi::xml_node root, const char* name)
 {
