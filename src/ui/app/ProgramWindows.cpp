@@ -12,35 +12,91 @@
 #include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 
+#include <type_traits>
+
 namespace telvan {
+
+namespace {
+// Not a language window: its texts are set at each showing.
+constexpr int kNoLanguageOrder = -1;
+} // namespace
 
 ProgramWindows::ProgramWindows(const DataLocations& locations, Services services)
     : main_(std::make_unique<TFTelvanoFirmWare>(locations, services))
 {
-    // The main window's start-up has loaded the texts every other window takes now.
     TFTelvanoFirmWare& main = *main_;
-    const DialogContext context = main.dialogContext();
-    newProject_ = new TFNew_Project(context, &main);
-    openConf_ = new TFOpenConf(context, &main);
-    about_ = new TFAbout(context, &main);
-    softOptions_ = new TFSoftOptions(
-        context, main.strings(), [&main] { main.Change_Language(); }, &main);
-    dmxDefVal_ = new TFDMXDefVal(context, &main);
-    boot_ = new TFBoot(context, &main);
-    parGen_ = new TFParGen2(context, &main);
-    setAccess_ = new TFSetAccess(context, &main);
-    history_ = new HistoryDialog(context, &main);
-    // The windows that take their texts again after a language change, in this order.
-    for (LanguageAware* window : std::initializer_list<LanguageAware*>{
-             newProject_, openConf_, softOptions_, dmxDefVal_, parGen_, setAccess_})
-        main.registerLanguageWindow(window);
-    main.setDialogs({newProject_, openConf_, dmxDefVal_, parGen_, setAccess_, boot_, about_,
-                     softOptions_, history_});
-    auto* centre = new CentreOnShow(&main);
-    for (QWidget* window :
-         std::initializer_list<QWidget*>{newProject_, openConf_, dmxDefVal_, parGen_, setAccess_,
-                                         boot_, about_, softOptions_, history_})
-        centre->watch(window);
+    centre_ = new CentreOnShow(&main);
+    main.setDialogs({[this] { return &newProject(); }, [this] { return &openConf(); },
+                     [this] { return &dmxDefVal(); }, [this] { return &parGen(); },
+                     [this] { return &setAccess(); }, [this] { return &boot(); },
+                     [this] { return &about(); }, [this] { return &softOptions(); },
+                     [this] { return &history(); }});
+}
+
+template <class Dialog, class Make>
+Dialog& ProgramWindows::made(Dialog*& slot, int languageOrder, Make make)
+{
+    if (!slot) {
+        // The main window's start-up has loaded the texts the dialog takes now.
+        slot = make(main_->dialogContext());
+        if constexpr (std::is_base_of_v<LanguageAware, Dialog>)
+            if (languageOrder != kNoLanguageOrder)
+                main_->registerLanguageWindow(slot, languageOrder);
+        centre_->watch(slot);
+    }
+    return *slot;
+}
+
+// The language windows take their texts again in the order of their numbers.
+TFNew_Project& ProgramWindows::newProject()
+{
+    return made(newProject_, 0, [&](DialogContext c) { return new TFNew_Project(c, main_.get()); });
+}
+
+TFOpenConf& ProgramWindows::openConf()
+{
+    return made(openConf_, 1, [&](DialogContext c) { return new TFOpenConf(c, main_.get()); });
+}
+
+TFSoftOptions& ProgramWindows::softOptions()
+{
+    return made(softOptions_, 2, [&](DialogContext c) {
+        TFTelvanoFirmWare* main = main_.get();
+        return new TFSoftOptions(c, main->strings(), [main] { main->Change_Language(); }, main);
+    });
+}
+
+TFDMXDefVal& ProgramWindows::dmxDefVal()
+{
+    return made(dmxDefVal_, 3, [&](DialogContext c) { return new TFDMXDefVal(c, main_.get()); });
+}
+
+TFParGen2& ProgramWindows::parGen()
+{
+    return made(parGen_, 4, [&](DialogContext c) { return new TFParGen2(c, main_.get()); });
+}
+
+TFSetAccess& ProgramWindows::setAccess()
+{
+    return made(setAccess_, 5, [&](DialogContext c) { return new TFSetAccess(c, main_.get()); });
+}
+
+TFBoot& ProgramWindows::boot()
+{
+    return made(boot_, kNoLanguageOrder,
+                [&](DialogContext c) { return new TFBoot(c, main_.get()); });
+}
+
+TFAbout& ProgramWindows::about()
+{
+    return made(about_, kNoLanguageOrder,
+                [&](DialogContext c) { return new TFAbout(c, main_.get()); });
+}
+
+HistoryDialog& ProgramWindows::history()
+{
+    return made(history_, kNoLanguageOrder,
+                [&](DialogContext c) { return new HistoryDialog(c, main_.get()); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

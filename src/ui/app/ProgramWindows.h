@@ -1,5 +1,6 @@
 #pragma once
-// Creates every window of the program once, the main window first.
+// The windows of the program: the main window at once, every other the first time it is asked for
+// (the start shows the main window without waiting for dialogs it may never open).
 #include "app/DataLocations.h"
 #include "app/Services.h"
 
@@ -18,6 +19,7 @@ class TFBoot;
 class HistoryDialog;
 class TFAbout;
 class TFSoftOptions;
+class CentreOnShow;
 
 class ProgramWindows
 {
@@ -30,28 +32,34 @@ public:
     ~ProgramWindows();
 
     TFTelvanoFirmWare& mainWindow() { return *main_; }
-    TFNew_Project& newProject() { return *newProject_; }
-    TFOpenConf& openConf() { return *openConf_; }
-    TFDMXDefVal& dmxDefVal() { return *dmxDefVal_; }
-    TFParGen2& parGen() { return *parGen_; }
-    TFSetAccess& setAccess() { return *setAccess_; }
-    TFBoot& boot() { return *boot_; }
-    TFAbout& about() { return *about_; }
-    HistoryDialog& history() { return *history_; }
-    TFSoftOptions& softOptions() { return *softOptions_; }
+    TFNew_Project& newProject();
+    TFOpenConf& openConf();
+    TFDMXDefVal& dmxDefVal();
+    TFParGen2& parGen();
+    TFSetAccess& setAccess();
+    TFBoot& boot();
+    TFAbout& about();
+    HistoryDialog& history();
+    TFSoftOptions& softOptions();
 
 private:
+    // Makes the dialog in `slot` when it is not there yet: centred on showing, and, with a
+    // language order, taking its texts again after a language change.
+    template <class Dialog, class Make>
+    Dialog& made(Dialog*& slot, int languageOrder, Make make);
+
     std::unique_ptr<TFTelvanoFirmWare> main_;
+    CentreOnShow* centre_ = nullptr;
     // Owned by the main window, which is their parent.
-    TFNew_Project* newProject_;
-    TFOpenConf* openConf_;
-    TFDMXDefVal* dmxDefVal_;
-    TFParGen2* parGen_;
-    TFSetAccess* setAccess_;
-    TFBoot* boot_;
-    TFAbout* about_;
-    HistoryDialog* history_;
-    TFSoftOptions* softOptions_;
+    TFNew_Project* newProject_ = nullptr;
+    TFOpenConf* openConf_ = nullptr;
+    TFDMXDefVal* dmxDefVal_ = nullptr;
+    TFParGen2* parGen_ = nullptr;
+    TFSetAccess* setAccess_ = nullptr;
+    TFBoot* boot_ = nullptr;
+    TFAbout* about_ = nullptr;
+    HistoryDialog* history_ = nullptr;
+    TFSoftOptions* softOptions_ = nullptr;
 };
 
 } // namespace telvan

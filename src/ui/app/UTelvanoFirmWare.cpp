@@ -232,16 +232,18 @@ void TFTelvanoFirmWare::Set_Lang()
     btnHistory_->setToolTip(qs(strings_[Msg::HistoryTitle]));
 }
 
-void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window)
+void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window, int order)
 {
-    languageWindows_.push_back(window);
+    const auto at = std::find_if(languageWindows_.begin(), languageWindows_.end(),
+                                 [order](const auto& entry) { return entry.first > order; });
+    languageWindows_.insert(at, {order, window});
 }
 
 void TFTelvanoFirmWare::Change_Language()
 {
     Set_Lang();
     showConfigurationLabels();
-    for (LanguageAware* window : languageWindows_)
+    for (const auto& [order, window] : languageWindows_)
         window->Set_Lang();
 }
 
@@ -266,11 +268,11 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
     }
     if (control == btnInfo_) {
         if (dialogs_.about)
-            dialogs_.about->exec();
+            dialogs_.about()->exec();
         return;
     }
     if (control == btnOpz_) {
-        if (dialogs_.softOptions && dialogs_.softOptions->exec() == QDialog::Accepted) {
+        if (dialogs_.softOptions && dialogs_.softOptions()->exec() == QDialog::Accepted) {
             dialogContext().reportUnlessSaved(Save_Setting(), state_.settingsFile());
             updateTimerEnabling();
         }
@@ -281,15 +283,15 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         return;
     }
     if (control == btnPrmGen_ && dialogs_.parGen)
-        dialogs_.parGen->exec();
+        dialogs_.parGen()->exec();
     else if (control == btnModMSetAccess_ && dialogs_.setAccess)
-        dialogs_.setAccess->exec();
+        dialogs_.setAccess()->exec();
     else if (control == btnDmxDefault_ && dialogs_.dmxDefVal)
-        dialogs_.dmxDefVal->exec();
+        dialogs_.dmxDefVal()->exec();
     else if (control == btnCreateBin_)
         Update_Device();
     else if (control == btnHistory_ && dialogs_.history)
-        dialogs_.history->exec();
+        dialogs_.history()->exec();
     else if (control == btnReport_) {
         const QString file = QFileDialog::getSaveFileName(
             this, qs(strings_[Msg::ReportSaveTitle]),
@@ -354,22 +356,23 @@ void TFTelvanoFirmWare::Update_Device()
         }
     }
     if (dialogs_.boot) {
-        dialogs_.boot->Form_Type = 1;
-        dialogs_.boot->exec();
+        TFBoot* boot = dialogs_.boot();
+        boot->Form_Type = 1;
+        boot->exec();
     }
 }
 
 void TFTelvanoFirmWare::Open_Project()
 {
-    if (!dialogs_.openConf || dialogs_.openConf->exec() != QDialog::Accepted)
+    if (!dialogs_.openConf || dialogs_.openConf()->exec() != QDialog::Accepted)
         return;
-    openConfiguration(state_, dialogs_.openConf->Name_Conf());
+    openConfiguration(state_, dialogs_.openConf()->Name_Conf());
     showConfigurationLabels();
 }
 
 void TFTelvanoFirmWare::Create_New_Project()
 {
-    if (dialogs_.newProject && dialogs_.newProject->exec() == QDialog::Accepted)
+    if (dialogs_.newProject && dialogs_.newProject()->exec() == QDialog::Accepted)
         showConfigurationLabels();
 }
 

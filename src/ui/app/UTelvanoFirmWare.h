@@ -19,6 +19,7 @@ class QFrame;
 class QTimer;
 class QDialog;
 
+#include <functional>
 #include <thread>
 
 namespace telvan {
@@ -34,17 +35,18 @@ class TFSoftOptions;
 class HistoryDialog;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
+// The dialogs the main window opens, each made the first time it is asked for.
 struct MainWindowDialogs
 {
-    TFNew_Project* newProject = nullptr;
-    TFOpenConf* openConf = nullptr;
-    TFDMXDefVal* dmxDefVal = nullptr;
-    TFParGen2* parGen = nullptr;
-    TFSetAccess* setAccess = nullptr;
-    TFBoot* boot = nullptr;
-    TFAbout* about = nullptr;
-    TFSoftOptions* softOptions = nullptr;
-    HistoryDialog* history = nullptr;
+    std::function<TFNew_Project*()> newProject;
+    std::function<TFOpenConf*()> openConf;
+    std::function<TFDMXDefVal*()> dmxDefVal;
+    std::function<TFParGen2*()> parGen;
+    std::function<TFSetAccess*()> setAccess;
+    std::function<TFBoot*()> boot;
+    std::function<TFAbout*()> about;
+    std::function<TFSoftOptions*()> softOptions;
+    std::function<HistoryDialog*()> history;
 };
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
@@ -62,8 +64,8 @@ public:
 
     // What every dialog reads from the main window.
     DialogContext dialogContext();
-    // Registers a window whose texts follow language changes, in the order of creation.
-    void registerLanguageWindow(LanguageAware* window);
+    // A window that takes its texts again after a language change; they do so by `order`.
+    void registerLanguageWindow(LanguageAware* window, int order);
     void setDialogs(const MainWindowDialogs& dialogs) { dialogs_ = dialogs; }
 
     void Open_Project();
@@ -101,7 +103,7 @@ private:
     AppState state_;
     LangStrings strings_;
     Services services_;
-    std::vector<LanguageAware*> languageWindows_;
+    std::vector<std::pair<int, LanguageAware*>> languageWindows_;
     QtTranslations qtTranslations_;
     MainWindowDialogs dialogs_;
     DeviceImageBuilder imageBuilder_;

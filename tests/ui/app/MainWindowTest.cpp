@@ -1,4 +1,5 @@
 #include "app/GuardedApplication.h"
+#include "app/ProgramWindows.h"
 #include "app/QtTranslations.h"
 #include "app/UTelvanoFirmWare.h"
 #include "base/FolderLock.h"
@@ -17,6 +18,7 @@
 #include "TempDir.h"
 #include "TestServices.h"
 
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -171,6 +173,28 @@ TEST_F(MainWindowTest, LanguageChangeTranslatesTheConfigurationLabelsAndSetAcces
                  window->state().settings.LanguageName, window->state().LanguageVersion);
     window->Change_Language();
     EXPECT_EQ(button(*window, "Btn_ModM_SetAccess")->text(), "Modbus-Zugriffe");
+}
+
+// The start makes the main window alone; a dialog is made when first asked for, in the language
+// chosen by then, and follows later changes like the others.
+TEST_F(MainWindowTest, DialogsAreMadeWhenFirstAskedForInTheLanguageOfThatTime)
+{
+    ProgramWindows windows(DataLocations::portable(appDir.path()), env.services());
+    EXPECT_TRUE(windows.mainWindow().findChildren<QDialog*>().isEmpty());
+    TFTelvanoFirmWare& window = windows.mainWindow();
+    writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1000 = Kommunikation\nSTR1414 = Lesen\n");
+    window.state().settings.LanguageName = "Deutsch";
+    LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,
+                 window.state().LanguageVersion);
+    window.Change_Language();
+    EXPECT_EQ(windows.parGen().windowTitle(), "Kommunikation");
+    EXPECT_EQ(window.findChildren<QDialog*>().size(), 1);
+    writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1000 = Parameter\n");
+    LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,
+                 window.state().LanguageVersion);
+    window.Change_Language();
+    EXPECT_EQ(windows.parGen().windowTitle(), "Parameter");
+    EXPECT_EQ(&windows.parGen(), &windows.parGen()); // made once
 }
 
 // Qt's own buttons follow the chosen language when the system has Qt's translations.
