@@ -108,6 +108,22 @@ void BM_SetAccessShowFull(benchmark::State& state)
 }
 BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
 
+// To the first paint only: the problems, the map and the timing follow it.
+void BM_SetAccessShowToFirstPaint(benchmark::State& state)
+{
+    Program program;
+    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    for (auto _ : state) {
+        dialog.show();
+        benchmark::DoNotOptimize(dialog.grab().width());
+        state.PauseTiming();
+        QApplication::processEvents();
+        dialog.hide();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetAccessShowToFirstPaint)->Unit(benchmark::kMillisecond);
+
 void BM_SetAccessOkFull(benchmark::State& state)
 {
     okFull(state, &telvan::ProgramWindows::setAccess, &telvan::TFSetAccess::bitbtn1Click);
