@@ -355,8 +355,14 @@ void TFBoot::showStep(const UpdateEvent& event)
 {
     const std::string name =
         context_.text(nthAfter(Msg::UpdateStepFirst, static_cast<int>(event.step)));
-    steps_->appendPlainText(qs((event.ok ? "\u2713 " : "\u2717 ") + name +
-                               (event.detail.empty() ? "" : ": " + event.detail)));
+    // Files by their names: the folders are the configuration's and the program's own.
+    std::string detail = event.detail;
+    if (event.ok && (event.step == UpdateStep::JobFile || event.step == UpdateStep::UpdaterStarted))
+        detail = pathToUtf8(pathFromUtf8(detail).filename());
+    else if (event.ok && event.step == UpdateStep::Archived)
+        detail = std::string(kHistoryFolder) + "/" + pathToUtf8(pathFromUtf8(detail).filename());
+    steps_->appendPlainText(
+        qs((event.ok ? "\u2713 " : "\u2717 ") + name + (detail.empty() ? "" : ": " + detail)));
     // The choices are remembered once the device has answered.
     if (event.step == UpdateStep::Ping && event.ok) {
         AppState& state = context_.state;
