@@ -237,16 +237,16 @@ bool SentRule::bits() const
     return kind == RuleType::CoilStatus || kind == RuleType::InputStatus;
 }
 
-Configuration configurationOf(const CommParameters& parameters, const AccessTables& tables,
+Configuration configurationOf(const CommParameters& parameters, AccessTables tables,
                               const std::vector<DmxChannelRow>& dmx)
 {
     Configuration configuration;
     configuration.parameters = parameters;
-    configuration.tables = tables;
+    configuration.tables = std::move(tables);
     configuration.dmx = dmx;
     DeviceImageBuilder builder;
     std::optional<Problem> problem = builder.BuildDeviceImages(
-        parameters, dmx, tables, DeviceImageBuilder::UnfinishedRules::LeaveOut);
+        parameters, dmx, configuration.tables, DeviceImageBuilder::UnfinishedRules::LeaveOut);
     finish(builder, std::move(problem), parGenContentOf(parameters), true, configuration);
     return configuration;
 }

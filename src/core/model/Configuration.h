@@ -75,7 +75,7 @@ struct Configuration
 
 // The configuration the editors hold, as if they had saved it; rules that cannot be compiled yet
 // (a cell still empty) are left out, as the editors' checks will not let them be saved.
-Configuration configurationOf(const CommParameters& parameters, const AccessTables& tables,
+Configuration configurationOf(const CommParameters& parameters, AccessTables tables,
                               const std::vector<DmxChannelRow>& dmx);
 
 // The rules the device would run from one table as an editor holds it, if its DMX direction

@@ -96,10 +96,11 @@ void AccessAnalysisPanel::updateTexts()
                          QString::number(std::llround(timing_.busLoad * 100)) + " %");
 }
 
-void AccessAnalysisPanel::refresh(const AccessTables& tables, const CommParameters& parameters,
+void AccessAnalysisPanel::refresh(AccessTables editorTables, const CommParameters& parameters,
                                   AccessTableKind shown)
 {
-    const Configuration configuration = configurationOf(parameters, tables, {});
+    const Configuration configuration = configurationOf(parameters, std::move(editorTables), {});
+    const AccessTables& tables = configuration.tables;
     timing_ = estimateBusTiming(configuration);
     std::vector<Problem> problems = accessEditorProblems(tables, timing_);
     // Rows that look enabled but that the device would not run.

@@ -34,7 +34,7 @@ public:
         pictureFolder_ = folder;
         pictureName_ = name;
     }
-    void refresh(const AccessTables& tables, const CommParameters& parameters,
+    void refresh(AccessTables tables, const CommParameters& parameters,
                  AccessTableKind shown);
     void Set_Lang();
 

@@ -230,18 +230,23 @@ void DataMapView::paintEvent(QPaintEvent*)
     for (int byte = 0; byte < kDataAreaBytes; ++byte) {
         const QRect cell = cellRect(byte);
         const std::vector<int>& rows = byteRows_[static_cast<std::size_t>(byte)];
-        painter.fillRect(cell, kUnused);
         bool overlap = false;
-        // Eight slices, one a bit: a register's bytes fill all eight with its colour.
-        for (int bit = 0; bit < 8; ++bit) {
+        // Eight slices, one a bit, drawn as runs of one owner: a register's byte is one run.
+        const auto ownerOf = [&](int bit) {
             const std::vector<int>& owners = bitRows_[static_cast<std::size_t>(byte * 8 + bit)];
-            if (owners.empty())
-                continue;
             overlap = overlap || owners.size() > 1;
+            return owners.empty() ? 0 : owners.front();
+        };
+        for (int bit = 0; bit < 8;) {
+            const int owner = ownerOf(bit);
+            int end = bit + 1;
+            while (end < 8 && ownerOf(end) == owner)
+                ++end;
             const int left = cell.left() + bit * cell.width() / 8;
-            const int right = cell.left() + (bit + 1) * cell.width() / 8;
+            const int right = cell.left() + end * cell.width() / 8;
             painter.fillRect(QRect(left, cell.top(), right - left, cell.height()),
-                             rowColour(owners.front()));
+                             owner == 0 ? kUnused : rowColour(owner));
+            bit = end;
         }
         if (overlap) {
             painter.fillRect(cell.adjusted(1, 1, -1, -1), QBrush(kOverlap, Qt::DiagCrossPattern));
