@@ -69,9 +69,9 @@ constexpr std::array<Command, 13> kCommands = {{
      "one line (or JSON object) a step, then a summary with the record's folder and\n"
      "the image checksums. The address is the configuration's own unless given; NAME\n"
      "is \"Firmware + Configuration\", \"Firmware\" or \"Configuration\" (the default)",
-     "0 the updater ended with 0; 1 a step failed or the updater ended otherwise; 2\n"
-     "usage, a refused question, a missing updater or firmware, or a configuration\n"
-     "with errors",
+     "0 the updater ended with 0; 1 the ping, the job file or the updater failed; 2\n"
+     "usage, a refused question, a missing updater or firmware, a configuration with\n"
+     "errors, one another program holds, or images that cannot be written",
      "telvan-cli update \"Hall A\" --address 192.168.2.205 --yes"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"

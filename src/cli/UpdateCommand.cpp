@@ -163,6 +163,9 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
             << outcome.checksum << "; bank1.bin " << outcome.bank1Sha256 << "; bank2.bin "
             << outcome.bank2Sha256 << '\n';
     }
+    // Nothing was done: another program holds the configuration, or its images cannot be made.
+    if (outcome.failedStep == UpdateStep::Built)
+        return 2;
     return outcome.succeeded() ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 #include "CliRun.h"
 
 #include "TempDir.h"
+#include "base/FolderLock.h"
 #include "update/UpdateArchive.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +93,18 @@ TEST_F(UpdateCommandTest, EachStepIsSaidAndTheExitCodeIsTheUpdaters)
 
 TEST_F(UpdateCommandTest, NothingIsDoneWhenItIsRefused)
 {
-    // Warnings, with standard input that is no terminal and no --yes.
+    // Another program holds the configuration.
     updaterExits(0);
+    {
+        std::string busy;
+        const std::optional<FolderLock> held = FolderLock::tryLock(hall, busy);
+        ASSERT_TRUE(held);
+        const test::CliRun locked = update({"--yes"});
+        EXPECT_EQ(locked.code, 2);
+        EXPECT_NE(locked.out.find("built: failed: Another program"), std::string::npos)
+            << locked.out;
+    }
+    // Warnings, with standard input that is no terminal and no --yes.
     const test::CliRun unasked = update({});
     EXPECT_EQ(unasked.code, 2);
     EXPECT_NE(unasked.err.find("add --yes"), std::string::npos) << unasked.err;
