@@ -109,8 +109,14 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
                        std::to_string(outcome.checksum),
              .exitCode = {}});
 
-    const PingCheck ping = Send_Ping(request.address, services.echo, services.clock, {});
+    const PingCheck ping = Send_Ping(request.address, services.echo, services.clock, {}, stop);
     outcome.pingResult = ping.ping_res;
+    if (stop.stop_requested()) {
+        // Stopped before anything was sent: nothing to report.
+        outcome.stopped = true;
+        outcome.failedStep = UpdateStep::Ping;
+        return outcome;
+    }
     if (!ping.reachable)
         return fail(UpdateStep::Ping, strings[ping.ping_res == kPingUnanswered
                                                   ? Msg::DeviceNotFound

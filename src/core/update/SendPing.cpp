@@ -7,7 +7,7 @@ constexpr int kSleepMs = 10;
 }
 
 PingCheck Send_Ping(const std::string& address, IcmpEchoClient& client, Clock& clock,
-                    const std::function<void()>& processEvents)
+                    const std::function<void()>& processEvents, std::stop_token stop)
 {
     PingCheck check;
     const std::uint64_t t0 = clock.nowMs();
@@ -29,6 +29,10 @@ PingCheck Send_Ping(const std::string& address, IcmpEchoClient& client, Clock& c
             break;
         if (clock.nowMs() - t0 > kPingLimitMs)
             break;
+        if (stop.stop_requested()) {
+            check.ping_res = kPingUnanswered;
+            break;
+        }
     }
     check.reachable = check.ping_res == kPingAnswered;
     return check;

@@ -4,6 +4,7 @@
 #include "update/IcmpEchoClient.h"
 
 #include <functional>
+#include <stop_token>
 #include <string>
 
 namespace telvan {
@@ -22,7 +23,8 @@ struct PingCheck
 
 // Sends echoes until two are answered or the time is up; true when the last one was answered.
 // `processEvents` lets the windows work between echoes.
+// A stop request ends it after the echo under way, as not reachable.
 PingCheck Send_Ping(const std::string& address, IcmpEchoClient& client, Clock& clock,
-                    const std::function<void()>& processEvents);
+                    const std::function<void()>& processEvents, std::stop_token stop = {});
 
 } // namespace telvan

@@ -392,7 +392,9 @@ void TFBoot::finishUpdate(const UpdateOutcome& outcome)
         boxes.warning(context_.text(Msg::ArchiveNotWritten) + outcome.archiveFailure);
     }
     ping_res = outcome.pingResult;
-    if (outcome.failedStep) {
+    if (outcome.failedStep && outcome.stopped) {
+        // The dialog was closed before anything was sent.
+    } else if (outcome.failedStep) {
         if (outcome.failedStep == UpdateStep::Ping && outcome.pingResult == kPingUnanswered)
             boxes.warning(outcome.failure);
         else

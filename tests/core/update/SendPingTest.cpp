@@ -79,6 +79,23 @@ TEST_F(SendPingTest, NeverAnsweredGivesUpAfterAboutFiveSeconds)
     EXPECT_LT(clock.now - start, 5500u);
 }
 
+// Closing the update dialog ends the check after the echo under way, not five seconds later.
+TEST_F(SendPingTest, AStopEndsItAfterTheEchoUnderWay)
+{
+    client = std::make_unique<ScriptedEchoClient>(clock, std::deque<bool>{false});
+    std::stop_source stop;
+    int echoesBeforeStop = 0;
+    const PingCheck check = Send_Ping(
+        "10.0.0.7", *client, clock,
+        [&] {
+            if (++echoesBeforeStop == 2)
+                stop.request_stop();
+        },
+        stop.get_token());
+    EXPECT_FALSE(check.reachable);
+    EXPECT_EQ(client->echoes, 2);
+}
+
 TEST_F(SendPingTest, AnsweredUnansweredAnsweredIsReachable)
 {
     const PingCheck check = run({true, false, true});
