@@ -105,8 +105,9 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
     outcome.bank2Sha256 = bytesSha256(configuration.bank2);
     onEvent({.step = UpdateStep::Built,
              .ok = true,
-             .detail = std::to_string(configuration.sent.size()) + " rules, checksum " +
-                       std::to_string(outcome.checksum),
+             .detail = withValues(strings[Msg::UpdateBuiltDetail],
+                                  {std::to_string(configuration.sent.size()),
+                                   std::to_string(outcome.checksum)}),
              .exitCode = {}});
 
     const PingCheck ping = Send_Ping(request.address, services.echo, services.clock, {}, stop);

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 215> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 216> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -254,6 +254,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 215> kAddedTexts =
     {nthAfter(Msg::UpdateStepFirst, 3), "Recorded in the history"},
     {nthAfter(Msg::UpdateStepFirst, 4), "Updater started"},
     {nthAfter(Msg::UpdateStepFirst, 5), "Updater ended"},
+    {Msg::UpdateBuiltDetail, "%1 rules, checksum %2"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

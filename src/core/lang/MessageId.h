@@ -303,6 +303,7 @@ enum class Msg : int {
     UpdateWarningsQuestion = 1368,
     UpdateRunningFor = 1369,
     UpdateStepFirst = 1370, // then each step of the update in order
+    UpdateBuiltDetail = 1376,
 
     // Modbus access table editor.
     AccessTitle = 1400,
