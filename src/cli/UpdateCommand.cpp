@@ -4,6 +4,8 @@
 #include "CommandHelp.h"
 #include "base/Text.h"
 #include "device/UpdateDevice.h"
+#include "editors/UComon.h"
+#include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "update/Clock.h"
 #include "update/JobFile.h"
@@ -26,30 +28,6 @@ std::optional<int> optionByName(const std::string& name)
         if (equalsIgnoreCaseAscii(trimView(name), strings[message]))
             return option;
     return std::nullopt;
-}
-
-bool isIpAddress(const std::string& text)
-{
-    int parts = 0;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t dot = text.find('.', start);
-        const std::string part =
-            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        const std::optional<std::int32_t> value = parseInteger(part);
-        if (part.empty() || !value || *value < 0 || *value > 255)
-            return false;
-        ++parts;
-        if (dot == std::string::npos)
-            return parts == 4;
-        start = dot + 1;
-    }
-}
-
-std::string dotted(const std::vector<std::uint8_t>& bank1, std::size_t offset)
-{
-    return std::to_string(bank1[offset]) + "." + std::to_string(bank1[offset + 1]) + "." +
-           std::to_string(bank1[offset + 2]) + "." + std::to_string(bank1[offset + 3]);
 }
 
 bool confirmWarnings(const std::vector<Problem>& warnings, bool yes, std::ostream& err,
@@ -82,11 +60,14 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const std::optional<std::string> optionName = takeOption(arguments, "--option");
     const std::optional<int> option =
         optionName ? optionByName(*optionName) : std::optional<int>(kConfigurationOnly);
-    if (arguments.size() != 1 || !option || (address && !isIpAddress(*address))) {
+    // Read as the update dialog reads its four fields: blanks and leading zeros aside.
+    std::array<std::string, 4> addressParts;
+    const bool addressValid = !address || Split_IP_Address(*address, addressParts);
+    if (arguments.size() != 1 || !option || !addressValid) {
         if (optionName && !option)
             err << "telvan-cli: --option takes \"Firmware + Configuration\", \"Firmware\" or "
                    "\"Configuration\"\n";
-        else if (address && !isIpAddress(*address))
+        else if (!addressValid)
             err << "telvan-cli: --address takes four numbers from 0 to 255: A.B.C.D\n";
         err << usageLine("update");
         return 2;
@@ -102,7 +83,7 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
                           .appDir = state.AppDir,
                           .masterDir = state.MasterDir,
                           .updater = updaterProgram(state),
-                          .address = address.value_or(""),
+                          .address = address ? composeIpAddress(addressParts) : "",
                           .option = *option,
                           .readBack = readBack,
                           .optionName = strings[static_cast<Msg>(
@@ -122,16 +103,15 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         return 2;
     // The configuration's own address unless another is given.
     if (request.address.empty())
-        request.address = dotted(plan.loaded.configuration.bank1, block::kIpAddress);
+        request.address = dottedAddress(plan.loaded.configuration.bank1, block::kIpAddress);
 
     SocketIcmpEchoClient echo;
     SpawnProgramRunner runner;
     SystemClock clock;
     const auto report = [&](const UpdateEvent& event) {
         if (json) {
-            nlohmann::ordered_json line = {{"step", updateStepName(event.step)},
-                                           {"ok", event.ok},
-                                           {"detail", event.detail}};
+            nlohmann::ordered_json line = {
+                {"step", updateStepName(event.step)}, {"ok", event.ok}, {"detail", event.detail}};
             if (event.step == UpdateStep::UpdaterEnded)
                 line["exit_code"] = event.exitCode ? nlohmann::ordered_json(*event.exitCode)
                                                    : nlohmann::ordered_json(nullptr);
@@ -142,8 +122,7 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         }
         out.flush();
     };
-    const UpdateOutcome outcome =
-        runUpdate(plan, request, {echo, runner, clock}, strings, report);
+    const UpdateOutcome outcome = runUpdate(plan, request, {echo, runner, clock}, strings, report);
     const std::string entry = outcome.entry ? pathToUtf8(outcome.entry->folder) : std::string();
     if (json) {
         nlohmann::ordered_json summary = {
@@ -151,17 +130,16 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
              {{"succeeded", outcome.succeeded()},
               {"address", request.address},
               {"archive", outcome.entry ? nlohmann::ordered_json(entry) : nullptr},
-              {"exit_code",
-               outcome.exitCode ? nlohmann::ordered_json(*outcome.exitCode) : nullptr},
+              {"exit_code", outcome.exitCode ? nlohmann::ordered_json(*outcome.exitCode) : nullptr},
               {"checksum", outcome.checksum},
               {"bank1_sha256", outcome.bank1Sha256},
               {"bank2_sha256", outcome.bank2Sha256}}}};
         out << summary.dump() << '\n';
     } else {
         out << (outcome.succeeded() ? "updated " : "not updated ") << request.address
-            << "; record: " << (entry.empty() ? "none" : entry) << "; checksum "
-            << outcome.checksum << "; bank1.bin " << outcome.bank1Sha256 << "; bank2.bin "
-            << outcome.bank2Sha256 << '\n';
+            << "; record: " << (entry.empty() ? "none" : entry) << "; checksum " << outcome.checksum
+            << "; bank1.bin " << outcome.bank1Sha256 << "; bank2.bin " << outcome.bank2Sha256
+            << '\n';
     }
     // Nothing was done: another program holds the configuration, or its images cannot be made.
     if (outcome.failedStep == UpdateStep::Built)

@@ -53,21 +53,16 @@ QString row(std::initializer_list<QString> cells, bool header = false)
 // The settings as the device gets them (the parameter block), in the communication editor's words.
 QString parametersTable(const Configuration& configuration)
 {
-    const std::vector<std::uint8_t>& bank1 = configuration.bank1;
     const auto address = [&](std::size_t offset) {
-        return QString("%1.%2.%3.%4")
-            .arg(bank1[offset])
-            .arg(bank1[offset + 1])
-            .arg(bank1[offset + 2])
-            .arg(bank1[offset + 3]);
+        return QString::fromStdString(dottedAddress(configuration.bank1, offset));
     };
     const SerialLine& line = configuration.line;
     const char* parity = line.parity < kParityItems.size() ? kParityItems[line.parity] : "?";
     QString html = "<table class='grid' width='100%' cellspacing='0'>";
-    html += row({"DMX", QString(kDmxDirectionItems[configuration.dmxOutput ? 1 : 0]) + ", " +
-                            QString::number(configuration.dmxChannels) + " channels" +
-                            (configuration.parameters.dmxEndLineRes ? ", end-line resistor on"
-                                                                     : "")});
+    html +=
+        row({"DMX", QString(kDmxDirectionItems[configuration.dmxOutput ? 1 : 0]) + ", " +
+                        QString::number(configuration.dmxChannels) + " channels" +
+                        (configuration.parameters.dmxEndLineRes ? ", end-line resistor on" : "")});
     html += row({"Modbus master line", QString(kSerialItems[line.rs232 ? 0 : 1]) + ", " +
                                            QString::number(line.baudRate) + " baud, parity " +
                                            QString(parity).toLower() + ", " +
@@ -75,8 +70,8 @@ QString parametersTable(const Configuration& configuration)
     html += row({"Time-out / cyclic delay", QString::number(line.timeoutMs) + " ms / " +
                                                 QString::number(line.cyclicDelayMs) + " ms"});
     const QString gateway = address(block::kGatewayAddress);
-    html += row({"Ethernet", address(block::kIpAddress) + ", mask " +
-                                 address(block::kSubnetMask) + ", gateway " +
+    html += row({"Ethernet", address(block::kIpAddress) + ", mask " + address(block::kSubnetMask) +
+                                 ", gateway " +
                                  (gateway == "255.255.255.255" ? QString("not used") : gateway)});
     return html + "</table>";
 }
@@ -176,10 +171,9 @@ QString mapLegend(const std::vector<RuleSpan>& spans, const CellTable& table, Ac
                            (span.firstByte() == span.lastByte() ? " (byte " : " (bytes ") +
                            esc(byteRangeText(span)) + ")");
         if (span.overflowBits > 0)
-            overflow += "<p style='color:#D01010'>Row " + QString::number(span.row) +
-                        " asks for " + QString::number((span.overflowBits + 7) / 8) +
-                        " bytes past byte " + QString::number(kDataAreaBytes - 1) +
-                        ", where the data area ends.</p>";
+            overflow += "<p style='color:#D01010'>Row " + QString::number(span.row) + " asks for " +
+                        QString::number((span.overflowBits + 7) / 8) + " bytes past byte " +
+                        QString::number(kDataAreaBytes - 1) + ", where the data area ends.</p>";
     }
     html += swatch(kMapOverlap, "filled by two rules") + swatch(Qt::white, "unused");
     return html + "</table>" + overflow;
@@ -263,11 +257,11 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
         if (device == 0)
             continue;
         const QString value = QString::number(device);
-        defaults += row({QString::number(channel + 1),
-                         parseInteger(text) == device
-                             ? value
-                             : value + " (the file says \"" + esc(text) + "\")",
-                         esc(configuration.dmx[channel].mnemonic)});
+        defaults +=
+            row({QString::number(channel + 1),
+                 parseInteger(text) == device ? value
+                                              : value + " (the file says \"" + esc(text) + "\")",
+                 esc(configuration.dmx[channel].mnemonic)});
     }
     html += defaults.isEmpty()
                 ? QString("<p>All channels default to zero.</p>")

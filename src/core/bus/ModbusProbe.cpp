@@ -163,6 +163,8 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
                                              PortOpenFailure& failure)
 {
     failure = {};
+    // The line exactly as the device would run it.
+    const SerialLine line = serialLineOf(parameters);
     auto context = std::make_unique<Context>();
     context->tcp = endpoint.tcp();
     if (context->tcp) {
@@ -183,11 +185,9 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
             failure = {PortFailure::Busy, "locked by process " + std::to_string(*pid)};
             return nullptr;
         }
-        // The line exactly as the device would run it.
-        const SerialLine line = serialLineOf(parameters);
-        context->modbus = modbus_new_rtu(endpoint.serialPort.c_str(),
-                                         static_cast<int>(line.baudRate),
-                                         parityLetter(line.parity), 8, line.stopBits);
+        context->modbus =
+            modbus_new_rtu(endpoint.serialPort.c_str(), static_cast<int>(line.baudRate),
+                           parityLetter(line.parity), 8, line.stopBits);
     }
     if (!context->modbus) {
         failure = {PortFailure::Other, systemErrorText(errno)};
@@ -195,9 +195,8 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
     }
     context->timeout = probeTimeout(parameters);
     if (!context->tcp)
-        context->silentInterval =
-            std::max(std::chrono::microseconds(1750),
-                     std::chrono::microseconds(38'500'000 / serialLineOf(parameters).baudRate));
+        context->silentInterval = std::max(std::chrono::microseconds(1750),
+                                           std::chrono::microseconds(38'500'000 / line.baudRate));
     const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(context->timeout);
     modbus_set_response_timeout(context->modbus,
                                 static_cast<std::uint32_t>(timeout.count() / 1000000),

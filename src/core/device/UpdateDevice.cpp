@@ -55,21 +55,16 @@ UpdatePlan planUpdate(const UpdateRequest& request, const LangStrings& strings)
     }
     if (!isRegularFile(request.updater)) {
         // The data folder is looked in first, and is where a user may put it.
-        plan.refusal = withValues(strings[Msg::UpdaterMissing],
-                                  {pathToUtf8(request.updater.filename()),
-                                   pathToUtf8(request.appDir)});
+        plan.refusal =
+            withValues(strings[Msg::UpdaterMissing],
+                       {pathToUtf8(request.updater.filename()), pathToUtf8(request.appDir)});
         return plan;
     }
     plan.loaded = loadConfiguration(request.projectDir);
     const ProjectCheck check = checkConfiguration(plan.loaded);
+    // The check names a build that cannot be made among its errors.
     for (const Problem& problem : check.problems)
-        (problem.severity == Severity::Error     ? plan.errors
-         : problem.severity == Severity::Warning ? plan.warnings
-                                                 : plan.warnings)
-            .push_back(problem);
-    if (const std::optional<Problem>& stop = plan.loaded.configuration.buildProblem;
-        stop && plan.errors.empty())
-        plan.errors.push_back(*stop);
+        (problem.severity == Severity::Error ? plan.errors : plan.warnings).push_back(problem);
     return plan;
 }
 
@@ -87,9 +82,8 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
     };
     const Configuration& configuration = plan.loaded.configuration;
     if (!plan.canStart() || !configuration.built())
-        return fail(UpdateStep::Built, plan.refusal.empty()
-                                           ? describeAll(plan.errors, strings)
-                                           : plan.refusal);
+        return fail(UpdateStep::Built,
+                    plan.refusal.empty() ? describeAll(plan.errors, strings) : plan.refusal);
     // Nothing else rebuilds the images or changes the files while the update runs.
     std::string busy;
     const std::optional<FolderLock> lock = FolderLock::tryLock(request.projectDir, busy);
@@ -105,9 +99,9 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
     outcome.bank2Sha256 = bytesSha256(configuration.bank2);
     onEvent({.step = UpdateStep::Built,
              .ok = true,
-             .detail = withValues(strings[Msg::UpdateBuiltDetail],
-                                  {std::to_string(configuration.sent.size()),
-                                   std::to_string(outcome.checksum)}),
+             .detail = withValues(
+                 strings[Msg::UpdateBuiltDetail],
+                 {std::to_string(configuration.sent.size()), std::to_string(outcome.checksum)}),
              .exitCode = {}});
 
     const PingCheck ping = Send_Ping(request.address, services.echo, services.clock, {}, stop);
@@ -119,20 +113,20 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
         return outcome;
     }
     if (!ping.reachable)
-        return fail(UpdateStep::Ping, strings[ping.ping_res == kPingUnanswered
-                                                  ? Msg::DeviceNotFound
-                                                  : Msg::CheckTheIpAddress]);
+        return fail(UpdateStep::Ping,
+                    strings[ping.ping_res == kPingUnanswered ? Msg::DeviceNotFound
+                                                             : Msg::CheckTheIpAddress]);
     onEvent({.step = UpdateStep::Ping, .ok = true, .detail = request.address, .exitCode = {}});
 
     const std::filesystem::path jobFile = request.appDir / kJobFileName;
-    const SaveResult job = Compile_XML_Parameter_New_Boot(
-        jobFile, {request.address, request.option, request.readBack, request.masterDir,
-                  request.projectDir});
+    const SaveResult job =
+        Compile_XML_Parameter_New_Boot(jobFile, {request.address, request.option, request.readBack,
+                                                 request.masterDir, request.projectDir});
     if (!job)
-        return fail(UpdateStep::JobFile, withFileName(saveProblemText(job, strings),
-                                                      pathToUtf8(jobFile)));
-    onEvent({.step = UpdateStep::JobFile, .ok = true, .detail = pathToUtf8(jobFile),
-             .exitCode = {}});
+        return fail(UpdateStep::JobFile,
+                    withFileName(saveProblemText(job, strings), pathToUtf8(jobFile)));
+    onEvent(
+        {.step = UpdateStep::JobFile, .ok = true, .detail = pathToUtf8(jobFile), .exitCode = {}});
 
     // The record of what goes to the device; a failure to write it never stops the update.
     ArchiveWrite record = archiveUpdate(request.projectDir, jobFile,
@@ -148,29 +142,12 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
              .detail = outcome.entry ? pathToUtf8(outcome.entry->folder) : outcome.archiveFailure,
              .exitCode = {}});
 
-    bool announced = false;
-    struct AnnouncingRunner : ProgramRunner
-    {
-        ProgramRunner& inner;
-        std::function<void(bool)> started;
-        AnnouncingRunner(ProgramRunner& runner, std::function<void(bool)> onStart)
-            : inner(runner), started(std::move(onStart))
-        {}
-        std::unique_ptr<RunningProgram> start(const std::filesystem::path& program) override
-        {
-            std::unique_ptr<RunningProgram> running = inner.start(program);
-            started(running != nullptr);
-            return running;
-        }
-    } runner(services.runner, [&](bool started) {
-        announced = started;
-        if (started)
-            onEvent({.step = UpdateStep::UpdaterStarted,
-                     .ok = true,
-                     .detail = pathToUtf8(request.updater),
-                     .exitCode = {}});
+    const ProgramRun run = runProgram(request.updater, services.runner, services.clock, stop, [&] {
+        onEvent({.step = UpdateStep::UpdaterStarted,
+                 .ok = true,
+                 .detail = pathToUtf8(request.updater),
+                 .exitCode = {}});
     });
-    const ProgramRun run = runProgram(request.updater, runner, services.clock, stop);
     if (!run.started) {
         // An update that never started leaves no record behind.
         if (outcome.entry) {
@@ -181,10 +158,8 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
         return fail(UpdateStep::UpdaterStarted,
                     strings[Msg::UpdaterNotStarted] + pathToUtf8(request.updater));
     }
-    outcome.updaterStarted = announced;
     outcome.exitCode = run.exitCode;
     outcome.stopped = run.stopped;
-    outcome.timedOut = !run.exitCode && !run.stopped;
     if (outcome.entry && run.exitCode)
         recordUpdaterExit(*outcome.entry, *run.exitCode);
     onEvent({.step = UpdateStep::UpdaterEnded,

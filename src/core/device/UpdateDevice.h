@@ -79,11 +79,10 @@ struct UpdateOutcome
     std::optional<ArchiveEntry> entry;
     // Why the record could not be written (the update went on).
     std::string archiveFailure;
-    bool updaterStarted = false;
     std::optional<int> exitCode;
-    // The wait ended by a stop or at the time limit: the updater may still be running.
+    // The wait ended by a stop: the updater may still be running (as it may when `exitCode` is
+    // empty after the time limit).
     bool stopped = false;
-    bool timedOut = false;
     // The parameter block's checksum and the images' SHA-256.
     std::uint32_t checksum = 0;
     std::string bank1Sha256;

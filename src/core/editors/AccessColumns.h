@@ -18,7 +18,16 @@ namespace telvan {
 // Rows of each table: the header row and the rules.
 inline constexpr int kAccessGridRows = kAccessRuleRows + 1;
 
-enum class ItemList { None, ReadTypes, WriteTypes, Positions, StartBits, YesNo, Operations, Endians };
+enum class ItemList {
+    None,
+    ReadTypes,
+    WriteTypes,
+    Positions,
+    StartBits,
+    YesNo,
+    Operations,
+    Endians
+};
 
 struct AccessColumn
 {
@@ -38,6 +47,41 @@ struct AccessColumn
 namespace detail {
 using K = EditorKind;
 using I = ItemList;
+
+// The device's conversions, the last columns of both tables: shown on request, written only when
+// set.
+inline constexpr AccessColumn kFloatConvColumn = {.header = 1357,
+                                                  .kind = K::edComboList,
+                                                  .items = I::YesNo,
+                                                  .width = 80,
+                                                  .colour = 0xE8E8E8,
+                                                  .attribute = access::kFloatConv,
+                                                  .missingDefault = "",
+                                                  .writtenWhenSet = true};
+inline constexpr AccessColumn kOperationColumn = {.header = 1358,
+                                                  .kind = K::edComboList,
+                                                  .items = I::Operations,
+                                                  .width = 90,
+                                                  .colour = 0xE8E8E8,
+                                                  .attribute = access::kOperation,
+                                                  .missingDefault = "",
+                                                  .writtenWhenSet = true};
+inline constexpr AccessColumn kEndianColumn = {.header = 1359,
+                                               .kind = K::edComboList,
+                                               .items = I::Endians,
+                                               .width = 80,
+                                               .colour = 0xE8E8E8,
+                                               .attribute = access::kEndian,
+                                               .missingDefault = "",
+                                               .writtenWhenSet = true};
+inline constexpr AccessColumn kSignedColumn = {.header = 1360,
+                                               .kind = K::edComboList,
+                                               .items = I::YesNo,
+                                               .width = 70,
+                                               .colour = 0xE8E8E8,
+                                               .attribute = access::kSigned,
+                                               .missingDefault = "",
+                                               .writtenWhenSet = true};
 
 // Column 0 holds the row number; each other column edits one attribute of a rule.
 inline constexpr std::array<AccessColumn, 18> kReadColumns = {{
@@ -128,39 +172,10 @@ inline constexpr std::array<AccessColumn, 18> kReadColumns = {{
      .colour = 0xFFFFFF,
      .hint = 1454,
      .attribute = access::kMnemonic},
-    // The device's conversions: shown on request, written only when set.
-    {.header = 1357,
-     .kind = K::edComboList,
-     .items = I::YesNo,
-     .width = 80,
-     .colour = 0xE8E8E8,
-     .attribute = access::kFloatConv,
-     .missingDefault = "",
-     .writtenWhenSet = true},
-    {.header = 1358,
-     .kind = K::edComboList,
-     .items = I::Operations,
-     .width = 90,
-     .colour = 0xE8E8E8,
-     .attribute = access::kOperation,
-     .missingDefault = "",
-     .writtenWhenSet = true},
-    {.header = 1359,
-     .kind = K::edComboList,
-     .items = I::Endians,
-     .width = 80,
-     .colour = 0xE8E8E8,
-     .attribute = access::kEndian,
-     .missingDefault = "",
-     .writtenWhenSet = true},
-    {.header = 1360,
-     .kind = K::edComboList,
-     .items = I::YesNo,
-     .width = 70,
-     .colour = 0xE8E8E8,
-     .attribute = access::kSigned,
-     .missingDefault = "",
-     .writtenWhenSet = true},
+    kFloatConvColumn,
+    kOperationColumn,
+    kEndianColumn,
+    kSignedColumn,
 }};
 
 inline constexpr std::array<AccessColumn, 20> kWriteColumns = {{
@@ -256,41 +271,12 @@ inline constexpr std::array<AccessColumn, 20> kWriteColumns = {{
      .colour = 0xFFFFFF,
      .hint = 1467,
      .attribute = access::kMnemonic},
-    // The topic and the device's conversions, which only other tools set; never shown, kept on
-    // save.
+    // The topic, which only other tools set: never shown, kept on save.
     {.width = 80, .attribute = access::kIndexTopic, .missingDefault = "", .writtenWhenSet = true},
-    {.header = 1357,
-     .kind = K::edComboList,
-     .items = I::YesNo,
-     .width = 80,
-     .colour = 0xE8E8E8,
-     .attribute = access::kFloatConv,
-     .missingDefault = "",
-     .writtenWhenSet = true},
-    {.header = 1358,
-     .kind = K::edComboList,
-     .items = I::Operations,
-     .width = 90,
-     .colour = 0xE8E8E8,
-     .attribute = access::kOperation,
-     .missingDefault = "",
-     .writtenWhenSet = true},
-    {.header = 1359,
-     .kind = K::edComboList,
-     .items = I::Endians,
-     .width = 80,
-     .colour = 0xE8E8E8,
-     .attribute = access::kEndian,
-     .missingDefault = "",
-     .writtenWhenSet = true},
-    {.header = 1360,
-     .kind = K::edComboList,
-     .items = I::YesNo,
-     .width = 70,
-     .colour = 0xE8E8E8,
-     .attribute = access::kSigned,
-     .missingDefault = "",
-     .writtenWhenSet = true},
+    kFloatConvColumn,
+    kOperationColumn,
+    kEndianColumn,
+    kSignedColumn,
 }};
 
 constexpr bool sameText(const char* a, const char* b)

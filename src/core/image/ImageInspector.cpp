@@ -5,8 +5,8 @@
 #include "image/ParameterBlock.h"
 
 #include <algorithm>
-#include <cctype>
 #include <array>
+#include <cctype>
 #include <utility>
 
 namespace telvan {
@@ -78,10 +78,7 @@ std::string meaning(std::size_t offset, std::uint32_t value)
 std::string fieldText(std::span<const std::uint8_t> bytes, const FieldLayout& field)
 {
     if (isDottedAddress(field.offset)) {
-        const std::string dotted = std::to_string(bytes[field.offset]) + "." +
-                                   std::to_string(bytes[field.offset + 1]) + "." +
-                                   std::to_string(bytes[field.offset + 2]) + "." +
-                                   std::to_string(bytes[field.offset + 3]);
+        const std::string dotted = dottedAddress(bytes, field.offset);
         // The device takes a gateway of 255.255.255.255 as none.
         return field.offset == block::kGatewayAddress && dotted == "255.255.255.255"
                    ? dotted + " (not used)"
@@ -112,6 +109,12 @@ std::string joinNames(std::uint8_t bits,
 }
 
 } // namespace
+
+std::string dottedAddress(std::span<const std::uint8_t> bank1, std::size_t offset)
+{
+    return std::to_string(bank1[offset]) + "." + std::to_string(bank1[offset + 1]) + "." +
+           std::to_string(bank1[offset + 2]) + "." + std::to_string(bank1[offset + 3]);
+}
 
 bool isNamedBank1Byte(std::size_t offset)
 {
@@ -223,8 +226,8 @@ std::string functionText(std::uint8_t functionCode, const LangStrings& strings)
 {
     // In the order of the language file's function names.
     static constexpr std::uint8_t kNamed[] = {
-        modbus::kReadCoils,          modbus::kReadDiscreteInputs,   modbus::kReadHoldingRegisters,
-        modbus::kReadInputRegisters, modbus::kWriteSingleCoil,      modbus::kWriteSingleRegister,
+        modbus::kReadCoils,          modbus::kReadDiscreteInputs,    modbus::kReadHoldingRegisters,
+        modbus::kReadInputRegisters, modbus::kWriteSingleCoil,       modbus::kWriteSingleRegister,
         modbus::kWriteMultipleCoils, modbus::kWriteMultipleRegisters};
     for (int index = 0; index < 8; ++index)
         if (kNamed[index] == functionCode)

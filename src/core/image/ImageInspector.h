@@ -57,6 +57,9 @@ Bank2Report inspectBank2(std::span<const std::uint8_t> bytes);
 // True for the bytes of the parameter block that a named field (or the checksum) covers.
 bool isNamedBank1Byte(std::size_t offset);
 
+// The address of four bytes of the parameter block ("192.168.2.205").
+std::string dottedAddress(std::span<const std::uint8_t> bank1, std::size_t offset);
+
 std::string functionName(std::uint8_t functionCode);
 // "3 (read holding registers)": a function code with its name in the user's language.
 std::string functionText(std::uint8_t functionCode, const LangStrings& strings);

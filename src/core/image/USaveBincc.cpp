@@ -106,19 +106,11 @@ void DeviceImageBuilder::Reset()
     putU32(parameterBlock_, block::kRuleTableAddress, kRuleTableDeviceAddress);
 }
 
-std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
+std::optional<Problem> DeviceImageBuilder::Build(const std::function<void()>& readSources)
 {
     Reset();
     try {
-        const ParGenRead parGen = readParGen(files.parGen);
-        throwUnlessLoaded(files.parGen, parGen.load);
-        // Without the file the block keeps the values it was reset to.
-        if (parGen.load)
-            ReadCommParameters(parGen.content);
-        const DmxDefaultsContentRead dmx = readDmxDefaults(files.dmxDefaults, kDmxChannelSlots);
-        throwUnlessLoaded(files.dmxDefaults, dmx.load);
-        ReadDmxDefaults(dmx.rows);
-        ReadRules(files.modbusAccess);
+        readSources();
     } catch (const BuildError& error) {
         return error.problem();
     }
@@ -128,12 +120,27 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles&
     return std::nullopt;
 }
 
-std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(
-    const CommParameters& parameters, const std::vector<DmxChannelRow>& dmx,
-    const AccessTables& tables, UnfinishedRules unfinished)
+std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
 {
-    Reset();
-    try {
+    return Build([&] {
+        const ParGenRead parGen = readParGen(files.parGen);
+        throwUnlessLoaded(files.parGen, parGen.load);
+        // Without the file the block keeps the values it was reset to.
+        if (parGen.load)
+            ReadCommParameters(parGen.content);
+        const DmxDefaultsContentRead dmx = readDmxDefaults(files.dmxDefaults, kDmxChannelSlots);
+        throwUnlessLoaded(files.dmxDefaults, dmx.load);
+        ReadDmxDefaults(dmx.rows);
+        ReadRules(files.modbusAccess);
+    });
+}
+
+std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const CommParameters& parameters,
+                                                             const std::vector<DmxChannelRow>& dmx,
+                                                             const AccessTables& tables,
+                                                             UnfinishedRules unfinished)
+{
+    return Build([&] {
         ReadCommParameters(parGenContentOf(parameters));
         std::vector<DmxRowContent> rows;
         rows.reserve(dmx.size());
@@ -142,17 +149,10 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(
         ReadDmxDefaults(rows);
         const AccessTableKind kind = dmxIsOutput_ ? AccessTableKind::Read : AccessTableKind::Write;
         const CellTable& table = tables.table(kind);
-        const int rules = accessRuleCount(table, kind);
         ReadRuleRows(
-            kModbusAccessFileName, rules,
+            kModbusAccessFileName, accessRuleCount(table, kind),
             [&](int row) { return RuleAttributes::of(table, kind, row); }, unfinished);
-    } catch (const BuildError& error) {
-        return error.problem();
-    }
-    AppendParameterBlock();
-    AppendDmxDefaults();
-    AppendRuleTable();
-    return std::nullopt;
+    });
 }
 
 void DeviceImageBuilder::ReadCommParameters(const ParGenContent& content)
@@ -197,7 +197,8 @@ void DeviceImageBuilder::ReadCommParameters(const ParGenContent& content)
 void DeviceImageBuilder::ReadDmxDefaults(const std::vector<DmxRowContent>& rows)
 {
     for (std::size_t channel = 0; channel < rows.size() && channel < kDmxChannelSlots; ++channel)
-        dmxDefaultBytes_[channel] = static_cast<std::uint8_t>(integerOr(rows[channel].defaultValue, 0));
+        dmxDefaultBytes_[channel] =
+            static_cast<std::uint8_t>(integerOr(rows[channel].defaultValue, 0));
 }
 
 void DeviceImageBuilder::ReadRules(const fs::path& file)

@@ -45,10 +45,10 @@ public:
     // edited, its rules that cannot be compiled yet may be left out instead of ending the build
     // (the editor's checks name them).
     enum class UnfinishedRules { EndTheBuild, LeaveOut };
-    std::optional<Problem> BuildDeviceImages(const CommParameters& parameters,
-                                             const std::vector<DmxChannelRow>& dmx,
-                                             const AccessTables& tables,
-                                             UnfinishedRules unfinished = UnfinishedRules::EndTheBuild);
+    std::optional<Problem>
+    BuildDeviceImages(const CommParameters& parameters, const std::vector<DmxChannelRow>& dmx,
+                      const AccessTables& tables,
+                      UnfinishedRules unfinished = UnfinishedRules::EndTheBuild);
 
     // Writes bin/bank1.bin and bin/bank2.bin in `projectDir` as one pair (creating bin when
     // missing); returns the problem when they could not be written, and bin is unchanged.
@@ -64,6 +64,8 @@ public:
     const std::vector<int>& RuleRows() const { return ruleRows_; }
 
 private:
+    // Resets, reads the sources (a BuildError ends the build with its problem), then appends.
+    std::optional<Problem> Build(const std::function<void()>& readSources);
     void Reset();
     void ReadCommParameters(const ParGenContent& content);
     void ReadDmxDefaults(const std::vector<DmxRowContent>& rows);

@@ -45,11 +45,13 @@ std::unique_ptr<RunningProgram> SpawnProgramRunner::start(const std::filesystem:
 }
 
 ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock,
-                      std::stop_token stop)
+                      std::stop_token stop, const std::function<void()>& started)
 {
     const std::unique_ptr<RunningProgram> running = runner.start(program);
     if (!running)
         return {};
+    if (started)
+        started();
     const std::uint64_t t0 = clock.nowMs();
     for (;;) {
         if (running->hasEnded()) {

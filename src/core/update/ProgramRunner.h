@@ -3,6 +3,7 @@
 #include "update/Clock.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -54,13 +55,12 @@ struct ProgramRun
 };
 
 // Starts `program` and waits, polling every 10 ms, until it ends, 150000 ms have passed or `stop`
-// is requested (the program is then left running).
+// is requested (the program is then left running). `started` is called once it has started.
 ProgramRun runProgram(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock,
-                      std::stop_token stop = {});
+                      std::stop_token stop = {}, const std::function<void()>& started = {});
 
 // The same; false when it could not be started.
-inline bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner,
-                          Clock& clock)
+inline bool Start_Program(const std::filesystem::path& program, ProgramRunner& runner, Clock& clock)
 {
     return runProgram(program, runner, clock).started;
 }

@@ -1,20 +1,16 @@
 #include "update/UBoot.h"
 
+#include "app/AppState.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
 #include "editors/UComon.h"
-#include "image/ImagePairWriter.h"
 #include "lang/AddedTexts.h"
-#include "update/JobFile.h"
-#include "update/ProgramRunner.h"
+#include "lang/Problem.h"
 #include "update/SendPing.h"
 #include "update/UpdateArchive.h"
-#include "app/AppState.h"
-#include "lang/Problem.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -129,8 +125,8 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::steady_clock::now() - *updaterStartedAt_)
                                  .count();
-        elapsed_->setText(qs(withValues(context_.text(Msg::UpdateRunningFor),
-                                        {std::to_string(seconds)})));
+        elapsed_->setText(
+            qs(withValues(context_.text(Msg::UpdateRunningFor), {std::to_string(seconds)})));
     });
 
     QWidget* buttons = panel(this, "P_Button", 0, kButtonPanelHeight);
@@ -255,22 +251,6 @@ std::string TFBoot::addressText() const
                              toStd(ip_[3]->text())});
 }
 
-bool TFBoot::Send_Ping()
-{
-    const PingCheck check =
-        telvan::Send_Ping(addressText(), context_.services.echoClient, context_.services.clock,
-                          [] { QApplication::processEvents(); });
-    ping_res = check.ping_res;
-    return check.reachable;
-}
-
-SaveResult TFBoot::Compile_XML_Parameter_New_Boot()
-{
-    const UpdateJob job{addressText(), options_->currentIndex(), readBack_->isChecked(),
-                        context_.state.MasterDir, context_.state.ProjectDir};
-    return telvan::Compile_XML_Parameter_New_Boot(context_.state.AppDir / kJobFileName, job);
-}
-
 TFBoot::~TFBoot()
 {
     // The updater keeps running; only the wait for it ends.
@@ -341,8 +321,8 @@ void TFBoot::Btn_UpdateClick()
                 plan, request,
                 {context_.services.echoClient, context_.services.programRunner,
                  context_.services.clock},
-                context_.strings, [&](const UpdateEvent& event) { post([this, event] { showStep(event); }); },
-                stop);
+                context_.strings,
+                [&](const UpdateEvent& event) { post([this, event] { showStep(event); }); }, stop);
         } catch (const std::exception& error) {
             outcome.failedStep = UpdateStep::Built;
             outcome.failure = error.what();

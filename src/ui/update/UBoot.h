@@ -46,8 +46,6 @@ public:
     bool updating() const { return updating_; }
     void stopWaiting();
     QPlainTextEdit* steps() const { return steps_; }
-    bool Send_Ping();
-    SaveResult Compile_XML_Parameter_New_Boot();
     // What the images in bin change on the device at the typed address, against the last set
     // sent there from this configuration.
     void refreshChanges();
