@@ -7,6 +7,7 @@
 #include "lang/AddedTexts.h"
 
 #include <algorithm>
+#include <numeric>
 #include <utility>
 
 namespace telvan {
@@ -32,16 +33,24 @@ std::vector<Problem> accessEditorProblems(const AccessTables& tables, const BusT
     append(problems, conversionProblems(tables.read, AccessTableKind::Read));
     append(problems, conversionProblems(tables.write, AccessTableKind::Write));
     append(problems, timingProblems(timing));
-    // In table and row order; within a row, checks, then overlaps, then timing.
-    const auto place = [](const Problem& problem) {
-        const int table = problem.section == access::kReadSection    ? 0
-                          : problem.section == access::kWriteSection ? 1
-                                                                     : 2;
-        return std::pair{table, problem.row == 0 ? kAccessGridRows : problem.row};
-    };
-    std::stable_sort(problems.begin(), problems.end(),
-                     [&](const Problem& a, const Problem& b) { return place(a) < place(b); });
-    return problems;
+    // In table and row order; within a row, checks, then overlaps, then timing. The places are
+    // worked out once: a full table has hundreds of problems.
+    std::vector<std::pair<int, int>> places;
+    places.reserve(problems.size());
+    for (const Problem& problem : problems)
+        places.emplace_back(problem.section == access::kReadSection    ? 0
+                            : problem.section == access::kWriteSection ? 1
+                                                                       : 2,
+                            problem.row == 0 ? kAccessGridRows : problem.row);
+    std::vector<std::size_t> order(problems.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return places[a] < places[b]; });
+    std::vector<Problem> sorted;
+    sorted.reserve(problems.size());
+    for (const std::size_t index : order)
+        sorted.push_back(std::move(problems[index]));
+    return sorted;
 }
 
 bool ProjectCheck::hasErrors() const

@@ -7,7 +7,9 @@
 #include "lang/AddedTexts.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace telvan {
 
@@ -20,6 +22,27 @@ const char* sectionName(AccessTableKind kind)
     return kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
 }
 
+// Each column's attribute of one rule element, the first of its name as a lookup by name would
+// find. One walk over the attributes: a file in column order matches each at the first guess.
+void attributesByColumn(pugi::xml_node node, std::span<const AccessColumn> columns,
+                        std::vector<pugi::xml_attribute>& found)
+{
+    std::fill(found.begin(), found.end(), pugi::xml_attribute());
+    std::size_t guess = 1;
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        const char* name = attribute.name();
+        std::size_t column = guess;
+        if (column >= columns.size() || std::strcmp(columns[column].attribute, name) != 0) {
+            column = 1;
+            while (column < columns.size() && std::strcmp(columns[column].attribute, name) != 0)
+                ++column;
+        }
+        if (column < columns.size() && !found[column])
+            found[column] = attribute;
+        guess = column + 1;
+    }
+}
+
 void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
                  const std::string& file, AccessFileRead& report)
 {
@@ -30,12 +53,14 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
         return;
     }
     const std::span<const AccessColumn> columns = accessColumns(kind);
+    std::vector<pugi::xml_attribute> found(columns.size());
     int row = 1;
     pugi::xml_node node = section.first_child();
     for (; node && row <= kAccessRuleRows; node = node.next_sibling(), ++row) {
+        attributesByColumn(node, columns, found);
         for (std::size_t column = 1; column < columns.size(); ++column) {
             const AccessColumn& layout = columns[column];
-            const pugi::xml_attribute attribute = node.attribute(layout.attribute);
+            const pugi::xml_attribute attribute = found[column];
             if (attribute && layout.writtenWhenSet && !*attribute.value()) {
                 // Present but empty differs from missing for the builder only in Endian, where
                 // any text but LITTLE means big-endian.
@@ -289,8 +314,9 @@ std::vector<Problem> conversionProblems(const CellTable& table, AccessTableKind 
         if (text.empty())
             return true;
         if (std::string_view(attribute) == access::kOperation)
-            return std::any_of(access::kOperations.begin(), access::kOperations.end(),
-                               [&](std::string_view name) { return equalsIgnoreCaseAscii(name, text); });
+            return std::any_of(
+                access::kOperations.begin(), access::kOperations.end(),
+                [&](std::string_view name) { return equalsIgnoreCaseAscii(name, text); });
         if (std::string_view(attribute) == access::kEndian)
             return equalsIgnoreCaseAscii(text, access::kLittleEndian) ||
                    equalsIgnoreCaseAscii(text, access::kBigEndian);

@@ -131,9 +131,13 @@ std::vector<Problem> listedProblems(const std::vector<Problem>& problems)
         if (partner != overlaps.end())
             listed.back().value = sharedBytes(problem.value, partner->second->value);
     }
-    std::stable_sort(listed.begin(), listed.end(), [](const Problem& a, const Problem& b) {
-        return static_cast<int>(a.severity) < static_cast<int>(b.severity);
+    std::stable_partition(listed.begin(), listed.end(), [](const Problem& problem) {
+        return problem.severity == Severity::Error;
     });
+    std::stable_partition(
+        std::find_if(listed.begin(), listed.end(),
+                     [](const Problem& problem) { return problem.severity != Severity::Error; }),
+        listed.end(), [](const Problem& problem) { return problem.severity == Severity::Warning; });
     return listed;
 }
 

@@ -50,6 +50,7 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
     timingLine_->setObjectName("L_Bus_Timing");
     timingLine_->setTextFormat(Qt::PlainText);
     tabs_->setObjectName("PC_Analysis");
+    tabs_->setDocumentMode(true);
     savePicture_->setObjectName("Btn_Save_Map");
     savePicture_->setAutoDefault(false);
     connect(savePicture_, &QPushButton::clicked, this, &AccessAnalysisPanel::savePictureAs);
@@ -126,10 +127,10 @@ void AccessAnalysisPanel::refresh(AccessTables editorTables, const CommParameter
             continue;
         auto& marks = kind == AccessTableKind::Read ? readMarks_ : writeMarks_;
         AccessGridModel::CellMark& mark = marks[{problem.row - 1, column}];
-        const bool first = mark.text.isEmpty();
-        if (first || problem.severity < mark.severity)
+        if (mark.problems.empty() || problem.severity < mark.severity)
             mark.severity = problem.severity;
-        mark.text += (first ? "" : "\n") + qs(describe(problem, strings_));
+        mark.problems.push_back(problem);
+        mark.strings = &strings_;
     }
 
     const CellTable& table = tables.table(shown);

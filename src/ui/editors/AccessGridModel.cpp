@@ -50,7 +50,7 @@ QVariant AccessGridModel::data(const QModelIndex& index, int role) const
         return layout.colour != 0 ? QVariant(QColor::fromRgb(layout.colour)) : QVariant();
     case Qt::ToolTipRole:
         if (const CellMark* mark = markAt(index.row(), index.column()))
-            return mark->text;
+            return mark->text();
         return {};
     case Qt::TextAlignmentRole:
         return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant();
@@ -161,6 +161,14 @@ void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)
         return;
     marks_ = std::move(marks);
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
+}
+
+QString AccessGridModel::CellMark::text() const
+{
+    QString text;
+    for (const Problem& problem : problems)
+        text += (text.isEmpty() ? "" : "\n") + qs(describe(problem, *strings));
+    return text;
 }
 
 const AccessGridModel::CellMark* AccessGridModel::markAt(int row, int column) const

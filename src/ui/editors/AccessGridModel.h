@@ -53,11 +53,15 @@ public:
     // The header texts changed with the language.
     void retranslate();
 
-    // A cell a problem points at: the worst severity there and the problems' texts.
+    // A cell problems point at: the worst severity there and the problems, worded only when a
+    // tooltip asks (a full table has hundreds, and the marks are made anew after every edit).
     struct CellMark
     {
         Severity severity = Severity::Information;
-        QString text;
+        std::vector<Problem> problems;
+        const LangStrings* strings = nullptr;
+
+        QString text() const;
     };
     // Replaces the marks, keyed by model row and logical column, telling the views once.
     void setMarks(std::map<std::pair<int, int>, CellMark> marks);

@@ -1,8 +1,8 @@
 #include "editors/DataMapView.h"
 
 #include "app/UiText.h"
-#include "lang/Problem.h"
 #include "editors/DeviceLimits.h"
+#include "lang/Problem.h"
 
 #include <QHelpEvent>
 #include <QImage>
@@ -56,9 +56,9 @@ QString DataMapView::overflowText() const
     QStringList rows;
     for (const RuleSpan& span : spans_)
         if (span.overflowBits > 0)
-            rows << qs(withValues(strings_[Msg::MapOverflowItem],
-                                  {std::to_string(span.row),
-                                   std::to_string((span.overflowBits + 7) / 8)}));
+            rows << qs(withValues(
+                strings_[Msg::MapOverflowItem],
+                {std::to_string(span.row), std::to_string((span.overflowBits + 7) / 8)}));
     if (rows.isEmpty())
         return {};
     return qs(withValues(strings_[Msg::MapOverflow],
@@ -212,6 +212,18 @@ QString DataMapView::toolTipFor(int byte) const
     return text;
 }
 
+namespace {
+
+// A border two pixels wide inside a cell, as two one-pixel rectangles: the raster engine draws
+// those on its fast path, where a wider pen goes through the general stroker.
+void appendTwoPixelBorder(QList<QRect>& borders, const QRect& cell)
+{
+    borders.append(cell.adjusted(0, 0, -1, -1));
+    borders.append(cell.adjusted(1, 1, -2, -2));
+}
+
+} // namespace
+
 void DataMapView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -227,6 +239,13 @@ void DataMapView::paintEvent(QPaintEvent*)
         painter.drawText(QRect(kMargin + column * kCellWidth, 0, 4 * kCellWidth, kMargin / 2),
                          Qt::AlignLeft | Qt::AlignVCenter, "+" + QString::number(column));
 
+    // Fills first, then each kind of border in one call: fifteen hundred pen changes cost more
+    // than the drawing itself.
+    QList<QRect> gridBorders;
+    QList<QRect> overlapBorders;
+    QList<QRect> pickedBorders;
+    std::vector<bool> overlapping(kDataAreaBytes);
+    gridBorders.reserve(kDataAreaBytes);
     for (int byte = 0; byte < kDataAreaBytes; ++byte) {
         const QRect cell = cellRect(byte);
         const std::vector<int>& rows = byteRows_[static_cast<std::size_t>(byte)];
@@ -250,24 +269,37 @@ void DataMapView::paintEvent(QPaintEvent*)
         }
         if (overlap) {
             painter.fillRect(cell.adjusted(1, 1, -1, -1), QBrush(kOverlap, Qt::DiagCrossPattern));
-            painter.setPen(QPen(kOverlap, 2));
-            painter.drawRect(cell.adjusted(1, 1, -1, -1));
+            appendTwoPixelBorder(overlapBorders, cell);
+            overlapping[static_cast<std::size_t>(byte)] = true;
         }
         const bool picked =
             highlighted_ > 0 && std::find(rows.begin(), rows.end(), highlighted_) != rows.end();
-        painter.setPen(picked ? QPen(Qt::black, 2) : QPen(kGridLine, 1));
-        painter.drawRect(picked ? cell.adjusted(1, 1, -1, -1) : cell.adjusted(0, 0, -1, -1));
-        if (values_ && values_->filled.test(static_cast<std::size_t>(byte))) {
+        if (picked)
+            appendTwoPixelBorder(pickedBorders, cell);
+        else
+            gridBorders.append(cell.adjusted(0, 0, -1, -1));
+    }
+    painter.setPen(QPen(kOverlap, 1));
+    painter.drawRects(overlapBorders);
+    painter.setPen(QPen(kGridLine, 1));
+    painter.drawRects(gridBorders);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.drawRects(pickedBorders);
+    if (values_) {
+        painter.setPen(Qt::black);
+        for (int byte = 0; byte < kDataAreaBytes; ++byte) {
+            if (!values_->filled.test(static_cast<std::size_t>(byte)))
+                continue;
+            const QRect cell = cellRect(byte);
             const QString hex =
                 QString("%1")
                     .arg(values_->values[static_cast<std::size_t>(byte)], 2, 16, QChar('0'))
                     .toUpper();
             // Over hatching, on a light patch of its own, so that the value stays readable.
-            if (overlap) {
+            if (overlapping[static_cast<std::size_t>(byte)]) {
                 const QRect text = painter.fontMetrics().boundingRect(cell, Qt::AlignCenter, hex);
                 painter.fillRect(text.adjusted(-1, 2, 1, -2), QColor(255, 255, 255, 200));
             }
-            painter.setPen(Qt::black);
             painter.drawText(cell, Qt::AlignCenter, hex);
         }
     }

@@ -65,6 +65,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     setObjectName("TFSetAccess");
     setStyleSheet("#TFSetAccess { background: #F8F7ED; }");
     pages_->setObjectName("PageControl1");
+    pages_->setDocumentMode(true);
     readPage_ = new QWidget;
     readPage_->setObjectName("TS_Modbus_Read");
     writePage_ = new QWidget;
