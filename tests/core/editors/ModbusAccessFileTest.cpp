@@ -121,6 +121,23 @@ TEST_F(AccessFileTest, MissingOptionalAttributesTakeTheirDefaults)
     EXPECT_EQ(tables.read.at(readcol::kSlaveId, 2), "");
 }
 
+// A hand-edited file may hold the attributes in any order, with names the program does not know
+// between them.
+TEST_F(AccessFileTest, AttributesAreFoundInAnyOrder)
+{
+    writeFile(dir / "a.xml",
+              "<EtherNetIP_to_Modbus><Modbus_Read><x Mnemonic=\"m\" Note=\"n\" Swap=\"Y\" "
+              "Position=\"6\" MaxError=\"5\" PollTime=\"4\" NPoint=\"3\" Address=\"2\" "
+              "Type=\"Coil Status\" Slave_ID=\"7\" Enable=\"N\" Bit=\"1\" SwapWord=\"N\" "
+              "Index_Topic=\"\"/></Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus>");
+    const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
+    EXPECT_TRUE(report.errors.empty());
+    const std::vector<std::string> expected = {"N", "7", "Coil Status", "2", "3", "4", "5",
+                                               "6", "1", "Y", "N", "",  "m"};
+    for (std::size_t column = 0; column < expected.size(); ++column)
+        EXPECT_EQ(tables.read.at(static_cast<int>(column) + 1, 1), expected[column]) << column;
+}
+
 TEST_F(AccessFileTest, UnreadableFilesAreReportedKeepingTheRowsBeforeTheFault)
 {
     std::string rows;
