@@ -1,5 +1,5 @@
 #include "base/Text.h"
-#include "editors/UComon.h"
+#include "base/IpAddress.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -4,7 +4,7 @@
 #include "CommandHelp.h"
 #include "base/Text.h"
 #include "device/UpdateDevice.h"
-#include "editors/UComon.h"
+#include "base/IpAddress.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "update/Clock.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Message boxes for tests: records every box and answers questions from a script.
-#include "base/MessageBoxes.h"
-#include "base/UrlOpener.h"
+#include "app/MessageBoxes.h"
+#include "app/UrlOpener.h"
 
 #include <deque>
 #include <string>

@@ -1,7 +1,7 @@
 #pragma once
 // The columns of the two tables of the Modbus access table editor.
 #include "editors/DeviceLimits.h"
-#include "editors/EditorGrid.h"
+#include "editors/EditorKind.h"
 #include "editors/ModbusAccessNames.h"
 #include "lang/ULanguage.h"
 

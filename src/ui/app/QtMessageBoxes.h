@@ -1,5 +1,5 @@
 #pragma once
-#include "base/MessageBoxes.h"
+#include "app/MessageBoxes.h"
 
 namespace telvan {
 

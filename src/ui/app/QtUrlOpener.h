@@ -1,5 +1,5 @@
 #pragma once
-#include "base/UrlOpener.h"
+#include "app/UrlOpener.h"
 
 namespace telvan {
 

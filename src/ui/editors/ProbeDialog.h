@@ -1,7 +1,7 @@
 #pragma once
 // "Test on the bus": sends the rules of the shown access table to the real slaves, off the GUI
 // thread, and shows per rule what came back, then the data area the read rules filled.
-#include "base/MessageBoxes.h"
+#include "app/MessageBoxes.h"
 #include "bus/ModbusProbe.h"
 #include "lang/ULanguage.h"
 

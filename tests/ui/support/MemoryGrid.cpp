@@ -1,4 +1,4 @@
-#include "editors/MemoryGrid.h"
+#include "MemoryGrid.h"
 
 #include <algorithm>
 

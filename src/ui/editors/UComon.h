@@ -1,10 +1,10 @@
 #pragma once
 // Row commands, key and header helpers shared by the table editors, and Split_IP_Address.
-#include "base/MessageBoxes.h"
+#include "app/MessageBoxes.h"
+#include "base/IpAddress.h"
 #include "editors/EditorGrid.h"
 #include "lang/ULanguage.h"
 
-#include <array>
 #include <string>
 #include <vector>
 
@@ -39,14 +39,5 @@ struct PasteContext
 
 // Pastes the clipboard into `row`, asking first when the row is in use.
 void Grid_Paste_Row(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context);
-
-// Splits a dotted IPv4 text into four parts; true when each part is an integer from 0 to 255.
-// Parts found before a failure are set too.
-bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts);
-
-// The dotted address of four typed fields, each written as its decimal value when it is an
-// integer from 0 to 255 ("010" is 10, never octal 8; " 5" is 5); any other field stays as typed,
-// so that the address is refused where it is checked.
-std::string composeIpAddress(const std::array<std::string, 4>& fields);
 
 } // namespace telvan

@@ -1,5 +1,5 @@
+#include "MemoryGrid.h"
 #include "editors/UComon.h"
-#include "editors/MemoryGrid.h"
 
 #include "ScriptedMessageBoxes.h"
 
@@ -157,77 +157,6 @@ TEST_F(GridCommandsTest, HeaderAutoSizeOnlyOnTheHeaderRowWithTheOption)
     EXPECT_TRUE(grid.autoSized.empty());
     Grid_Header_AutoSize(grid, 0, 4, true);
     EXPECT_EQ(grid.autoSized, std::vector<int>{4});
-}
-
-struct SplitCase
-{
-    const char* text;
-    bool valid;
-    std::array<std::string, 4> parts;
-};
-
-class SplitIpAddressTest : public ::testing::TestWithParam<SplitCase>
-{};
-
-TEST_P(SplitIpAddressTest, SplitsAndChecks)
-{
-    std::array<std::string, 4> parts;
-    EXPECT_EQ(Split_IP_Address(GetParam().text, parts), GetParam().valid) << GetParam().text;
-    if (GetParam().valid) {
-        EXPECT_EQ(parts, GetParam().parts);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitIpAddressTest,
-    ::testing::Values(SplitCase{" 192 . 168 . 2 . 205 ", true, {"192", "168", "2", "205"}},
-                      SplitCase{"0.0.0.0", true, {"0", "0", "0", "0"}},
-                      SplitCase{"255.255.255.255", true, {"255", "255", "255", "255"}},
-                      SplitCase{"192.168.2", false, {}}, SplitCase{"1.2.3.4.5", false, {}},
-                      SplitCase{"256.1.1.1", false, {}}, SplitCase{"1..1.1", false, {}},
-                      SplitCase{"a.1.1.1", false, {}}, SplitCase{"1.1.1.-1", false, {}},
-                      SplitCase{"", false, {}}));
-
-} // namespace
-} // namespace telvan
-
-namespace telvan {
-namespace {
-
-TEST(ComposeIpAddressTest, EachFieldIsItsDecimalValue)
-{
-    const std::pair<std::array<std::string, 4>, std::string> cases[] = {
-        {{"192", "168", "002", "010"}, "192.168.2.10"}, // never octal
-        {{" 5", "0", "00", "255 "}, "5.0.0.255"},
-        {{"192", "168", "", "205"}, "192.168..205"}, // left as typed for the check to refuse
-        {{"256", "1", "x", "-1"}, "256.1.x.-1"},
-    };
-    for (const auto& [fields, expected] : cases)
-        EXPECT_EQ(composeIpAddress(fields), expected);
-}
-
-} // namespace
-} // namespace telvan
-
-#include "editors/FindInTable.h"
-
-namespace telvan {
-namespace {
-
-TEST(FindInTableTest, NextMatchInRowOrderWrappingToTheTop)
-{
-    CellTable table(4, 6);   // row 0 is the header, column 0 the row numbers
-    table.set(0, 2, "Zone"); // never searched
-    table.set(3, 1, "Zone 1 temperature");
-    table.set(1, 3, "zone 3");
-    table.set(2, 5, "ZONE");
-    EXPECT_EQ(findNextCell(table, "zone", {1, 1}), (CellPosition{3, 1}));
-    EXPECT_EQ(findNextCell(table, "zone", {3, 1}), (CellPosition{1, 3}));
-    EXPECT_EQ(findNextCell(table, "zone", {1, 3}), (CellPosition{2, 5}));
-    EXPECT_EQ(findNextCell(table, "zone", {2, 5}), (CellPosition{3, 1}));   // wraps
-    EXPECT_EQ(findNextCell(table, "ZONE 3", {2, 5}), (CellPosition{1, 3})); // alone, found again
-    EXPECT_EQ(findNextCell(table, "nothing", {1, 1}), std::nullopt);
-    EXPECT_EQ(findNextCell(table, "", {1, 1}), std::nullopt);
 }
 
 } // namespace

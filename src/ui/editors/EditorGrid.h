@@ -1,10 +1,10 @@
 #pragma once
 // The table control of the table editors, as the row commands and key helpers see it.
+#include "editors/EditorKind.h"
+
 #include <string>
 
 namespace telvan {
-
-enum class EditorKind { edNormal, edComboList, edDataCheckBox };
 
 // Rows count from 0, row 0 being the header; columns have a logical index from 0, column 0
 // holding the row number. Hidden columns keep their logical index and their cells.

@@ -1,7 +1,7 @@
 #pragma once
 // The platform services that windows reach through interfaces, so tests can stand in for them.
-#include "base/MessageBoxes.h"
-#include "base/UrlOpener.h"
+#include "app/MessageBoxes.h"
+#include "app/UrlOpener.h"
 #include "options/HttpGet.h"
 #include "update/Clock.h"
 #include "update/IcmpEchoClient.h"

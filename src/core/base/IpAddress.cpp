@@ -1,0 +1,41 @@
+#include "base/IpAddress.h"
+
+#include "base/Text.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace telvan {
+
+bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts)
+{
+    std::string_view rest = trimView(text);
+    for (std::size_t part = 0; part < 3; ++part) {
+        const std::size_t dot = rest.find('.');
+        if (dot == std::string_view::npos)
+            return false;
+        parts[part] = trim(rest.substr(0, dot));
+        rest = trimView(rest.substr(dot + 1));
+    }
+    parts[3] = std::string(rest);
+    for (const std::string& part : parts) {
+        const int value = parseIntegerOr(part, 1000);
+        if (value < 0 || value > 255)
+            return false;
+    }
+    return true;
+}
+
+std::string composeIpAddress(const std::array<std::string, 4>& fields)
+{
+    std::string address;
+    for (const std::string& field : fields) {
+        if (!address.empty())
+            address += '.';
+        const std::optional<std::int32_t> value = parseInteger(trimView(field));
+        address += value && *value >= 0 && *value <= 255 ? std::to_string(*value) : field;
+    }
+    return address;
+}
+
+} // namespace telvan
