@@ -10,8 +10,6 @@ namespace {
 
 using namespace telvan::modbus;
 
-constexpr std::uint8_t kExceptionBit = 0x80;
-
 void putU16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
 {
     bytes.push_back(static_cast<std::uint8_t>(value >> 8));
@@ -35,7 +33,7 @@ bool reads(std::uint8_t function)
 
 Reply bad(std::string problem)
 {
-    return {Reply::Kind::Bad, 0, std::move(problem), {}, {}};
+    return {Reply::Kind::Bad, 0, std::move(problem), {}, {}, {}};
 }
 
 } // namespace
@@ -43,6 +41,8 @@ Reply bad(std::string problem)
 std::vector<std::uint8_t> requestPdu(const Request& request)
 {
     std::vector<std::uint8_t> pdu{request.function};
+    if (request.function == kReportServerId)
+        return pdu;
     putU16(pdu, request.address);
     switch (request.function) {
     case kWriteSingleCoil:
@@ -115,12 +115,34 @@ std::size_t rtuReplyLength(std::span<const std::uint8_t> received)
     const std::uint8_t function = received[1];
     if (function & kExceptionBit)
         return 5;
-    if (reads(function))
+    if (reads(function) || function == kReportServerId)
         return received.size() < 3 ? 0 : 3u + received[2] + 2u;
     if (function == kWriteSingleCoil || function == kWriteSingleRegister ||
         function == kWriteMultipleCoils || function == kWriteMultipleRegisters)
         return 8;
     return kUnknownLength;
+}
+
+std::size_t rtuRequestLength(std::span<const std::uint8_t> received)
+{
+    if (received.size() < 2)
+        return 0;
+    switch (received[1]) {
+    case kReadCoils:
+    case kReadDiscreteInputs:
+    case kReadHoldingRegisters:
+    case kReadInputRegisters:
+    case kWriteSingleCoil:
+    case kWriteSingleRegister:
+        return 8;
+    case kWriteMultipleCoils:
+    case kWriteMultipleRegisters:
+        return received.size() < 7 ? 0 : 9u + received[6];
+    case kReportServerId:
+        return 4;
+    default:
+        return kUnknownLength;
+    }
 }
 
 Reply checkReplyPdu(const Request& request, std::span<const std::uint8_t> pdu)
@@ -131,12 +153,18 @@ Reply checkReplyPdu(const Request& request, std::span<const std::uint8_t> pdu)
     if (function == (request.function | kExceptionBit)) {
         if (pdu.size() != 2)
             return bad("the exception reply has " + std::to_string(pdu.size()) + " bytes, not 2");
-        return {Reply::Kind::Exception, pdu[1], {}, {}, {}};
+        return {Reply::Kind::Exception, pdu[1], {}, {}, {}, {}};
     }
     if (function != request.function)
         return bad("the reply is to function " + std::to_string(function & 0x7F) + ", not " +
                    std::to_string(request.function));
-    Reply reply{Reply::Kind::Answer, 0, {}, {}, {}};
+    Reply reply{Reply::Kind::Answer, 0, {}, {}, {}, {}};
+    if (function == kReportServerId) {
+        if (pdu.size() < 3 || pdu.size() != 2u + pdu[1])
+            return bad("the server ID reply's byte count does not fit it");
+        reply.data.assign(pdu.begin() + 2, pdu.end());
+        return reply;
+    }
     if (reads(function)) {
         const std::size_t expected =
             readsBits(function) ? (request.count + 7u) / 8u : 2u * request.count;

@@ -10,6 +10,10 @@
 
 namespace telvan::modbusframe {
 
+// Asks a slave who it is; the bus scan's harmless first question.
+inline constexpr std::uint8_t kReportServerId = 17;
+inline constexpr std::uint8_t kExceptionBit = 0x80;
+
 struct Request
 {
     std::uint8_t unit = 1;
@@ -39,6 +43,10 @@ inline constexpr std::size_t kTcpHeaderBytes = 7;
 std::size_t rtuReplyLength(std::span<const std::uint8_t> received);
 inline constexpr std::size_t kUnknownLength = static_cast<std::size_t>(-1);
 
+// The same for an RTU request, as a slave cuts the frames on its line: 0 while too few bytes have
+// come to tell, kUnknownLength for a function code whose length a slave cannot tell.
+std::size_t rtuRequestLength(std::span<const std::uint8_t> received);
+
 struct Reply
 {
     enum class Kind { Answer, Exception, Bad };
@@ -49,6 +57,8 @@ struct Reply
     // What a read returned: registers, or bits as 0 and 1.
     std::vector<std::uint16_t> registers = {};
     std::vector<std::uint8_t> bits = {};
+    // What a report server ID answered: the server's bytes, its run indicator last.
+    std::vector<std::uint8_t> data = {};
 };
 
 // Checks the PDU of a reply against `request`: the function, the byte count, the echo of a

@@ -162,9 +162,15 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
                                              const CommParameters& parameters,
                                              PortOpenFailure& failure)
 {
-    failure = {};
     // The line exactly as the device would run it.
-    const SerialLine line = serialLineOf(parameters);
+    return open(endpoint, serialLineOf(parameters), probeTimeout(parameters), failure);
+}
+
+std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint, const SerialLine& line,
+                                             std::chrono::milliseconds replyTimeout,
+                                             PortOpenFailure& failure)
+{
+    failure = {};
     auto context = std::make_unique<Context>();
     context->tcp = endpoint.tcp();
     if (context->tcp) {
@@ -193,7 +199,7 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint,
         failure = {PortFailure::Other, systemErrorText(errno)};
         return nullptr;
     }
-    context->timeout = probeTimeout(parameters);
+    context->timeout = replyTimeout;
     if (!context->tcp)
         context->silentInterval = std::max(std::chrono::microseconds(1750),
                                            std::chrono::microseconds(38'500'000 / line.baudRate));
@@ -309,14 +315,10 @@ modbusframe::Request requestOf(const ProbeRule& rule, const std::vector<std::uin
 
 } // namespace
 
-RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea,
-                            std::stop_token stop)
+ModbusLink::Exchanged ModbusLink::exchange(const modbusframe::Request& request,
+                                           std::stop_token stop)
 {
-    RuleOutcome outcome;
-    if (!rule.valid) {
-        outcome.status = ProbeStatus::RuleInvalid;
-        return outcome;
-    }
+    Exchanged outcome;
     Context& link = *context_;
     if (link.reconnect) {
         modbus_close(link.modbus);
@@ -327,15 +329,6 @@ RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const Da
         }
         link.reconnect = false;
     }
-    std::vector<std::uint16_t> registers;
-    std::vector<std::uint8_t> bits;
-    if (rule.write()) {
-        if (rule.bits())
-            bits = bitsAt(rule, writeArea);
-        else
-            registers = registersAt(rule, writeArea);
-    }
-    const modbusframe::Request request = requestOf(rule, registers, bits);
     const std::vector<std::uint8_t> pdu = modbusframe::requestPdu(request);
     const int fd = modbus_get_socket(link.modbus);
     const std::uint16_t transaction = ++link.transaction;
@@ -454,18 +447,9 @@ RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const Da
     switch (reply.kind) {
     case modbusframe::Reply::Kind::Answer:
         outcome.status = ProbeStatus::Answered;
-        if (!rule.write()) {
-            registers = reply.registers;
-            bits = reply.bits;
-            if (rule.bits())
-                placeBits(rule, bits, readArea);
-            else
-                placeRegisters(rule, registers, readArea);
-        }
         break;
     case modbusframe::Reply::Kind::Exception:
         outcome.status = ProbeStatus::Exception;
-        outcome.exception = reply.exception;
         break;
     case modbusframe::Reply::Kind::Bad:
         outcome.status = ProbeStatus::BadReply;
@@ -475,6 +459,39 @@ RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const Da
             std::this_thread::sleep_for(link.silentInterval);
         discardPending(fd);
         break;
+    }
+    outcome.reply = std::move(reply);
+    return outcome;
+}
+
+RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea,
+                            std::stop_token stop)
+{
+    RuleOutcome outcome;
+    if (!rule.valid) {
+        outcome.status = ProbeStatus::RuleInvalid;
+        return outcome;
+    }
+    std::vector<std::uint16_t> registers;
+    std::vector<std::uint8_t> bits;
+    if (rule.write()) {
+        if (rule.bits())
+            bits = bitsAt(rule, writeArea);
+        else
+            registers = registersAt(rule, writeArea);
+    }
+    Exchanged exchanged = exchange(requestOf(rule, registers, bits), stop);
+    outcome.status = exchanged.status;
+    outcome.detail = std::move(exchanged.detail);
+    outcome.roundTripUs = exchanged.roundTripUs;
+    outcome.exception = exchanged.reply.exception;
+    if (outcome.status == ProbeStatus::Answered && !rule.write()) {
+        registers = std::move(exchanged.reply.registers);
+        bits = std::move(exchanged.reply.bits);
+        if (rule.bits())
+            placeBits(rule, bits, readArea);
+        else
+            placeRegisters(rule, registers, readArea);
     }
     if (outcome.status == ProbeStatus::Answered || rule.write())
         outcome.values =

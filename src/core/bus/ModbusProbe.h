@@ -1,6 +1,7 @@
 #pragma once
 // Runs the rules of one access table once each against the real slaves, as the converter's
 // Modbus master would, over a serial line (RTU) or Modbus TCP, with libmodbus.
+#include "bus/ModbusFrames.h"
 #include "bus/ProbeRules.h"
 #include "editors/ParGenFile.h"
 
@@ -86,6 +87,21 @@ public:
     // TCP connection; their time-out as the reply time-out. Nothing, and why, when it fails.
     static std::unique_ptr<ModbusLink>
     open(const ProbeEndpoint& endpoint, const CommParameters& parameters, PortOpenFailure& failure);
+    // The same with a line and a reply time-out of the caller's choosing (the bus scan's).
+    static std::unique_ptr<ModbusLink> open(const ProbeEndpoint& endpoint, const SerialLine& line,
+                                            std::chrono::milliseconds replyTimeout,
+                                            PortOpenFailure& failure);
+
+    // One request and its reply, as `run` sends a rule's: Answered, Exception (the code in the
+    // reply), BadReply, TimedOut, PortError, or NotRun after a stop.
+    struct Exchanged
+    {
+        ProbeStatus status = ProbeStatus::NotRun;
+        modbusframe::Reply reply;
+        std::string detail;
+        std::int64_t roundTripUs = 0;
+    };
+    Exchanged exchange(const modbusframe::Request& request, std::stop_token stop = {});
 
     // Sends one rule's request and waits for its reply, the whole reply within the time-out; a
     // stop request ends the wait within 100 ms (the rule is then NotRun). Each reply is checked
