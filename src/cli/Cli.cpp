@@ -6,6 +6,7 @@
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
+#include "SlavesCommand.h"
 #include "UpdateCommand.h"
 #include "ReportCommand.h"
 
@@ -269,6 +270,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return probe(rest, out, err, input, inputIsTerminal);
     if (arguments[0] == "update")
         return update(rest, out, err, input, inputIsTerminal);
+    if (arguments[0] == "slaves")
+        return slaves(rest, out, err);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});
     return 2;
 }

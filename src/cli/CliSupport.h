@@ -96,6 +96,16 @@ inline std::optional<std::string> takeOption(std::vector<std::string>& arguments
     return value;
 }
 
+// Takes every `--name VALUE` out of the arguments, in order; a missing value comes as empty.
+inline std::vector<std::string> takeOptions(std::vector<std::string>& arguments,
+                                            const std::string& name)
+{
+    std::vector<std::string> values;
+    while (std::optional<std::string> value = takeOption(arguments, name))
+        values.push_back(std::move(*value));
+    return values;
+}
+
 // JSON keeps its members in the order they are added.
 using Json = nlohmann::ordered_json;
 

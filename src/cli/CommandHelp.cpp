@@ -15,7 +15,7 @@ struct Command
     std::string_view example;
 };
 
-constexpr std::array<Command, 13> kCommands = {{
+constexpr std::array<Command, 14> kCommands = {{
     {"build", "PROJECT_DIR",
      "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
      "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
@@ -73,6 +73,22 @@ constexpr std::array<Command, 13> kCommands = {{
      "usage, a refused question, a missing updater or firmware, a configuration with\n"
      "errors, one another program holds, or images that cannot be written",
      "telvan-cli update \"Hall A\" --address 192.168.2.205 --yes"},
+    {"slaves",
+     "PROJECT_DIR (--tcp [HOST:]PORT | --port DEVICE|pty) [--values KIND |\n"
+     "--values-file CSV] [--delay MS] [--silent ID]... [--exception ID:CODE]...\n"
+     "[--bad-crc ID]... [--baud N] [--parity none|odd|even] [--stop-bits 1|2]\n"
+     "[--seconds S] [--json]",
+     "serves every slave that an enabled rule of either table names, with the points\n"
+     "its rules address, over Modbus TCP (port 0: one the system picks, printed first)\n"
+     "or RTU on a serial port (pty: a new pseudo-terminal, its path printed first) with\n"
+     "the project's line settings unless given. KIND is zero, counter (registers count\n"
+     "up and bits toggle once a second), random or fixed:N; CSV holds\n"
+     "slave,type,address,value rows. A request outside the served points gets\n"
+     "exception 2, an unknown function exception 1, a slave no rule names no answer.\n"
+     "Each write and refused request is one line (JSON with --json); serves until\n"
+     "Ctrl+C, SIGTERM or S seconds",
+     "0 stopped; 2 usage, nothing to serve, or a port that cannot be opened",
+     "telvan-cli slaves \"Hall A\" --tcp 127.0.0.1:1502 --values counter"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"
      "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"

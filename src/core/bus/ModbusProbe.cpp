@@ -28,28 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::chrono::milliseconds kDefaultTimeout{1000};
 
-PortFailure failureOfErrno(int error)
-{
-    switch (error) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
-        return PortFailure::Missing;
-    case EBUSY:
-    case EWOULDBLOCK:
-        return PortFailure::Busy;
-    case EACCES:
-    case EPERM:
-        return PortFailure::PermissionDenied;
-    case ENOTTY:
-    case EINVAL:
-    case EISDIR:
-        return PortFailure::NotSerial;
-    default:
-        return PortFailure::Other;
-    }
-}
-
 char parityLetter(int parity)
 {
     switch (parity) {
@@ -78,6 +56,28 @@ std::optional<long> lockingProcess(const std::string& port)
 }
 
 } // namespace
+
+PortFailure portFailureOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+        return PortFailure::Missing;
+    case EBUSY:
+    case EWOULDBLOCK:
+        return PortFailure::Busy;
+    case EACCES:
+    case EPERM:
+        return PortFailure::PermissionDenied;
+    case ENOTTY:
+    case EINVAL:
+    case EISDIR:
+        return PortFailure::NotSerial;
+    default:
+        return PortFailure::Other;
+    }
+}
 
 std::string ProbeEndpoint::text() const
 {
@@ -214,7 +214,7 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint, cons
         if (context->tcp && (error == EINPROGRESS || error == ETIMEDOUT || error == EALREADY))
             failure = {PortFailure::TimedOut, {}};
         else
-            failure = {context->tcp ? PortFailure::Other : failureOfErrno(error),
+            failure = {context->tcp ? PortFailure::Other : portFailureOf(error),
                        systemErrorText(error ? error : EIO)};
         return nullptr;
     }

@@ -43,6 +43,9 @@ enum class PortFailure {
     Other
 };
 
+// What an errno from opening a serial port means for the user.
+PortFailure portFailureOf(int error);
+
 struct PortOpenFailure
 {
     PortFailure kind = PortFailure::None;

@@ -106,13 +106,17 @@ std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint&
     return withDetail(Msg::ProbePortNotOpened);
 }
 
-std::string lineSettingsText(const CommParameters& parameters)
+std::string serialLineText(const SerialLine& line)
 {
-    const SerialLine line = serialLineOf(parameters);
     const std::string parity =
         line.parity < kParityItems.size() ? kParityItems[line.parity] : std::to_string(line.parity);
     return std::to_string(line.baudRate) + " baud, " + parity + ", " +
-           (line.stopBits == 2 ? "2 stop bits" : "1 stop bit") + ", time-out " +
+           (line.stopBits == 2 ? "2 stop bits" : "1 stop bit");
+}
+
+std::string lineSettingsText(const CommParameters& parameters)
+{
+    return serialLineText(serialLineOf(parameters)) + ", time-out " +
            std::to_string(probeTimeout(parameters).count()) + " ms";
 }
 

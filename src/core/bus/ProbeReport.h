@@ -24,7 +24,9 @@ std::string outcomeValuesText(const ProbeRule& rule, const RuleOutcome& outcome)
 std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint& endpoint,
                             const LangStrings& strings);
 
-// "9600 baud, EVEN, 1 stop bit, time-out 1000 ms".
+// "9600 baud, EVEN, 1 stop bit".
+std::string serialLineText(const SerialLine& line);
+// The same with the probe's time-out: "9600 baud, EVEN, 1 stop bit, time-out 1000 ms".
 std::string lineSettingsText(const CommParameters& parameters);
 
 // "Write requests to send: 3, to slaves 1, 4. The values held by these slaves will change. Send

@@ -1,0 +1,122 @@
+#pragma once
+// The Modbus slaves an access table talks to, served from the table itself: for each slave ID
+// that a rule of either table names, the coils, discrete inputs, holding registers and input
+// registers its rules address (the union of their ranges), with values that a technician picks.
+// Requests are answered as a slave would: exception 2 outside the served ranges, exception 1 for
+// a function the slave does not serve, and no answer at all for a slave that no rule names.
+#include "model/Configuration.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace telvan {
+
+enum class PointTable { Coils, DiscreteInputs, HoldingRegisters, InputRegisters };
+
+// "coils", "discrete inputs"...
+const char* pointTableName(PointTable table);
+
+// What the served points hold: zero; counting up once a second (registers count, bits toggle);
+// new random values once a second; or one fixed value.
+struct ValueSource
+{
+    enum class Kind { Zero, Counter, Random, Fixed };
+    Kind kind = Kind::Zero;
+    std::uint16_t fixed = 0;
+};
+
+// "zero", "counter", "random" or "fixed:N" (N from 0 to 65535); nothing for any other text.
+std::optional<ValueSource> valueSourceOf(std::string_view text);
+
+// Faults on purpose: a slave that never answers, or answers every request with an exception.
+struct SlaveFaults
+{
+    std::set<int> silent;
+    std::map<int, int> exceptions; // slave ID to exception code
+};
+
+// One contiguous range of points a slave serves.
+struct ServedRange
+{
+    int slave = 0;
+    PointTable table = PointTable::HoldingRegisters;
+    int first = 0;
+    int count = 0;
+};
+
+// What a request did, for the list of requests served: a write and its values, or a refusal
+// with its exception code.
+struct ServedRequest
+{
+    int slave = 0;
+    std::uint8_t function = 0;
+    int address = 0;
+    int count = 0;
+    int exception = 0; // 0 when answered
+    std::vector<std::uint16_t> written = {};
+
+    bool write() const
+    {
+        return function == 5 || function == 6 || function == 15 || function == 16;
+    }
+};
+
+class SimulatedSlaves
+{
+public:
+    // The slaves that the valid rules of both tables address.
+    static SimulatedSlaves fromConfiguration(const Configuration& configuration,
+                                             ValueSource values = {});
+
+    std::vector<int> slaveIds() const;
+    std::vector<ServedRange> ranges() const;
+    bool serves(int slave) const { return slave >= 0 && slave < 256 && named_[slave]; }
+
+    void setFaults(SlaveFaults faults) { faults_ = std::move(faults); }
+
+    // Sets the values of `slave,type,address,value` rows (with a header line; a comma or a
+    // semicolon; UTF-8 or Windows-1252). The type is the table's type text (Coil Status, Input
+    // Status, Holding Register, Input Register) or coil, discrete, holding, input. Each line not
+    // taken comes back with its number and why.
+    std::vector<std::string> setValuesFromCsv(std::string_view bytes);
+
+    // Counts up or draws new values, as the value source asks; once a second.
+    void tick();
+
+    // The reply PDU to a request PDU for `unit`, or nothing when the slave does not answer.
+    // `served` says what the request did.
+    std::optional<std::vector<std::uint8_t>>
+    answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, ServedRequest& served);
+
+    // The value of one point (a bit is 0 or 1); nothing when it is not served.
+    std::optional<std::uint16_t> value(int slave, PointTable table, int address) const;
+
+private:
+    struct Block
+    {
+        int first = 0;
+        std::vector<std::uint16_t> values;
+    };
+    using Tables = std::array<std::vector<Block>, 4>;
+
+    // The block holding [address, address + count), or nothing.
+    Block* blockFor(int slave, PointTable table, int address, int count);
+    const Block* blockFor(int slave, PointTable table, int address, int count) const;
+    std::vector<std::uint8_t> exception(std::uint8_t function, int code, ServedRequest& served);
+
+    std::array<Tables, 256> slaves_{};
+    std::array<bool, 256> named_{};
+    ValueSource source_;
+    SlaveFaults faults_;
+    std::minstd_rand random_{20261213};
+};
+
+} // namespace telvan

@@ -1,0 +1,362 @@
+#include "bus/SlaveServer.h"
+
+#include "base/Text.h"
+#include "bus/ModbusFrames.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <map>
+
+namespace telvan {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the loop sleeps at most, so that a stop is seen at once.
+constexpr int kPollMs = 50;
+
+std::optional<speed_t> speedOf(std::uint32_t baudRate)
+{
+    static const std::map<std::uint32_t, speed_t> speeds = {
+        {1200, B1200},     {2400, B2400},     {4800, B4800},    {9600, B9600},
+        {19200, B19200},   {38400, B38400},   {57600, B57600},  {115200, B115200},
+        {230400, B230400}, {460800, B460800}, {921600, B921600}};
+    const auto found = speeds.find(baudRate);
+    return found == speeds.end() ? std::nullopt : std::optional(found->second);
+}
+
+// Raw 8-bit bytes with the line's speed, parity and stop bits.
+bool configureLine(int fd, const SerialLine& line, bool pseudoTerminal)
+{
+    termios settings{};
+    if (tcgetattr(fd, &settings) == -1)
+        return false;
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~(PARENB | PARODD | CSTOPB);
+    if (line.parity != 0)
+        settings.c_cflag |= PARENB | (line.parity == 1 ? PARODD : 0);
+    if (line.stopBits == 2)
+        settings.c_cflag |= CSTOPB;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    if (!pseudoTerminal) {
+        const std::optional<speed_t> speed = speedOf(line.baudRate);
+        if (!speed) {
+            errno = EINVAL;
+            return false;
+        }
+        cfsetispeed(&settings, *speed);
+        cfsetospeed(&settings, *speed);
+    }
+    return tcsetattr(fd, TCSANOW, &settings) == 0;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno == EAGAIN) {
+                pollfd out = {fd, POLLOUT, 0};
+                ::poll(&out, 1, 100);
+                continue;
+            }
+            return false;
+        }
+        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+} // namespace
+
+SlaveServer::SlaveServer(SimulatedSlaves slaves, SlaveServerSetup setup, Listener listener)
+    : slaves_(std::move(slaves)), setup_(std::move(setup)), listener_(std::move(listener))
+{}
+
+std::unique_ptr<SlaveServer> SlaveServer::start(SimulatedSlaves slaves, SlaveServerSetup setup,
+                                                Listener listener, PortOpenFailure& failure)
+{
+    failure = {};
+    std::unique_ptr<SlaveServer> server(
+        new SlaveServer(std::move(slaves), std::move(setup), std::move(listener)));
+    const SlaveServerSetup& how = server->setup_;
+    if (how.tcp()) {
+        addrinfo hints{};
+        hints.ai_socktype = SOCK_STREAM;
+        hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+        addrinfo* found = nullptr;
+        const std::string host = trim(how.tcpHost).empty() ? "127.0.0.1" : trim(how.tcpHost);
+        const std::string service = std::to_string(how.tcpPort);
+        if (const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found); rc != 0) {
+            failure = {PortFailure::HostNotFound, gai_strerror(rc)};
+            return nullptr;
+        }
+        const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
+        const int yes = 1;
+        if (fd != -1)
+            setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (fd == -1 || ::bind(fd, found->ai_addr, found->ai_addrlen) == -1 ||
+            ::listen(fd, 16) == -1) {
+            const int error = errno;
+            freeaddrinfo(found);
+            if (fd != -1)
+                ::close(fd);
+            failure = {error == EADDRINUSE ? PortFailure::Busy
+                       : error == EACCES   ? PortFailure::PermissionDenied
+                                           : PortFailure::Other,
+                       systemErrorText(error)};
+            return nullptr;
+        }
+        freeaddrinfo(found);
+        sockaddr_storage bound{};
+        socklen_t length = sizeof bound;
+        getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length);
+        server->port_ =
+            ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+        server->listenSocket_ = fd;
+        server->host_ = host;
+    } else if (how.serialPort == kPseudoTerminalPort) {
+        char name[256] = {};
+        if (openpty(&server->serialFd_, &server->ptyPeer_, name, nullptr, nullptr) == -1) {
+            failure = {PortFailure::Other, systemErrorText(errno)};
+            return nullptr;
+        }
+        // Raw before a master opens the other end, so that nothing is echoed or held back.
+        configureLine(server->ptyPeer_, how.line, true);
+        configureLine(server->serialFd_, how.line, true);
+        fcntl(server->serialFd_, F_SETFL, fcntl(server->serialFd_, F_GETFL) | O_NONBLOCK);
+        server->device_ = name;
+    } else {
+        const int fd = ::open(how.serialPort.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd == -1) {
+            const int error = errno;
+            failure = {portFailureOf(error), systemErrorText(error)};
+            return nullptr;
+        }
+        if (!configureLine(fd, how.line, false)) {
+            const int error = errno;
+            ::close(fd);
+            failure = {portFailureOf(error), systemErrorText(error)};
+            return nullptr;
+        }
+        server->serialFd_ = fd;
+        server->device_ = how.serialPort;
+    }
+    server->nextTick_ = Clock::now() + std::chrono::seconds(1);
+    server->thread_ =
+        std::jthread([raw = server.get()](std::stop_token stop) { raw->serve(stop); });
+    return server;
+}
+
+SlaveServer::~SlaveServer()
+{
+    stop();
+    if (listenSocket_ != -1)
+        ::close(listenSocket_);
+    if (serialFd_ != -1)
+        ::close(serialFd_);
+    if (ptyPeer_ != -1)
+        ::close(ptyPeer_);
+}
+
+void SlaveServer::stop()
+{
+    thread_.request_stop();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+std::string SlaveServer::where() const
+{
+    if (!setup_.tcp())
+        return device_;
+    const bool ipv6 = host_.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
+}
+
+std::optional<std::uint16_t> SlaveServer::value(int slave, PointTable table, int address) const
+{
+    const std::lock_guard lock(mutex_);
+    return slaves_.value(slave, table, address);
+}
+
+void SlaveServer::serve(std::stop_token stop)
+{
+    if (setup_.tcp())
+        serveTcp(stop);
+    else
+        serveRtu(stop);
+}
+
+void SlaveServer::tickEverySecond()
+{
+    const Clock::time_point now = Clock::now();
+    if (now < nextTick_)
+        return;
+    nextTick_ = now + std::chrono::seconds(1);
+    const std::lock_guard lock(mutex_);
+    slaves_.tick();
+}
+
+std::optional<std::vector<std::uint8_t>> SlaveServer::answer(std::uint8_t unit,
+                                                             std::span<const std::uint8_t> pdu)
+{
+    ServedRequest served;
+    std::optional<std::vector<std::uint8_t>> reply;
+    {
+        const std::lock_guard lock(mutex_);
+        reply = slaves_.answer(unit, pdu, served);
+    }
+    if (!reply)
+        return reply;
+    ++answered_;
+    if (listener_)
+        listener_(served);
+    if (setup_.delayMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(setup_.delayMs));
+    return reply;
+}
+
+void SlaveServer::serveTcp(std::stop_token stop)
+{
+    struct Client
+    {
+        int fd = -1;
+        std::vector<std::uint8_t> received;
+    };
+    std::vector<Client> clients;
+    std::vector<pollfd> fds;
+    while (!stop.stop_requested()) {
+        fds.assign(1, {listenSocket_, POLLIN, 0});
+        for (const Client& client : clients)
+            fds.push_back({client.fd, POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), kPollMs);
+        tickEverySecond();
+        if (ready <= 0)
+            continue;
+        if (fds[0].revents & POLLIN) {
+            const int fd = ::accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd != -1) {
+                const int yes = 1;
+                setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+                clients.push_back({fd, {}});
+            }
+        }
+        for (std::size_t index = 1; index < fds.size(); ++index) {
+            if (!(fds[index].revents & (POLLIN | POLLHUP | POLLERR)))
+                continue;
+            Client& client = clients[index - 1];
+            std::uint8_t bytes[1024];
+            const ssize_t count = ::read(client.fd, bytes, sizeof bytes);
+            bool open = count > 0;
+            if (open)
+                client.received.insert(client.received.end(), bytes, bytes + count);
+            // Whole frames: the MBAP header's length counts the unit and the PDU.
+            while (open && client.received.size() >= modbusframe::kTcpHeaderBytes) {
+                const std::size_t length =
+                    static_cast<std::size_t>((client.received[4] << 8) | client.received[5]);
+                if (length < 2 || length > 254 || client.received[2] != 0 ||
+                    client.received[3] != 0) {
+                    open = false; // not Modbus TCP: the connection is dropped
+                    break;
+                }
+                if (client.received.size() < 6 + length)
+                    break;
+                const std::span<const std::uint8_t> frame(client.received.data(), 6 + length);
+                const std::uint16_t transaction =
+                    static_cast<std::uint16_t>((frame[0] << 8) | frame[1]);
+                if (const auto reply = answer(frame[6], frame.subspan(7)))
+                    open =
+                        writeAll(client.fd, modbusframe::tcpFrame(transaction, frame[6], *reply));
+                client.received.erase(client.received.begin(),
+                                      client.received.begin() +
+                                          static_cast<std::ptrdiff_t>(6 + length));
+            }
+            if (!open) {
+                ::close(client.fd);
+                client.fd = -1;
+            }
+        }
+        std::erase_if(clients, [](const Client& client) { return client.fd == -1; });
+    }
+    for (const Client& client : clients)
+        ::close(client.fd);
+}
+
+// Frames are cut by their length where the function tells it, and otherwise by the line's
+// silent interval; a frame with a wrong CRC, or for a slave that no rule names, is not answered.
+void SlaveServer::serveRtu(std::stop_token stop)
+{
+    const auto silence = std::chrono::microseconds(std::max<std::int64_t>(
+        1750, 38'500'000 / std::max<std::uint32_t>(setup_.line.baudRate, 1)));
+    std::vector<std::uint8_t> received;
+    Clock::time_point lastByte = Clock::now();
+    const auto handle = [&](std::span<const std::uint8_t> frame) {
+        if (frame.size() < 4)
+            return;
+        const std::uint16_t crc =
+            static_cast<std::uint16_t>(frame[frame.size() - 2] | (frame[frame.size() - 1] << 8));
+        if (modbusframe::crc16(frame.first(frame.size() - 2)) != crc)
+            return;
+        const std::uint8_t unit = frame[0];
+        const auto reply = answer(unit, frame.subspan(1, frame.size() - 3));
+        if (!reply)
+            return;
+        std::vector<std::uint8_t> out = modbusframe::rtuFrame(unit, *reply);
+        if (setup_.badCrc.contains(unit))
+            out.back() ^= 0xFF;
+        writeAll(serialFd_, out);
+    };
+    while (!stop.stop_requested()) {
+        pollfd fd = {serialFd_, POLLIN, 0};
+        const int waitMs =
+            received.empty()
+                ? kPollMs
+                : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
+        const int ready = ::poll(&fd, 1, waitMs);
+        tickEverySecond();
+        if (ready > 0 && (fd.revents & POLLIN)) {
+            std::uint8_t bytes[512];
+            const ssize_t count = ::read(serialFd_, bytes, sizeof bytes);
+            if (count > 0) {
+                received.insert(received.end(), bytes, bytes + count);
+                lastByte = Clock::now();
+            }
+        } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
+            // The master closed its end of a pseudo-terminal: wait for the next one.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+        }
+        for (;;) {
+            const std::size_t length = modbusframe::rtuRequestLength(received);
+            if (length == 0 || length == modbusframe::kUnknownLength || length > received.size())
+                break;
+            handle(std::span<const std::uint8_t>(received.data(), length));
+            received.erase(received.begin(),
+                           received.begin() + static_cast<std::ptrdiff_t>(length));
+        }
+        // A frame whose length no function tells, or a piece of one, ends with the silence.
+        if (!received.empty() && Clock::now() - lastByte >= silence) {
+            if (modbusframe::rtuRequestLength(received) == modbusframe::kUnknownLength)
+                handle(received);
+            received.clear();
+        }
+    }
+}
+
+} // namespace telvan

@@ -1,0 +1,87 @@
+#pragma once
+// Serves simulated slaves on a line of their own thread: Modbus TCP on this machine, or RTU on a
+// serial port (a USB adapter looped to the converter) or on a pseudo-terminal the server makes.
+#include "bus/ModbusProbe.h"
+#include "bus/SimulatedSlaves.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace telvan {
+
+// The device name that asks for a new pseudo-terminal instead of a serial port.
+inline constexpr const char* kPseudoTerminalPort = "pty";
+
+struct SlaveServerSetup
+{
+    // Modbus TCP: the address to listen on and the port (0 lets the system pick one).
+    std::string tcpHost = {};
+    int tcpPort = -1;
+    // RTU: a serial device, or kPseudoTerminalPort; with the line's baud rate, parity and stop
+    // bits (8 data bits).
+    std::string serialPort = {};
+    SerialLine line = {.baudRate = 9600, .parity = 0, .stopBits = 1};
+    // Waited before each answer.
+    int delayMs = 0;
+    // RTU slaves that answer with a wrong CRC.
+    std::set<int> badCrc = {};
+
+    bool tcp() const { return tcpPort >= 0; }
+};
+
+class SlaveServer
+{
+public:
+    // Called on the server's thread for every request a slave answered, exceptions included.
+    using Listener = std::function<void(const ServedRequest&)>;
+
+    // Opens the port and starts serving; nothing, and why, when the port cannot be opened.
+    static std::unique_ptr<SlaveServer> start(SimulatedSlaves slaves, SlaveServerSetup setup,
+                                              Listener listener, PortOpenFailure& failure);
+    ~SlaveServer();
+    SlaveServer(const SlaveServer&) = delete;
+    SlaveServer& operator=(const SlaveServer&) = delete;
+
+    // Where the master finds the slaves: "127.0.0.1:40213", or the serial device's path (the
+    // pseudo-terminal's, when the server made one).
+    std::string where() const;
+    int tcpPort() const { return port_; }
+    const std::string& device() const { return device_; }
+    std::uint64_t answered() const { return answered_; }
+
+    // The value a point holds now.
+    std::optional<std::uint16_t> value(int slave, PointTable table, int address) const;
+
+    void stop();
+
+private:
+    SlaveServer(SimulatedSlaves slaves, SlaveServerSetup setup, Listener listener);
+    void serve(std::stop_token stop);
+    void serveTcp(std::stop_token stop);
+    void serveRtu(std::stop_token stop);
+    // The reply PDU for one request, the listener told; nothing when no slave answers.
+    std::optional<std::vector<std::uint8_t>> answer(std::uint8_t unit,
+                                                    std::span<const std::uint8_t> pdu);
+    void tickEverySecond();
+
+    SimulatedSlaves slaves_;
+    SlaveServerSetup setup_;
+    Listener listener_;
+    mutable std::mutex mutex_;
+    std::atomic<std::uint64_t> answered_{0};
+    std::chrono::steady_clock::time_point nextTick_;
+    int listenSocket_ = -1;
+    int port_ = 0;
+    int serialFd_ = -1;
+    int ptyPeer_ = -1;
+    std::string host_;
+    std::string device_;
+    std::jthread thread_;
+};
+
+} // namespace telvan
