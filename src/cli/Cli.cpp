@@ -6,6 +6,7 @@
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
+#include "ScanCommand.h"
 #include "SlavesCommand.h"
 #include "UpdateCommand.h"
 #include "ReportCommand.h"
@@ -272,6 +273,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return update(rest, out, err, input, inputIsTerminal);
     if (arguments[0] == "slaves")
         return slaves(rest, out, err);
+    if (arguments[0] == "scan")
+        return scan(rest, out, err);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});
     return 2;
 }

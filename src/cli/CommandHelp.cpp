@@ -15,7 +15,7 @@ struct Command
     std::string_view example;
 };
 
-constexpr std::array<Command, 14> kCommands = {{
+constexpr std::array<Command, 15> kCommands = {{
     {"build", "PROJECT_DIR",
      "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
      "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
@@ -89,6 +89,18 @@ constexpr std::array<Command, 14> kCommands = {{
      "Ctrl+C, SIGTERM or S seconds",
      "0 stopped; 2 usage, nothing to serve, or a port that cannot be opened",
      "telvan-cli slaves \"Hall A\" --tcp 127.0.0.1:1502 --values counter"},
+    {"scan",
+     "[PROJECT_DIR] (--port DEVICE | --tcp HOST[:PORT]) [--ids 1-247]\n"
+     "[--line-settings auto|project] [--timeout MS] [--json]",
+     "asks each slave ID (1-247 unless --ids names others, such as 1,5,10-20) one\n"
+     "harmless question: report server ID, then a read of holding register 0 when\n"
+     "that is refused; an answer or an exception both mean a slave is there. On a\n"
+     "serial port each line setting is tried in turn: PROJECT_DIR's first, then 9600,\n"
+     "19200, 38400 and 115200 baud with even, none and odd parity (project: its own\n"
+     "only). Each slave found is one line (JSON with --json) as it answers; the time-out\n"
+     "is 50 ms unless given; Ctrl+C stops; nothing is ever written",
+     "0 a slave answered; 1 none did; 2 usage, or a port that cannot be opened",
+     "telvan-cli scan --port /dev/ttyUSB0 --ids 1-32"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"
      "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"

@@ -288,7 +288,7 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
         return exception(function, fault->second, served);
     if (function == modbusframe::kReportServerId) {
         const std::string name = "Telvan simulated slave " + std::to_string(unit);
-        std::vector<std::uint8_t> reply{function, static_cast<std::uint8_t>(name.size() + 2), unit};
+        std::vector<std::uint8_t> reply{function, static_cast<std::uint8_t>(name.size() + 1)};
         reply.insert(reply.end(), name.begin(), name.end());
         reply.push_back(0xFF); // running
         return reply;

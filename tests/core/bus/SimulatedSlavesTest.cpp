@@ -1,6 +1,7 @@
 // The simulated slaves against real masters: the probe and a plain libmodbus master, over Modbus
 // TCP on 127.0.0.1 (a port the system picks) and over RTU on a pseudo-terminal the server makes.
 #include "bus/SimulatedSlaves.h"
+#include "bus/BusScan.h"
 #include "bus/SlaveServer.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <numeric>
 
 namespace telvan {
 namespace {
@@ -322,6 +324,96 @@ TEST(SimulatedSlavesTest, APortThatCannotBeOpenedIsSaid)
                                     {.tcpHost = "127.0.0.1", .tcpPort = first->tcpPort()},
                                     heard.listener(), failure));
     EXPECT_EQ(failure.kind, PortFailure::Busy);
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST(BusScanTest, SettingsAndIdsToTry)
+{
+    const std::vector<SerialLine> lines =
+        scanLineSettings(SerialLine{.baudRate = 19200, .parity = 0, .stopBits = 1});
+    ASSERT_EQ(lines.size(), 12u); // the project's 19200 none is not tried twice
+    EXPECT_EQ(lines[0].baudRate, 19200u);
+    EXPECT_EQ(lines[1].baudRate, 9600u);
+    EXPECT_EQ(lines[1].parity, 2); // even first, as most installations run
+    EXPECT_EQ(scanLineSettings(std::nullopt).size(), 12u);
+    EXPECT_EQ(scanIdsOf("1-3,7, 5"), (std::vector<int>{1, 2, 3, 5, 7}));
+    EXPECT_EQ(scanIdsOf("247"), std::vector<int>{247});
+    for (const char* bad : {"0-5", "1-248", "5-1", "", "a", "1,,2", "3-"})
+        EXPECT_EQ(scanIdsOf(bad), std::nullopt) << bad;
+}
+
+std::vector<int> foundIds(const ScanRun& run)
+{
+    std::vector<int> ids;
+    for (const ScanFind& find : run.found)
+        ids.push_back(find.slave);
+    return ids;
+}
+
+TEST(BusScanTest, FindsExactlyTheServedSlavesOverTcpAndRtu)
+{
+    std::vector<int> ids(20);
+    std::iota(ids.begin(), ids.end(), 1);
+    Heard heard;
+    const std::unique_ptr<SlaveServer> tcp = startServer(
+        SimulatedSlaves::fromConfiguration(plant()), {.tcpHost = "127.0.0.1", .tcpPort = 0}, heard);
+    ASSERT_TRUE(tcp);
+    const ScanRun overTcp = runScan({.host = "127.0.0.1", .tcpPort = tcp->tcpPort()}, {}, ids,
+                                    std::chrono::milliseconds(30), {});
+    EXPECT_EQ(foundIds(overTcp), (std::vector<int>{1, 2, 3, 5, 17}));
+    ASSERT_FALSE(overTcp.found.empty());
+    EXPECT_EQ(overTcp.found[0].answered, "server ID: Telvan simulated slave 1");
+    EXPECT_FALSE(overTcp.found[0].line.has_value());
+    EXPECT_TRUE(heard.writes().empty()); // never a write
+
+    // Slave 17 refuses every request: still found, by its exception.
+    SimulatedSlaves refusing = SimulatedSlaves::fromConfiguration(plant());
+    refusing.setFaults({.silent = {}, .exceptions = {{17, 1}}});
+    const SerialLine line{.baudRate = 9600, .parity = 2, .stopBits = 1};
+    const std::unique_ptr<SlaveServer> rtu =
+        startServer(std::move(refusing), {.serialPort = kPseudoTerminalPort, .line = line}, heard);
+    ASSERT_TRUE(rtu);
+    std::vector<SerialLine> tried;
+    const ScanRun overRtu =
+        runScan({.serialPort = rtu->device()}, {line, SerialLine{.baudRate = 19200}}, ids,
+                std::chrono::milliseconds(30), {},
+                {.onLine = [&](const SerialLine& setting) { tried.push_back(setting); },
+                 .onFound = {},
+                 .onProgress = {}});
+    EXPECT_EQ(tried.size(), 2u);
+    EXPECT_EQ(foundIds(overRtu), (std::vector<int>{1, 2, 3, 5, 17, 1, 2, 3, 5, 17}));
+    EXPECT_EQ(overRtu.found[4].answered,
+              "exception 1 to report server ID, exception 1 to holding register 0");
+    EXPECT_EQ(overRtu.found[5].line->baudRate, 19200u);
+}
+
+TEST(BusScanTest, AStopEndsTheScanAfterTheQuestionUnderWay)
+{
+    Heard heard;
+    const std::unique_ptr<SlaveServer> server = startServer(
+        SimulatedSlaves::fromConfiguration(plant()), {.tcpHost = "127.0.0.1", .tcpPort = 0}, heard);
+    ASSERT_TRUE(server);
+    std::stop_source stop;
+    const ScanRun run = runScan(
+        {.host = "127.0.0.1", .tcpPort = server->tcpPort()}, {}, {1, 2, 3, 4, 5},
+        std::chrono::milliseconds(30), stop.get_token(),
+        {.onLine = {}, .onFound = [&](const ScanFind&) { stop.request_stop(); }, .onProgress = {}});
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(foundIds(run), std::vector<int>{1});
+}
+
+TEST(BusScanTest, APortThatCannotBeOpenedEndsTheScan)
+{
+    const ScanRun run = runScan({.serialPort = "/dev/ttyDOESNOTEXIST"}, scanLineSettings({}), {1},
+                                std::chrono::milliseconds(30), {});
+    EXPECT_EQ(run.failure.kind, PortFailure::Missing);
+    ASSERT_TRUE(run.failedLine.has_value());
+    EXPECT_TRUE(run.found.empty());
 }
 
 } // namespace

@@ -1,0 +1,141 @@
+#include "ScanCommand.h"
+
+#include "CliSupport.h"
+#include "CommandHelp.h"
+#include "StopSignals.h"
+#include "base/Text.h"
+#include "bus/BusScan.h"
+#include "bus/ProbeReport.h"
+#include "model/Configuration.h"
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+namespace telvan::cli {
+
+namespace {
+
+const std::string kScanUsage = usageLine("scan");
+
+Json lineJson(const std::optional<SerialLine>& line)
+{
+    if (!line)
+        return nullptr;
+    return {{"baud", line->baudRate},
+            {"parity", line->parity < kParityItems.size() ? kParityItems[line->parity] : "?"},
+            {"stop_bits", line->stopBits}};
+}
+
+std::string milliseconds(std::int64_t microseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(microseconds) / 1000.0);
+    return text;
+}
+
+} // namespace
+
+int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
+{
+    const bool json = takeFlag(arguments, "--json");
+    const std::optional<std::string> port = takeOption(arguments, "--port");
+    const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
+    const std::optional<std::string> idsText = takeOption(arguments, "--ids");
+    const std::optional<std::string> settings = takeOption(arguments, "--line-settings");
+    const std::optional<std::string> timeoutText = takeOption(arguments, "--timeout");
+    if (arguments.size() > 1 || port.has_value() == tcp.has_value() || (port && port->empty()) ||
+        (settings && *settings != "auto" && *settings != "project") ||
+        (settings == "project" && arguments.empty())) {
+        err << kScanUsage;
+        if (settings == "project" && arguments.empty())
+            err << "telvan-cli: --line-settings project takes the settings of PROJECT_DIR\n";
+        return 2;
+    }
+    const std::optional<std::vector<int>> ids = scanIdsOf(idsText.value_or("1-247"));
+    const std::optional<std::int32_t> timeoutMs =
+        timeoutText ? parseInteger(*timeoutText) : std::optional<std::int32_t>(50);
+    if (!ids || !timeoutMs || *timeoutMs < 1 || *timeoutMs > 10000) {
+        err << "telvan-cli: --ids takes IDs from 1 to 247 such as 1-247 or 1,5,10-20, --timeout "
+               "milliseconds from 1 to 10000\n";
+        return 2;
+    }
+    ProbeEndpoint endpoint{.serialPort = port.value_or("")};
+    if (tcp) {
+        const std::optional<ProbeEndpoint> parsed = tcpEndpoint(*tcp);
+        if (!parsed) {
+            err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
+            return 2;
+        }
+        endpoint = *parsed;
+    }
+    std::optional<SerialLine> projectLine;
+    if (!arguments.empty()) {
+        if (!isProjectFolder(arguments[0], err))
+            return 2;
+        projectLine = loadConfiguration(pathFromUtf8(arguments[0])).configuration.line;
+    }
+    const std::vector<SerialLine> lines = settings == "project"
+                                              ? std::vector<SerialLine>{*projectLine}
+                                              : scanLineSettings(projectLine);
+    const std::size_t settingCount = endpoint.tcp() ? 1 : lines.size();
+    if (json)
+        out << jsonText({{"event", "scanning"},
+                         {"where", endpoint.text()},
+                         {"ids", ids->size()},
+                         {"line_settings", settingCount},
+                         {"timeout_ms", *timeoutMs}});
+    else
+        out << "scan of " << endpoint.text() << ": " << ids->size() << " IDs"
+            << (endpoint.tcp() ? "" : " at " + std::to_string(settingCount) + " line settings")
+            << ", time-out " << *timeoutMs << " ms; nothing is written\n"
+            << std::flush;
+
+    const StopSignals signals;
+    ScanRun run;
+    std::atomic<bool> finished{false};
+    std::jthread worker([&](std::stop_token stop) {
+        run = runScan(endpoint, lines, *ids, std::chrono::milliseconds(*timeoutMs), stop,
+                      {.onLine =
+                           [&](const SerialLine& line) {
+                               if (!json)
+                                   out << "trying " << serialLineText(line) << '\n' << std::flush;
+                           },
+                       .onFound =
+                           [&](const ScanFind& find) {
+                               if (json)
+                                   out << jsonText({{"event", "found"},
+                                                    {"slave", find.slave},
+                                                    {"line", lineJson(find.line)},
+                                                    {"answered", find.answered},
+                                                    {"round_trip_us", find.roundTripUs}})
+                                       << std::flush;
+                               else
+                                   out << "slave " << find.slave << ": " << find.answered << " in "
+                                       << milliseconds(find.roundTripUs) << '\n'
+                                       << std::flush;
+                           },
+                       .onProgress = {}});
+        finished = true;
+    });
+    while (!finished) {
+        if (StopSignals::received())
+            worker.request_stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    if (run.failure.kind != PortFailure::None) {
+        err << "telvan-cli: " << portFailureText(run.failure, endpoint, builtInTexts())
+            << (run.failedLine ? " (" + serialLineText(*run.failedLine) + ")" : std::string())
+            << '\n';
+        return 2;
+    }
+    if (json)
+        out << jsonText({{"event", "done"}, {"found", run.found.size()}, {"stopped", run.stopped}});
+    else
+        out << (run.stopped ? "stopped: " : "") << run.found.size()
+            << (run.found.size() == 1 ? " slave answered\n" : " slaves answered\n");
+    return run.found.empty() ? 1 : 0;
+}
+
+} // namespace telvan::cli

@@ -1,0 +1,139 @@
+#include "bus/BusScan.h"
+
+#include "base/Text.h"
+#include "bus/ModbusFrames.h"
+#include "image/RuleRecord.h"
+
+#include <algorithm>
+#include <set>
+
+namespace telvan {
+
+namespace {
+
+bool sameLine(const SerialLine& a, const SerialLine& b)
+{
+    return a.baudRate == b.baudRate && a.parity == b.parity && a.stopBits == b.stopBits;
+}
+
+// The server's words, as far as they are printable text.
+std::string printable(const std::vector<std::uint8_t>& data)
+{
+    std::string text;
+    for (const std::uint8_t byte : data)
+        if (byte >= 0x20 && byte < 0x7F)
+            text += static_cast<char>(byte);
+    return trim(text);
+}
+
+} // namespace
+
+std::vector<SerialLine> scanLineSettings(const std::optional<SerialLine>& first)
+{
+    std::vector<SerialLine> lines;
+    if (first)
+        lines.push_back(*first);
+    for (const std::uint32_t baud : {9600u, 19200u, 38400u, 115200u})
+        for (const std::uint8_t parity : {std::uint8_t{2}, std::uint8_t{0}, std::uint8_t{1}}) {
+            const SerialLine line{.baudRate = baud, .parity = parity, .stopBits = 1};
+            if (std::none_of(lines.begin(), lines.end(),
+                             [&](const SerialLine& known) { return sameLine(known, line); }))
+                lines.push_back(line);
+        }
+    return lines;
+}
+
+std::optional<std::vector<int>> scanIdsOf(const std::string& text)
+{
+    std::set<int> ids;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view part = trimView(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t dash = part.find('-');
+        const std::optional<std::int32_t> first = parseInteger(trimView(part.substr(0, dash)));
+        const std::optional<std::int32_t> last =
+            dash == std::string_view::npos ? first : parseInteger(trimView(part.substr(dash + 1)));
+        if (!first || !last || *first < 1 || *last > 247 || *first > *last)
+            return std::nullopt;
+        for (int id = *first; id <= *last; ++id)
+            ids.insert(id);
+    }
+    if (ids.empty())
+        return std::nullopt;
+    return std::vector<int>(ids.begin(), ids.end());
+}
+
+ScanRun runScan(const ProbeEndpoint& endpoint, const std::vector<SerialLine>& lines,
+                const std::vector<int>& ids, std::chrono::milliseconds timeout,
+                std::stop_token stop, const ScanCallbacks& callbacks)
+{
+    ScanRun run;
+    const std::vector<std::optional<SerialLine>> settings =
+        endpoint.tcp() ? std::vector<std::optional<SerialLine>>{std::nullopt}
+                       : std::vector<std::optional<SerialLine>>(lines.begin(), lines.end());
+    const std::size_t total = settings.size() * ids.size();
+    std::size_t done = 0;
+    for (const std::optional<SerialLine>& setting : settings) {
+        if (stop.stop_requested()) {
+            run.stopped = true;
+            break;
+        }
+        if (setting && callbacks.onLine)
+            callbacks.onLine(*setting);
+        const std::unique_ptr<ModbusLink> link =
+            ModbusLink::open(endpoint, setting.value_or(SerialLine{}), timeout, run.failure);
+        if (!link) {
+            run.failedLine = setting;
+            return run;
+        }
+        for (const int id : ids) {
+            if (stop.stop_requested()) {
+                run.stopped = true;
+                break;
+            }
+            const auto unit = static_cast<std::uint8_t>(id);
+            ModbusLink::Exchanged asked =
+                link->exchange({.unit = unit, .function = modbusframe::kReportServerId}, stop);
+            ScanFind find{
+                .slave = id, .line = setting, .answered = {}, .roundTripUs = asked.roundTripUs};
+            if (asked.status == ProbeStatus::Answered) {
+                const std::string name = printable(asked.reply.data);
+                find.answered = "server ID" + (name.empty() ? std::string() : ": " + name);
+            } else if (asked.status == ProbeStatus::Exception) {
+                find.answered =
+                    "exception " + std::to_string(asked.reply.exception) + " to report server ID";
+                const ModbusLink::Exchanged read =
+                    link->exchange({.unit = unit,
+                                    .function = modbus::kReadHoldingRegisters,
+                                    .address = 0,
+                                    .count = 1},
+                                   stop);
+                if (read.status == ProbeStatus::Answered)
+                    find.answered += ", holding register 0 answered";
+                else if (read.status == ProbeStatus::Exception)
+                    find.answered += ", exception " + std::to_string(read.reply.exception) +
+                                     " to holding register 0";
+            } else if (asked.status == ProbeStatus::BadReply) {
+                find.answered = "a reply that does not fit: " + asked.detail;
+            }
+            if (!find.answered.empty()) {
+                run.found.push_back(find);
+                if (callbacks.onFound)
+                    callbacks.onFound(find);
+            }
+            if (asked.status == ProbeStatus::NotRun) {
+                run.stopped = true;
+                break;
+            }
+            if (callbacks.onProgress)
+                callbacks.onProgress(++done, total);
+        }
+        if (run.stopped)
+            break;
+    }
+    return run;
+}
+
+} // namespace telvan
