@@ -1,0 +1,143 @@
+// telvan-cli slaves as a program of its own (it serves until stopped) and telvan-cli scan, against
+// the real probe and the real server on 127.0.0.1.
+#include "CliRun.h"
+
+#include "TempDir.h"
+#include "bus/SlaveServer.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace telvan {
+namespace {
+
+using test::run;
+using test::TempDir;
+using Json = nlohmann::json;
+
+// The golden project: slaves 1, 2, 17 and 247 read, slave 3 written (register 5).
+std::filesystem::path goldenCopy(const TempDir& dir)
+{
+    const std::filesystem::path project = dir / "Plant";
+    std::filesystem::copy(std::filesystem::path(TELVAN_FIXTURES) / "golden" / "project", project);
+    return project;
+}
+
+// One line of a running program's output, without its line end; empty at the end.
+std::string nextLine(FILE* pipe)
+{
+    char buffer[4096];
+    if (!std::fgets(buffer, sizeof buffer, pipe))
+        return {};
+    std::string line = buffer;
+    if (!line.empty() && line.back() == '\n')
+        line.pop_back();
+    return line;
+}
+
+TEST(SlavesCommandTest, ServesOnAPickedPortReportsWritesAndStopsCleanly)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    const std::string command = std::string(TELVAN_CLI) + " slaves '" + project.string() +
+                                "' --tcp 127.0.0.1:0 --seconds 2 --values fixed:9 --json";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    const Json first = Json::parse(nextLine(pipe));
+    EXPECT_EQ(first["event"], "listening");
+    EXPECT_EQ(first["slaves"], Json::array({1, 2, 3, 17, 247}));
+    const int port = first["port"];
+    ASSERT_GT(port, 0);
+    const std::string where = "127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(first["where"], where);
+
+    const test::CliRun read = run({"probe", project.string(), "--tcp", where});
+    EXPECT_EQ(read.code, 0) << read.out << read.err;
+    EXPECT_NE(read.out.find("answered in"), std::string::npos);
+    const test::CliRun write =
+        run({"probe", project.string(), "--tcp", where, "--table", "write", "--write", "--yes"});
+    EXPECT_EQ(write.code, 0) << write.out << write.err;
+
+    std::vector<Json> events;
+    for (std::string line = nextLine(pipe); !line.empty(); line = nextLine(pipe))
+        events.push_back(Json::parse(line));
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0]["event"], "write");
+    EXPECT_EQ(events[0]["slave"], 3);
+    EXPECT_EQ(events[0]["function"], 6);
+    EXPECT_EQ(events[0]["address"], 5);
+    EXPECT_EQ(events[1]["event"], "stopped");
+    EXPECT_EQ(events[1]["answered"], 5); // four reads and the write
+}
+
+TEST(SlavesCommandTest, RefusesWhatItCannotServe)
+{
+    TempDir dir;
+    const std::string project = goldenCopy(dir).string();
+    std::filesystem::create_directories(dir / "Empty");
+    test::writeFile(dir / "Empty" / "ParGen.xml", "<ParGen/>");
+    const struct
+    {
+        std::vector<std::string> arguments;
+        const char* said;
+    } cases[] = {
+        {{"slaves", project}, "usage"},
+        {{"slaves", project, "--tcp", "0", "--port", "pty"}, "usage"},
+        {{"slaves", project, "--tcp", "70000"}, "--tcp takes"},
+        {{"slaves", project, "--tcp", "0", "--values", "ones"}, "--values takes"},
+        {{"slaves", project, "--tcp", "0", "--exception", "7"}, "--exception ID:CODE"},
+        {{"slaves", project, "--tcp", "0", "--bad-crc", "2"}, "--bad-crc applies"},
+        {{"slaves", project, "--port", "pty", "--parity", "mark"}, "--parity takes"},
+        {{"slaves", project, "--port", "/dev/ttyDOESNOTEXIST"}, "/dev/ttyDOESNOTEXIST"},
+        {{"slaves", (dir / "Empty").string(), "--tcp", "0"}, "nothing to serve"},
+        {{"scan", "--tcp", "127.0.0.1:1", "--line-settings", "project"}, "PROJECT_DIR"},
+        {{"scan", "--port", "pty", "--ids", "0-3"}, "--ids takes"},
+    };
+    for (const auto& [arguments, said] : cases) {
+        const test::CliRun result = run(arguments);
+        EXPECT_EQ(result.code, 2) << arguments.back();
+        EXPECT_NE(result.err.find(said), std::string::npos) << result.err;
+    }
+}
+
+TEST(SlavesCommandTest, ScanListsTheSlavesThatAnswer)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    const LoadedConfiguration loaded = loadConfiguration(project);
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> server =
+        SlaveServer::start(SimulatedSlaves::fromConfiguration(loaded.configuration),
+                           {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+    ASSERT_TRUE(server) << failure.detail;
+    const std::string where = server->where();
+
+    const test::CliRun found =
+        run({"scan", "--tcp", where, "--ids", "1-5", "--timeout", "30", "--json"});
+    EXPECT_EQ(found.code, 0) << found.err;
+    std::vector<int> slaves;
+    std::istringstream lines(found.out);
+    for (std::string line; std::getline(lines, line);) {
+        const Json event = Json::parse(line);
+        if (event["event"] == "found") {
+            slaves.push_back(event["slave"]);
+            EXPECT_TRUE(event["line"].is_null());
+        }
+    }
+    EXPECT_EQ(slaves, (std::vector<int>{1, 2, 3}));
+
+    const test::CliRun none = run({"scan", "--tcp", where, "--ids", "4-6", "--timeout", "30"});
+    EXPECT_EQ(none.code, 1);
+    EXPECT_NE(none.out.find("0 slaves answered"), std::string::npos) << none.out;
+}
+
+} // namespace
+} // namespace telvan
