@@ -208,9 +208,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     }
     {
         const std::lock_guard lock(printing);
-        std::string idText;
-        for (const int id : ids)
-            idText += (idText.empty() ? "" : ", ") + std::to_string(id);
+        const std::string idText = slaveIdsText(ids);
         if (json) {
             Json first = {{"event", "listening"}, {"where", server->where()}};
             if (tcp)

@@ -31,14 +31,16 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <array>
@@ -248,6 +250,35 @@ int main(int argc, char* argv[])
         windows.setAccess().analysis().map()->savePicture(
             folder + "/data-map-picture.png", "Data map \u2013 Stage \u2013 Modbus Read");
         windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+
+        // The same rules served by the simulated slaves, probed through them, then scanned.
+        telvan::SimulatorDialog* simulator = windows.setAccess().openSimulator();
+        simulator->values()->setCurrentIndex(1);
+        simulator->tcpPort()->setValue(0);
+        simulator->startButton()->click();
+        telvan::ProbeDialog* simulatedProbe = windows.setAccess().openProbe();
+        QEventLoop simulatedLoop;
+        QObject::connect(simulatedProbe, &telvan::ProbeDialog::passEnded, &simulatedLoop,
+                         &QEventLoop::quit);
+        simulatedProbe->start();
+        simulatedLoop.exec();
+        save(*simulatedProbe, folder, "probe-simulated");
+        simulatedProbe->close();
+        QCoreApplication::processEvents();
+        QThread::msleep(150);
+        QCoreApplication::processEvents();
+        save(*simulator, folder, "simulated-slaves");
+        telvan::ScanDialog* scan = windows.setAccess().openScan();
+        scan->tcpChoice()->setChecked(true);
+        scan->tcpAddress()->setText(QString::fromStdString(simulator->endpoint()->text()));
+        scan->ids()->setText("1-10");
+        QEventLoop scanLoop;
+        QObject::connect(scan, &telvan::ScanDialog::scanEnded, &scanLoop, &QEventLoop::quit);
+        scan->startButton()->click();
+        scanLoop.exec();
+        save(*scan, folder, "scan-the-bus");
+        scan->close();
+        simulator->close();
     }
     windows.setAccess().resize(1040, 600);
     windows.setAccess().hide();
@@ -291,16 +322,14 @@ int main(int argc, char* argv[])
         windows.boot().setChangesExpanded(false);
         // An update under way: its steps, the updater's running time and Stop.
         telvan::test::writeFile(appDir / "Ethernet_Update", "#!/bin/sh\nsleep 2\n");
-        std::filesystem::permissions(appDir / "Ethernet_Update",
-                                     std::filesystem::perms::owner_all);
+        std::filesystem::permissions(appDir / "Ethernet_Update", std::filesystem::perms::owner_all);
         env.clock.real = true;
         env.echo.script = {true, true};
         env.boxes.answers = {true, true};
         windows.boot().findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2);
         windows.boot().Btn_UpdateClick();
         (void)QTest::qWaitFor(
-            [&] { return windows.boot().findChild<QPushButton*>("Btn_Stop")->isEnabled(); },
-            10000);
+            [&] { return windows.boot().findChild<QPushButton*>("Btn_Stop")->isEnabled(); }, 10000);
         QTest::qWait(1200);
         save(windows.boot(), folder, "update-device-running");
         windows.boot().stopWaiting();

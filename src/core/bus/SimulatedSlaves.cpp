@@ -87,6 +87,21 @@ const char* pointTableName(PointTable table)
     return "";
 }
 
+std::string slaveIdsText(const std::vector<int>& ids)
+{
+    std::string text;
+    for (std::size_t first = 0; first < ids.size();) {
+        std::size_t last = first;
+        while (last + 1 < ids.size() && ids[last + 1] == ids[last] + 1)
+            ++last;
+        text += (text.empty() ? "" : ", ") + std::to_string(ids[first]);
+        if (last > first)
+            text += (last == first + 1 ? ", " : "-") + std::to_string(ids[last]);
+        first = last + 1;
+    }
+    return text;
+}
+
 std::optional<ValueSource> valueSourceOf(std::string_view text)
 {
     text = trimView(text);

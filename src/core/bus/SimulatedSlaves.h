@@ -43,6 +43,9 @@ struct SlaveFaults
     std::map<int, int> exceptions; // slave ID to exception code
 };
 
+// Slave IDs as a short list: "1-32", "1, 3-5, 9".
+std::string slaveIdsText(const std::vector<int>& ids);
+
 // One contiguous range of points a slave serves.
 struct ServedRange
 {

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 216> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 235> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -255,6 +255,25 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 216> kAddedTexts =
     {nthAfter(Msg::UpdateStepFirst, 4), "Updater started"},
     {nthAfter(Msg::UpdateStepFirst, 5), "Updater ended"},
     {Msg::UpdateBuiltDetail, "%1 rules, checksum %2"},
+    {Msg::SimulateButton, "Simulate the slaves..."},
+    {Msg::ScanButton, "Scan the bus..."},
+    {Msg::SimulateTitle, "Simulated slaves"},
+    {Msg::SimulateTcp, "Modbus TCP on this computer, port:"},
+    {Msg::SimulateValues, "Values:"},
+    {Msg::SimulateServing, "Serving slaves %1 on %2"},
+    {Msg::SimulateNothing, "No enabled rule names a slave: there is nothing to serve."},
+    {Msg::SimulateWrote, "Slave %1 wrote function %2 at address %3: %4"},
+    {Msg::SimulateRefused, "Slave %1 refused function %2 at address %3: %4"},
+    {Msg::SimulatedLine, "The simulated slaves"},
+    {Msg::ScanTitle, "Scan the bus"},
+    {Msg::ScanIds, "Slave IDs:"},
+    {Msg::ScanProjectLineOnly, "Only the line setting of the communication parameters"},
+    {Msg::ScanTimeout, "Time-out (ms):"},
+    {Msg::ScanProgress, "%1 found, about %2 s left"},
+    {Msg::ScanDone, "%1 found. Nothing was written."},
+    {Msg::ScanLineColumn, "Line setting"},
+    {Msg::ScanAnsweredColumn, "What answered"},
+    {Msg::NewPseudoTerminal, "a new pseudo-terminal"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

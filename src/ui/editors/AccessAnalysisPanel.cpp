@@ -44,7 +44,8 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
     : QWidget(parent), strings_(strings), timingLine_(new QLabel(this)),
       tabs_(new QTabWidget(this)), problems_(new ProblemsPanel(strings, this)),
       map_(new DataMapView(strings, this)), savePicture_(new QPushButton(this)),
-      probeButton_(new QPushButton(this))
+      probeButton_(new QPushButton(this)), simulateButton_(new QPushButton(this)),
+      scanButton_(new QPushButton(this))
 {
     setObjectName("P_Analysis");
     timingLine_->setObjectName("L_Bus_Timing");
@@ -71,9 +72,15 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
     layout->setSpacing(2);
     probeButton_->setObjectName("Btn_Probe");
     probeButton_->setAutoDefault(false);
+    simulateButton_->setObjectName("Btn_Simulate");
+    simulateButton_->setAutoDefault(false);
+    scanButton_->setObjectName("Btn_Scan");
+    scanButton_->setAutoDefault(false);
     auto* topLine = new QHBoxLayout;
     topLine->setContentsMargins(0, 0, 0, 0);
     topLine->addWidget(timingLine_, 1);
+    topLine->addWidget(simulateButton_);
+    topLine->addWidget(scanButton_);
     topLine->addWidget(probeButton_);
     layout->addLayout(topLine);
     layout->addWidget(tabs_, 1);
@@ -85,6 +92,8 @@ void AccessAnalysisPanel::Set_Lang()
     problems_->Set_Lang();
     savePicture_->setText(qs(strings_[Msg::SavePicture]));
     probeButton_->setText(qs(strings_[Msg::ProbeButton]));
+    simulateButton_->setText(qs(strings_[Msg::SimulateButton]));
+    scanButton_->setText(qs(strings_[Msg::ScanButton]));
     updateTexts();
 }
 

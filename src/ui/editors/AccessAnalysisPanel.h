@@ -34,8 +34,7 @@ public:
         pictureFolder_ = folder;
         pictureName_ = name;
     }
-    void refresh(AccessTables tables, const CommParameters& parameters,
-                 AccessTableKind shown);
+    void refresh(AccessTables tables, const CommParameters& parameters, AccessTableKind shown);
     void Set_Lang();
 
     // The cells the last refresh found problems in, for the grid of `kind`.
@@ -51,6 +50,8 @@ public:
     QLabel* timingLine() const { return timingLine_; }
     // "Test on the bus...", beside the timing line.
     QPushButton* probeButton() const { return probeButton_; }
+    QPushButton* simulateButton() const { return simulateButton_; }
+    QPushButton* scanButton() const { return scanButton_; }
     // The bytes a probe read from the slaves: the map shows them while the Read table is shown.
     void setReadValues(std::optional<ProbedBytes> values);
     QTabWidget* tabs() const { return tabs_; }
@@ -67,6 +68,8 @@ private:
     DataMapView* map_;
     QPushButton* savePicture_;
     QPushButton* probeButton_;
+    QPushButton* simulateButton_;
+    QPushButton* scanButton_;
     std::optional<ProbedBytes> readValues_;
     AccessTableKind shown_ = AccessTableKind::Read;
     QString pictureFolder_;

@@ -99,11 +99,12 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
                          QWidget* parent)
     : QDialog(parent), strings_(strings), boxes_(boxes), setup_(std::move(setup)),
       serialChoice_(new QRadioButton(this)), tcpChoice_(new QRadioButton(this)),
-      portBox_(new QComboBox(this)), tcpAddress_(new QLineEdit(this)),
-      lineSettings_(new QLabel(this)), sendWrites_(new QCheckBox(this)),
-      writeNote_(new QLabel(this)), start_(new QPushButton(this)), stop_(new QPushButton(this)),
-      close_(new QPushButton(this)), progress_(new QProgressBar(this)),
-      results_(new QTableWidget(this)), summary_(new QLabel(this))
+      simulatedChoice_(new QRadioButton(this)), portBox_(new QComboBox(this)),
+      tcpAddress_(new QLineEdit(this)), lineSettings_(new QLabel(this)),
+      sendWrites_(new QCheckBox(this)), writeNote_(new QLabel(this)), start_(new QPushButton(this)),
+      stop_(new QPushButton(this)), close_(new QPushButton(this)),
+      progress_(new QProgressBar(this)), results_(new QTableWidget(this)),
+      summary_(new QLabel(this))
 {
     setObjectName("TFProbe");
     const auto text = [this](Msg id) { return qs(strings_[id]); };
@@ -125,7 +126,14 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
         portBox_->addItem(qs(port));
     tcpAddress_->setObjectName("E_Tcp");
     tcpAddress_->setPlaceholderText("192.168.0.20:502");
-    if (setup_.endpoint.tcp()) {
+    simulatedChoice_->setObjectName("RB_Simulated");
+    simulatedChoice_->setText(
+        text(Msg::SimulatedLine) +
+        (setup_.simulated ? " (" + qs(setup_.simulated->text()) + ")" : QString()));
+    simulatedChoice_->setEnabled(setup_.simulated.has_value());
+    if (setup_.simulated) {
+        simulatedChoice_->setChecked(true);
+    } else if (setup_.endpoint.tcp()) {
         tcpChoice_->setChecked(true);
         tcpAddress_->setText(qs(setup_.endpoint.text()));
     } else {
@@ -138,6 +146,7 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
         tcpAddress_->setEnabled(tcpChoice_->isChecked());
     };
     connect(serialChoice_, &QRadioButton::toggled, this, followChoice);
+    connect(tcpChoice_, &QRadioButton::toggled, this, followChoice);
     followChoice();
     lineSettings_->setText(text(Msg::ProbeLineSettings) + qs(lineSettingsText(setup_.parameters)));
 
@@ -207,9 +216,10 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     where->addWidget(portBox_, 0, 1);
     where->addWidget(tcpChoice_, 1, 0);
     where->addWidget(tcpAddress_, 1, 1);
-    where->addWidget(lineSettings_, 2, 0, 1, 2);
-    where->addWidget(sendWrites_, 3, 0, 1, 2);
-    where->addWidget(writeNote_, 4, 0, 1, 2);
+    where->addWidget(simulatedChoice_, 2, 0, 1, 2);
+    where->addWidget(lineSettings_, 3, 0, 1, 2);
+    where->addWidget(sendWrites_, 4, 0, 1, 2);
+    where->addWidget(writeNote_, 5, 0, 1, 2);
     where->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(start_);
@@ -273,6 +283,8 @@ void ProbeDialog::fillRuleLines()
 
 std::optional<ProbeEndpoint> ProbeDialog::endpoint() const
 {
+    if (simulatedChoice_->isChecked())
+        return setup_.simulated;
     if (tcpChoice_->isChecked())
         return tcpEndpoint(toStd(tcpAddress_->text().trimmed()));
     const QString port = portBox_->currentText().trimmed();

@@ -32,6 +32,8 @@ struct ProbeSetup
     std::optional<DataBytes> lastReadArea;
     // Where the previous probe went, offered again.
     ProbeEndpoint endpoint;
+    // Where the simulated slaves are served, while they are.
+    std::optional<ProbeEndpoint> simulated = std::nullopt;
 };
 
 class ProbeDialog : public QDialog
@@ -52,6 +54,7 @@ public:
 
     QRadioButton* serialChoice() const { return serialChoice_; }
     QRadioButton* tcpChoice() const { return tcpChoice_; }
+    QRadioButton* simulatedChoice() const { return simulatedChoice_; }
     QComboBox* portBox() const { return portBox_; }
     QLineEdit* tcpAddress() const { return tcpAddress_; }
     QCheckBox* sendWrites() const { return sendWrites_; }
@@ -99,6 +102,7 @@ private:
 
     QRadioButton* serialChoice_;
     QRadioButton* tcpChoice_;
+    QRadioButton* simulatedChoice_;
     QComboBox* portBox_;
     QLineEdit* tcpAddress_;
     QLabel* lineSettings_;

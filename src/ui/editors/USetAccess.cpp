@@ -32,6 +32,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
@@ -166,6 +167,8 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
         showProblem(problem);
     };
     connect(analysis_->probeButton(), &QPushButton::clicked, this, &TFSetAccess::openProbe);
+    connect(analysis_->simulateButton(), &QPushButton::clicked, this, &TFSetAccess::openSimulator);
+    connect(analysis_->scanButton(), &QPushButton::clicked, this, &TFSetAccess::openScan);
     analysis_->map()->onRowClicked = [this](int row) {
         activeGrid().setCurrentCell(1, row);
         activeGrid().setFocus();
@@ -265,6 +268,10 @@ void TFSetAccess::hideEvent(QHideEvent* event)
 {
     if (probe_)
         probe_->close();
+    if (scan_)
+        scan_->close();
+    if (simulator_)
+        simulator_->close();
     QDialog::hideEvent(event);
 }
 
@@ -283,7 +290,8 @@ ProbeDialog* TFSetAccess::openProbe()
                      .tables = tables(),
                      .kind = kind,
                      .lastReadArea = probeReadArea_,
-                     .endpoint = probeEndpoint_};
+                     .endpoint = probeEndpoint_,
+                     .simulated = simulator_ ? simulator_->endpoint() : std::nullopt};
     probe_ = new ProbeDialog(context_.strings, context_.services.boxes, std::move(setup), this);
     probe_->setAttribute(Qt::WA_DeleteOnClose);
     probe_->onRuleActivated = [this, kind](int row) {
@@ -297,11 +305,38 @@ ProbeDialog* TFSetAccess::openProbe()
         analysis_->setReadValues(read);
     };
     connect(probe_, &ProbeDialog::passEnded, this, [this] {
-        if (const std::optional<ProbeEndpoint> endpoint = probe_->endpoint())
+        // The simulated slaves are offered while they run; the line to remember is the plant's.
+        if (const std::optional<ProbeEndpoint> endpoint = probe_->endpoint();
+            endpoint && !probe_->simulatedChoice()->isChecked())
             probeEndpoint_ = *endpoint;
     });
     probe_->show();
     return probe_;
+}
+
+SimulatorDialog* TFSetAccess::openSimulator()
+{
+    if (!simulator_) {
+        simulator_ = new SimulatorDialog(
+            context_.strings, [this] { return configurationOf(parameters_, tables(), {}); }, this);
+        simulator_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    simulator_->show();
+    simulator_->raise();
+    simulator_->activateWindow();
+    return simulator_;
+}
+
+ScanDialog* TFSetAccess::openScan()
+{
+    if (!scan_) {
+        scan_ = new ScanDialog(context_.strings, serialLineOf(parameters_), this);
+        scan_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    scan_->show();
+    scan_->raise();
+    scan_->activateWindow();
+    return scan_;
 }
 
 void TFSetAccess::FormShow()

@@ -4,6 +4,8 @@
 #include "app/LanguageAware.h"
 #include "editors/ModbusAccessFile.h"
 #include "editors/ProbeDialog.h"
+#include "editors/ScanDialog.h"
+#include "editors/SimulatorDialog.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -75,6 +77,9 @@ public:
     // "Test on the bus...": the probe dialog for the shown table, beside the editor.
     ProbeDialog* openProbe();
     ProbeDialog* probeDialog() const { return probe_; }
+    SimulatorDialog* openSimulator();
+    SimulatorDialog* simulatorDialog() const { return simulator_; }
+    ScanDialog* openScan();
     // Shows or hides the device's conversion columns (Float_Conv, Operation, Endian, Signed) in
     // both grids; "Show conversions" in the grid's menu.
     void setConversionsShown(bool shown);
@@ -112,6 +117,8 @@ private:
     bool copyInRead_ = false;
     bool copyInWrite_ = false;
     QPointer<ProbeDialog> probe_;
+    QPointer<SimulatorDialog> simulator_;
+    QPointer<ScanDialog> scan_;
     // Where the last probe went, and what its Read pass filled, while the editor is open.
     ProbeEndpoint probeEndpoint_;
     std::optional<DataBytes> probeReadArea_;

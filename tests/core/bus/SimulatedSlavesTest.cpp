@@ -133,6 +133,8 @@ TEST(SimulatedSlavesTest, ServesTheUnionOfTheRulesRangesPerSlaveAndTable)
 {
     const SimulatedSlaves slaves = SimulatedSlaves::fromConfiguration(plant());
     EXPECT_EQ(slaves.slaveIds(), (std::vector<int>{1, 2, 3, 5, 17}));
+    EXPECT_EQ(slaveIdsText(slaves.slaveIds()), "1-3, 5, 17");
+    EXPECT_EQ(slaveIdsText({4, 5, 9, 10, 11, 247}), "4, 5, 9-11, 247");
     std::vector<std::tuple<int, PointTable, int, int>> ranges;
     for (const ServedRange& range : slaves.ranges())
         ranges.emplace_back(range.slave, range.table, range.first, range.count);

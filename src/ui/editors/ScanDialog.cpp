@@ -1,0 +1,256 @@
+#include "editors/ScanDialog.h"
+
+#include "app/UiText.h"
+#include "bus/ProbeReport.h"
+#include "bus/SerialPorts.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+namespace telvan {
+
+namespace {
+
+enum Column { kSlave, kLine, kAnswered, kTime, kColumns };
+
+QTableWidgetItem* cell(const QString& text)
+{
+    auto* item = new QTableWidgetItem(text);
+    item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    return item;
+}
+
+} // namespace
+
+ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidget* parent)
+    : QDialog(parent), strings_(strings), projectLine_(projectLine),
+      serialChoice_(new QRadioButton(this)), tcpChoice_(new QRadioButton(this)),
+      portBox_(new QComboBox(this)), tcpAddress_(new QLineEdit(this)), ids_(new QLineEdit(this)),
+      projectLineOnly_(new QCheckBox(this)), timeout_(new QSpinBox(this)),
+      start_(new QPushButton(this)), stop_(new QPushButton(this)), close_(new QPushButton(this)),
+      progress_(new QProgressBar(this)), results_(new QTableWidget(this)),
+      summary_(new QLabel(this))
+{
+    setObjectName("TFScan");
+    const auto text = [this](Msg id) { return qs(strings_[id]); };
+    setWindowTitle(text(Msg::ScanTitle));
+    serialChoice_->setObjectName("RB_Serial");
+    serialChoice_->setText(text(Msg::ProbeSerialPort));
+    serialChoice_->setChecked(true);
+    tcpChoice_->setObjectName("RB_Tcp");
+    tcpChoice_->setText(text(Msg::ProbeTcpAddress));
+    portBox_->setObjectName("CB_Port");
+    portBox_->setEditable(true);
+    portBox_->setMinimumWidth(320);
+    for (const std::string& port : serialPortNames())
+        portBox_->addItem(qs(port));
+    tcpAddress_->setObjectName("E_Tcp");
+    tcpAddress_->setPlaceholderText("192.168.0.20:502");
+    ids_->setObjectName("E_Ids");
+    ids_->setText("1-247");
+    projectLineOnly_->setObjectName("CB_Project_Line");
+    projectLineOnly_->setText(text(Msg::ScanProjectLineOnly) + " (" +
+                              qs(serialLineText(projectLine_)) + ")");
+    timeout_->setObjectName("SE_Timeout");
+    timeout_->setRange(1, 10000);
+    timeout_->setValue(50);
+    const auto followChoice = [this] {
+        portBox_->setEnabled(serialChoice_->isChecked() && !running_);
+        projectLineOnly_->setEnabled(serialChoice_->isChecked() && !running_);
+        tcpAddress_->setEnabled(tcpChoice_->isChecked() && !running_);
+    };
+    connect(serialChoice_, &QRadioButton::toggled, this, followChoice);
+    connect(this, &ScanDialog::scanEnded, this, followChoice);
+
+    start_->setObjectName("Btn_Start");
+    start_->setText(text(Msg::ProbeStart));
+    stop_->setObjectName("Btn_Stop");
+    stop_->setText(text(Msg::ProbeStop));
+    close_->setObjectName("Btn_Close");
+    close_->setText(text(Msg::ProbeClose));
+    for (QPushButton* button : {start_, stop_, close_}) {
+        button->setAutoDefault(false);
+        button->setMinimumWidth(110);
+    }
+    start_->setDefault(true);
+    connect(start_, &QPushButton::clicked, this, &ScanDialog::start);
+    connect(stop_, &QPushButton::clicked, this, &ScanDialog::stop);
+    connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    progress_->setObjectName("PB_Scan");
+    progress_->setValue(0);
+
+    results_->setObjectName("SG_Found");
+    results_->setColumnCount(kColumns);
+    results_->setHorizontalHeaderLabels({text(nthAfter(Msg::ProbeColumnRow, 1)),
+                                         text(Msg::ScanLineColumn), text(Msg::ScanAnsweredColumn),
+                                         text(nthAfter(Msg::ProbeColumnRow, 6))});
+    results_->verticalHeader()->hide();
+    results_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    results_->setColumnWidth(kSlave, 60);
+    results_->setColumnWidth(kLine, 230);
+    results_->setColumnWidth(kAnswered, 400);
+    results_->horizontalHeader()->setStretchLastSection(true);
+    summary_->setObjectName("L_Summary");
+    summary_->setTextFormat(Qt::PlainText);
+    summary_->setWordWrap(true);
+
+    auto* where = new QGridLayout;
+    where->addWidget(serialChoice_, 0, 0);
+    where->addWidget(portBox_, 0, 1);
+    where->addWidget(projectLineOnly_, 1, 1);
+    where->addWidget(tcpChoice_, 2, 0);
+    where->addWidget(tcpAddress_, 2, 1);
+    where->addWidget(new QLabel(text(Msg::ScanIds), this), 3, 0);
+    auto* numbers = new QHBoxLayout;
+    numbers->addWidget(ids_, 1);
+    numbers->addWidget(new QLabel(text(Msg::ScanTimeout), this));
+    numbers->addWidget(timeout_);
+    where->addLayout(numbers, 3, 1);
+    where->setColumnStretch(1, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(start_);
+    buttons->addWidget(stop_);
+    buttons->addWidget(progress_, 1);
+    buttons->addWidget(close_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(where);
+    layout->addLayout(buttons);
+    layout->addWidget(results_, 1);
+    layout->addWidget(summary_);
+    setRunning(false);
+    followChoice();
+    resize(900, 520);
+}
+
+ScanDialog::~ScanDialog()
+{
+    worker_.request_stop();
+}
+
+void ScanDialog::start()
+{
+    if (running_)
+        return;
+    const std::optional<std::vector<int>> ids = scanIdsOf(ids_->text().toStdString());
+    if (!ids) {
+        summary_->setText(qs(strings_[Msg::ScanIds]) + " 1-247, 1,5,10-20");
+        ids_->setFocus();
+        return;
+    }
+    ProbeEndpoint endpoint{.serialPort = portBox_->currentText().trimmed().toStdString()};
+    if (tcpChoice_->isChecked()) {
+        const std::optional<ProbeEndpoint> parsed = tcpEndpoint(tcpAddress_->text().toStdString());
+        if (!parsed) {
+            summary_->setText(qs(strings_[Msg::ProbeTcpAddress]) + " 192.168.0.20:502");
+            tcpAddress_->setFocus();
+            return;
+        }
+        endpoint = *parsed;
+    }
+    const std::vector<SerialLine> lines = projectLineOnly_->isChecked()
+                                              ? std::vector<SerialLine>{projectLine_}
+                                              : scanLineSettings(projectLine_);
+    results_->setRowCount(0);
+    progress_->setRange(0, static_cast<int>((endpoint.tcp() ? 1 : lines.size()) * ids->size()));
+    progress_->setValue(0);
+    summary_->clear();
+    started_ = std::chrono::steady_clock::now();
+    setRunning(true);
+    const std::chrono::milliseconds timeout(timeout_->value());
+    worker_ = std::jthread([this, endpoint, lines, ids = *ids, timeout](std::stop_token stop) {
+        ScanRun run;
+        try {
+            run = runScan(endpoint, lines, ids, timeout, stop,
+                          {.onLine = {},
+                           .onFound =
+                               [this](const ScanFind& find) {
+                                   QMetaObject::invokeMethod(
+                                       this, [this, find] { addFind(find); }, Qt::QueuedConnection);
+                               },
+                           .onProgress =
+                               [this](std::size_t done, std::size_t total) {
+                                   QMetaObject::invokeMethod(
+                                       this, [this, done, total] { showProgress(done, total); },
+                                       Qt::QueuedConnection);
+                               }});
+        } catch (const std::exception& error) {
+            run.failure = {PortFailure::Other, error.what()};
+        }
+        QMetaObject::invokeMethod(
+            this, [this, run, endpoint] { scanDone(run, endpoint); }, Qt::QueuedConnection);
+    });
+}
+
+void ScanDialog::stop()
+{
+    worker_.request_stop();
+}
+
+void ScanDialog::addFind(const ScanFind& find)
+{
+    const int line = results_->rowCount();
+    results_->insertRow(line);
+    results_->setItem(line, kSlave, cell(QString::number(find.slave)));
+    results_->setItem(line, kLine, cell(find.line ? qs(serialLineText(*find.line)) : "TCP"));
+    results_->setItem(line, kAnswered, cell(qs(find.answered)));
+    results_->setItem(
+        line, kTime, cell(QString::number(static_cast<double>(find.roundTripUs) / 1000.0, 'f', 1)));
+}
+
+void ScanDialog::showProgress(std::size_t done, std::size_t total)
+{
+    progress_->setValue(static_cast<int>(done));
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+    const double left =
+        done == 0 ? 0.0 : elapsed / static_cast<double>(done) * static_cast<double>(total - done);
+    summary_->setText(
+        qs(withValues(strings_[Msg::ScanProgress],
+                      {std::to_string(results_->rowCount()), std::to_string(std::lround(left))})));
+}
+
+void ScanDialog::scanDone(const ScanRun& run, const ProbeEndpoint& endpoint)
+{
+    if (worker_.joinable())
+        worker_.join();
+    setRunning(false);
+    if (run.failure.kind != PortFailure::None)
+        summary_->setText(qs(portFailureText(run.failure, endpoint, strings_)));
+    else
+        summary_->setText(
+            qs(withValues(strings_[Msg::ScanDone], {std::to_string(run.found.size())})));
+    emit scanEnded();
+}
+
+void ScanDialog::setRunning(bool running)
+{
+    running_ = running;
+    start_->setEnabled(!running);
+    stop_->setEnabled(running);
+    serialChoice_->setEnabled(!running);
+    tcpChoice_->setEnabled(!running);
+    ids_->setEnabled(!running);
+    timeout_->setEnabled(!running);
+}
+
+void ScanDialog::closeEvent(QCloseEvent* event)
+{
+    // The scan ends after the question under way; the window closes with it.
+    worker_.request_stop();
+    if (worker_.joinable())
+        worker_.join();
+    running_ = false;
+    event->accept();
+}
+
+} // namespace telvan

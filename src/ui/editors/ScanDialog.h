@@ -1,0 +1,85 @@
+#pragma once
+// "Scan the bus": which slaves answer on a serial port or behind a Modbus TCP gateway, and at
+// which line settings, off the GUI thread, with a stop at any time and never a write.
+#include "bus/BusScan.h"
+#include "lang/ULanguage.h"
+
+#include <QDialog>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace telvan {
+
+class ScanDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // `projectLine` is the configuration's line setting, tried first.
+    ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidget* parent);
+    ~ScanDialog() override;
+
+    void start();
+    void stop();
+    bool running() const { return running_; }
+
+    QRadioButton* serialChoice() const { return serialChoice_; }
+    QRadioButton* tcpChoice() const { return tcpChoice_; }
+    QComboBox* portBox() const { return portBox_; }
+    QLineEdit* tcpAddress() const { return tcpAddress_; }
+    QLineEdit* ids() const { return ids_; }
+    QCheckBox* projectLineOnly() const { return projectLineOnly_; }
+    QSpinBox* timeout() const { return timeout_; }
+    QPushButton* startButton() const { return start_; }
+    QPushButton* stopButton() const { return stop_; }
+    QProgressBar* progress() const { return progress_; }
+    QTableWidget* results() const { return results_; }
+    QLabel* summary() const { return summary_; }
+
+signals:
+    void scanEnded();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void addFind(const ScanFind& find);
+    void showProgress(std::size_t done, std::size_t total);
+    void scanDone(const ScanRun& run, const ProbeEndpoint& endpoint);
+    void setRunning(bool running);
+
+    const LangStrings& strings_;
+    SerialLine projectLine_;
+    bool running_ = false;
+    std::chrono::steady_clock::time_point started_;
+
+    QRadioButton* serialChoice_;
+    QRadioButton* tcpChoice_;
+    QComboBox* portBox_;
+    QLineEdit* tcpAddress_;
+    QLineEdit* ids_;
+    QCheckBox* projectLineOnly_;
+    QSpinBox* timeout_;
+    QPushButton* start_;
+    QPushButton* stop_;
+    QPushButton* close_;
+    QProgressBar* progress_;
+    QTableWidget* results_;
+    QLabel* summary_;
+    // Last, so that it is joined before the widgets it reports to go away.
+    std::jthread worker_;
+};
+
+} // namespace telvan

@@ -1,0 +1,148 @@
+// The access editor's bus tools with no plant on the desk: the simulated slaves served from the
+// editor's rules and probed through the probe dialog, and the bus scan, all over Modbus TCP on
+// 127.0.0.1 with the event loop turning.
+#include "editors/AccessAnalysisPanel.h"
+#include "editors/USetAccess.h"
+
+#include "ProgramFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTest>
+
+namespace telvan {
+namespace {
+
+using test::ProgramFixture;
+using test::writeFile;
+
+std::string row(const char* slave, const char* type, const char* address, const char* points,
+                const char* position, bool write = false)
+{
+    return std::string("<row Enable=\"Y\" Slave_ID=\"") + slave + "\" Type=\"" + type +
+           "\" Address=\"" + address + "\" NPoint=\"" + points + "\" PollTime=\"100\" " +
+           (write ? "OnChange=\"Y\" OnCMD=\"N\" " : "") + "MaxError=\"0\" Position=\"" + position +
+           "\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"m\"/>";
+}
+
+class BusToolsDialogTest : public ProgramFixture
+{
+protected:
+    void SetUp() override
+    {
+        start();
+        openProject("P");
+        writeFile(projectFile("ModbusM_SetAccess.xml"),
+                  "<EtherNetIP_to_Modbus><Modbus_Read>" +
+                      row("4", "Holding Register", "10", "3", "0") +
+                      row("9", "Coil Status", "0", "8", "10") + "</Modbus_Read><Modbus_Write>" +
+                      row("4", "Holding Register", "20", "1", "0", true) +
+                      "</Modbus_Write></EtherNetIP_to_Modbus>");
+        writeFile(projectFile("ParGen.xml"),
+                  "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_TIMEOUT>200</ModbusM_TIMEOUT></Par_Gen>");
+        editor().show();
+    }
+    TFSetAccess& editor() { return windows->setAccess(); }
+    SimulatorDialog& serve(int fixed)
+    {
+        SimulatorDialog& simulator = *editor().openSimulator();
+        simulator.tcpChoice()->setChecked(true);
+        simulator.tcpPort()->setValue(0);
+        simulator.values()->setCurrentIndex(3);
+        simulator.fixedValue()->setValue(fixed);
+        simulator.startButton()->click();
+        return simulator;
+    }
+};
+
+TEST_F(BusToolsDialogTest, TheProbeRunsAgainstTheSimulatedSlavesOfTheEditorsRules)
+{
+    SimulatorDialog& simulator = serve(5);
+    ASSERT_TRUE(simulator.serving()) << simulator.status()->text().toStdString();
+    EXPECT_TRUE(simulator.status()->text().startsWith("Serving slaves 4, 9 on 127.0.0.1:"))
+        << simulator.status()->text().toStdString();
+    EXPECT_FALSE(simulator.startButton()->isEnabled());
+
+    ProbeDialog& probe = *editor().openProbe();
+    EXPECT_TRUE(probe.simulatedChoice()->isEnabled());
+    EXPECT_TRUE(probe.simulatedChoice()->isChecked());
+    QSignalSpy ended(&probe, &ProbeDialog::passEnded);
+    probe.startButton()->click();
+    ASSERT_TRUE(ended.wait(10000));
+    ASSERT_TRUE(probe.lastPass());
+    EXPECT_EQ(probe.lastPass()->answered, 2);
+    EXPECT_EQ(probe.lastPass()->outcomes[0].values, (std::vector<std::uint16_t>{5, 5, 5}));
+    EXPECT_EQ(probe.lastPass()->outcomes[1].values, std::vector<std::uint16_t>(8, 1));
+
+    // The requests show in the simulator's list as they are served.
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.log()->toPlainText().contains("Slave 9"), 3000);
+    simulator.stopButton()->click();
+    EXPECT_FALSE(simulator.serving());
+    EXPECT_TRUE(simulator.startButton()->isEnabled());
+    probe.close();
+    EXPECT_FALSE(editor().openProbe()->simulatedChoice()->isEnabled());
+}
+
+TEST_F(BusToolsDialogTest, NothingToServeAndAMissingPortAreSaid)
+{
+    writeFile(projectFile("ModbusM_SetAccess.xml"),
+              "<EtherNetIP_to_Modbus><Modbus_Read/><Modbus_Write/></EtherNetIP_to_Modbus>");
+    editor().hide();
+    editor().show();
+    SimulatorDialog& simulator = serve(0);
+    EXPECT_FALSE(simulator.serving());
+    EXPECT_EQ(simulator.status()->text().toStdString(),
+              "No enabled rule names a slave: there is nothing to serve.");
+
+    writeFile(projectFile("ModbusM_SetAccess.xml"),
+              "<EtherNetIP_to_Modbus><Modbus_Read>" + row("4", "Holding Register", "10", "3", "0") +
+                  "</Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus>");
+    editor().hide();
+    editor().show();
+    SimulatorDialog& again = *editor().openSimulator(); // the same window, the editor's new rules
+    again.serialChoice()->setChecked(true);
+    again.portBox()->setCurrentText("/dev/ttyDOESNOTEXIST");
+    again.startButton()->click();
+    EXPECT_FALSE(again.serving());
+    EXPECT_NE(again.status()->text().indexOf("/dev/ttyDOESNOTEXIST"), -1)
+        << again.status()->text().toStdString();
+}
+
+TEST_F(BusToolsDialogTest, TheScanListsTheSlavesThatAnswerAndStaysResponsive)
+{
+    SimulatorDialog& simulator = serve(0);
+    ASSERT_TRUE(simulator.serving());
+    ScanDialog& scan = *editor().openScan();
+    scan.tcpChoice()->setChecked(true);
+    scan.tcpAddress()->setText(QString::fromStdString(simulator.endpoint()->text()));
+    scan.ids()->setText("1-12");
+    scan.timeout()->setValue(40);
+    QSignalSpy ended(&scan, &ScanDialog::scanEnded);
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(20);
+    scan.startButton()->click();
+    EXPECT_TRUE(scan.running());
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_GT(ticks, 5); // the window kept turning while the scan waited on the line
+    ASSERT_EQ(scan.results()->rowCount(), 2);
+    EXPECT_EQ(scan.results()->item(0, 0)->text(), "4");
+    EXPECT_EQ(scan.results()->item(1, 0)->text(), "9");
+    EXPECT_EQ(scan.results()->item(0, 2)->text(), "server ID: Telvan simulated slave 4");
+    EXPECT_EQ(scan.summary()->text(), "2 found. Nothing was written.");
+
+    scan.ids()->setText("0-300");
+    scan.startButton()->click();
+    EXPECT_FALSE(scan.running());
+}
+
+} // namespace
+} // namespace telvan
