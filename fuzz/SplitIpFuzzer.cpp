@@ -1,5 +1,5 @@
-#include "base/Text.h"
 #include "base/IpAddress.h"
+#include "base/Text.h"
 
 #include <cstdint>
 #include <cstdlib>

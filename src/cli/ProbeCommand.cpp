@@ -4,6 +4,7 @@
 #include "CommandHelp.h"
 #include "base/FileIo.h"
 #include "bus/ProbeReport.h"
+#include "bus/ProbeWriteData.h"
 #include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 
@@ -38,8 +39,7 @@ std::optional<ProbeProject> loadProject(const std::string& folder, std::ostream&
     return project;
 }
 
-// The write area from FILE: a JSON array of up to 1,500 byte values, or an object whose `data`
-// is one (what `probe --json` prints).
+// The write area from FILE (see writeAreaFromJson).
 std::optional<DataBytes> readWriteData(const std::string& path, std::ostream& err)
 {
     const FileBytes file = readRegularFile(pathFromUtf8(path));
@@ -47,21 +47,10 @@ std::optional<DataBytes> readWriteData(const std::string& path, std::ostream& er
         err << "telvan-cli: cannot read " << path << ": " << file.reason << '\n';
         return std::nullopt;
     }
-    const Json json = Json::parse(file.bytes, nullptr, false);
-    const Json& values = json.is_object() && json.contains("data") ? json["data"] : json;
-    DataBytes area{};
-    if (!values.is_array() || values.size() > area.size()) {
-        err << "telvan-cli: " << path << " holds no array of at most 1500 byte values\n";
-        return std::nullopt;
-    }
-    for (std::size_t index = 0; index < values.size(); ++index) {
-        if (!values[index].is_number_integer() || values[index].get<long long>() < 0 ||
-            values[index].get<long long>() > 255) {
-            err << "telvan-cli: " << path << ": value " << index << " is not a byte value\n";
-            return std::nullopt;
-        }
-        area[index] = static_cast<std::uint8_t>(values[index].get<int>());
-    }
+    std::string why;
+    std::optional<DataBytes> area = writeAreaFromJson(file.bytes, why);
+    if (!area)
+        err << "telvan-cli: " << path << ": " << why << '\n';
     return area;
 }
 

@@ -381,4 +381,69 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
     return reply;
 }
 
+bool SimulatedSlaves::answerTcp(
+    std::vector<std::uint8_t>& received,
+    std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>& replies)
+{
+    std::size_t used = 0;
+    bool modbus = true;
+    // The MBAP header's length counts the unit and the PDU.
+    while (received.size() - used >= modbusframe::kTcpHeaderBytes) {
+        const std::uint8_t* frame = received.data() + used;
+        const std::size_t length = static_cast<std::size_t>((frame[4] << 8) | frame[5]);
+        if (length < 2 || length > 254 || frame[2] != 0 || frame[3] != 0) {
+            modbus = false;
+            break;
+        }
+        if (received.size() - used < 6 + length)
+            break;
+        const auto transaction = static_cast<std::uint16_t>((frame[0] << 8) | frame[1]);
+        ServedRequest served;
+        if (const auto reply = answer(frame[6], {frame + 7, length - 1}, served))
+            replies.emplace_back(modbusframe::tcpFrame(transaction, frame[6], *reply), served);
+        used += 6 + length;
+    }
+    received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(used));
+    return modbus;
+}
+
+void SimulatedSlaves::answerRtu(
+    std::vector<std::uint8_t>& received, bool silence, const std::set<int>& badCrc,
+    std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>& replies)
+{
+    const auto handle = [&](std::span<const std::uint8_t> frame) {
+        if (frame.size() < 4)
+            return;
+        const auto crc =
+            static_cast<std::uint16_t>(frame[frame.size() - 2] | (frame[frame.size() - 1] << 8));
+        if (modbusframe::crc16(frame.first(frame.size() - 2)) != crc)
+            return;
+        const std::uint8_t unit = frame[0];
+        ServedRequest served;
+        const auto reply = answer(unit, frame.subspan(1, frame.size() - 3), served);
+        if (!reply)
+            return;
+        std::vector<std::uint8_t> out = modbusframe::rtuFrame(unit, *reply);
+        if (badCrc.contains(unit))
+            out.back() ^= 0xFF;
+        replies.emplace_back(std::move(out), served);
+    };
+    std::size_t used = 0;
+    for (;;) {
+        const std::span<const std::uint8_t> rest(received.data() + used, received.size() - used);
+        const std::size_t length = modbusframe::rtuRequestLength(rest);
+        if (length == 0 || length == modbusframe::kUnknownLength || length > rest.size())
+            break;
+        handle(rest.first(length));
+        used += length;
+    }
+    received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(used));
+    // A frame whose length no function tells, or a piece of one, ends with the silence.
+    if (silence && !received.empty()) {
+        if (modbusframe::rtuRequestLength(received) == modbusframe::kUnknownLength)
+            handle(received);
+        received.clear();
+    }
+}
+
 } // namespace telvan

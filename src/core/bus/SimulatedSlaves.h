@@ -99,6 +99,18 @@ public:
     std::optional<std::vector<std::uint8_t>>
     answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, ServedRequest& served);
 
+    // Answers every whole Modbus TCP frame at the front of `received` and takes it away; the
+    // replies in order, each with what its request did. False when the bytes are not Modbus TCP
+    // (the connection is then dropped).
+    bool answerTcp(std::vector<std::uint8_t>& received,
+                   std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>& replies);
+    // The same for RTU frames, cut by the length their function tells; after the line's silent
+    // interval (`silence`), what is left is one frame, answered when its CRC holds. A frame with
+    // a wrong CRC, or for a slave no rule names, gets no answer; `badCrc` slaves answer with a
+    // wrong CRC.
+    void answerRtu(std::vector<std::uint8_t>& received, bool silence, const std::set<int>& badCrc,
+                   std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>& replies);
+
     // The value of one point (a bit is 0 or 1); nothing when it is not served.
     std::optional<std::uint16_t> value(int slave, PointTable table, int address) const;
 

@@ -1,7 +1,6 @@
 #include "bus/SlaveServer.h"
 
 #include "base/Text.h"
-#include "bus/ModbusFrames.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -22,6 +21,7 @@ namespace telvan {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Replies = std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>;
 
 // How long the loop sleeps at most, so that a stop is seen at once.
 constexpr int kPollMs = 50;
@@ -214,23 +214,13 @@ void SlaveServer::tickEverySecond()
     slaves_.tick();
 }
 
-std::optional<std::vector<std::uint8_t>> SlaveServer::answer(std::uint8_t unit,
-                                                             std::span<const std::uint8_t> pdu)
+void SlaveServer::heard(const ServedRequest& served)
 {
-    ServedRequest served;
-    std::optional<std::vector<std::uint8_t>> reply;
-    {
-        const std::lock_guard lock(mutex_);
-        reply = slaves_.answer(unit, pdu, served);
-    }
-    if (!reply)
-        return reply;
     ++answered_;
     if (listener_)
         listener_(served);
     if (setup_.delayMs > 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(setup_.delayMs));
-    return reply;
 }
 
 void SlaveServer::serveTcp(std::stop_token stop)
@@ -265,28 +255,17 @@ void SlaveServer::serveTcp(std::stop_token stop)
             std::uint8_t bytes[1024];
             const ssize_t count = ::read(client.fd, bytes, sizeof bytes);
             bool open = count > 0;
-            if (open)
+            if (open) {
                 client.received.insert(client.received.end(), bytes, bytes + count);
-            // Whole frames: the MBAP header's length counts the unit and the PDU.
-            while (open && client.received.size() >= modbusframe::kTcpHeaderBytes) {
-                const std::size_t length =
-                    static_cast<std::size_t>((client.received[4] << 8) | client.received[5]);
-                if (length < 2 || length > 254 || client.received[2] != 0 ||
-                    client.received[3] != 0) {
-                    open = false; // not Modbus TCP: the connection is dropped
-                    break;
+                Replies replies;
+                {
+                    const std::lock_guard lock(mutex_);
+                    open = slaves_.answerTcp(client.received, replies);
                 }
-                if (client.received.size() < 6 + length)
-                    break;
-                const std::span<const std::uint8_t> frame(client.received.data(), 6 + length);
-                const std::uint16_t transaction =
-                    static_cast<std::uint16_t>((frame[0] << 8) | frame[1]);
-                if (const auto reply = answer(frame[6], frame.subspan(7)))
-                    open =
-                        writeAll(client.fd, modbusframe::tcpFrame(transaction, frame[6], *reply));
-                client.received.erase(client.received.begin(),
-                                      client.received.begin() +
-                                          static_cast<std::ptrdiff_t>(6 + length));
+                for (const auto& [reply, served] : replies) {
+                    heard(served);
+                    open = writeAll(client.fd, reply) && open;
+                }
             }
             if (!open) {
                 ::close(client.fd);
@@ -307,22 +286,6 @@ void SlaveServer::serveRtu(std::stop_token stop)
         1750, 38'500'000 / std::max<std::uint32_t>(setup_.line.baudRate, 1)));
     std::vector<std::uint8_t> received;
     Clock::time_point lastByte = Clock::now();
-    const auto handle = [&](std::span<const std::uint8_t> frame) {
-        if (frame.size() < 4)
-            return;
-        const std::uint16_t crc =
-            static_cast<std::uint16_t>(frame[frame.size() - 2] | (frame[frame.size() - 1] << 8));
-        if (modbusframe::crc16(frame.first(frame.size() - 2)) != crc)
-            return;
-        const std::uint8_t unit = frame[0];
-        const auto reply = answer(unit, frame.subspan(1, frame.size() - 3));
-        if (!reply)
-            return;
-        std::vector<std::uint8_t> out = modbusframe::rtuFrame(unit, *reply);
-        if (setup_.badCrc.contains(unit))
-            out.back() ^= 0xFF;
-        writeAll(serialFd_, out);
-    };
     while (!stop.stop_requested()) {
         pollfd fd = {serialFd_, POLLIN, 0};
         const int waitMs =
@@ -342,19 +305,14 @@ void SlaveServer::serveRtu(std::stop_token stop)
             // The master closed its end of a pseudo-terminal: wait for the next one.
             std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
         }
-        for (;;) {
-            const std::size_t length = modbusframe::rtuRequestLength(received);
-            if (length == 0 || length == modbusframe::kUnknownLength || length > received.size())
-                break;
-            handle(std::span<const std::uint8_t>(received.data(), length));
-            received.erase(received.begin(),
-                           received.begin() + static_cast<std::ptrdiff_t>(length));
+        Replies replies;
+        {
+            const std::lock_guard lock(mutex_);
+            slaves_.answerRtu(received, Clock::now() - lastByte >= silence, setup_.badCrc, replies);
         }
-        // A frame whose length no function tells, or a piece of one, ends with the silence.
-        if (!received.empty() && Clock::now() - lastByte >= silence) {
-            if (modbusframe::rtuRequestLength(received) == modbusframe::kUnknownLength)
-                handle(received);
-            received.clear();
+        for (const auto& [reply, served] : replies) {
+            heard(served);
+            writeAll(serialFd_, reply);
         }
     }
 }

@@ -64,9 +64,8 @@ private:
     void serve(std::stop_token stop);
     void serveTcp(std::stop_token stop);
     void serveRtu(std::stop_token stop);
-    // The reply PDU for one request, the listener told; nothing when no slave answers.
-    std::optional<std::vector<std::uint8_t>> answer(std::uint8_t unit,
-                                                    std::span<const std::uint8_t> pdu);
+    // Counts an answered request, tells the listener and waits the delay before the answer goes.
+    void heard(const ServedRequest& served);
     void tickEverySecond();
 
     SimulatedSlaves slaves_;
