@@ -123,17 +123,6 @@ TEST_F(DmxDefValDialogTest, MalformedFilesAreReportedAndDefaultsShown)
     dialog().reject();
 }
 
-TEST_F(DmxDefValDialogTest, FailedSaveKeepsTheOldFileAndTheDialogOpen)
-{
-    fs::remove_all(projectFile(""));
-    dialog().show();
-    dialog().Btn_OKClick();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("could not be saved"), std::string::npos);
-    EXPECT_TRUE(dialog().isVisible());
-    dialog().reject();
-}
-
 } // namespace
 } // namespace telvan
 

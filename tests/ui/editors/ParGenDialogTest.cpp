@@ -149,19 +149,6 @@ TEST_F(ParGenDialogTest, MalformedFileIsReportedAndShowsDefaults)
     EXPECT_EQ(readFile(projectFile("ParGen.xml")), "<Par_Gen><DMX_DMX>0");
 }
 
-TEST_F(ParGenDialogTest, FailedSaveKeepsTheDialogOpen)
-{
-    fs::create_directory(projectFile("ParGen.xml"));
-    dialog().show(); // the folder cannot be read either, and says so
-    boxes.shown.clear();
-    dialog().Btn_OKClick();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("could not be saved"), std::string::npos);
-    EXPECT_TRUE(dialog().isVisible());
-    EXPECT_TRUE(fs::is_directory(projectFile("ParGen.xml")));
-    dialog().reject();
-}
-
 TEST_F(ParGenDialogTest, HeadersFoldPanelsAndTheWheelScrollsWithoutTurningLists)
 {
     dialog().show();

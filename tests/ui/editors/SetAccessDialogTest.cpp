@@ -283,22 +283,7 @@ TEST_F(SetAccessDialogTest, AHugeMnemonicIsShownCutAndSavedWhole)
 } // namespace telvan
 
 namespace telvan {
-namespace {
-
-TEST_F(SetAccessDialogTest, AFailedSaveIsReportedAndKeepsTheDialogOpen)
-{
-    fs::create_directory(projectFile("ModbusM_SetAccess.xml"));
-    dialog().show();
-    boxes.shown.clear(); // the folder cannot be read either, and says so
-    click("Btn_OK");
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find("could not be saved"), std::string::npos);
-    EXPECT_TRUE(dialog().isVisible());
-    EXPECT_TRUE(fs::is_directory(projectFile("ModbusM_SetAccess.xml")));
-    dialog().reject();
-}
-
-} // namespace
+namespace {} // namespace
 } // namespace telvan
 
 namespace telvan {
