@@ -74,7 +74,7 @@ bool AccessGridModel::setData(const QModelIndex& index, const QVariant& value, i
     table_.set(index.column(), index.row() + 1, toStd(text));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
     if (undoStack_ && bulkDepth_ == 0)
-        recordStep(std::move(before));
+        recordStep(std::move(before), index.row() * columnCount() + index.column());
     return true;
 }
 
@@ -147,12 +147,12 @@ void AccessGridModel::replaceTable(CellTable table)
         recordStep(std::move(before));
 }
 
-void AccessGridModel::recordStep(CellTable before)
+void AccessGridModel::recordStep(CellTable before, int cell)
 {
     if (before == table_)
         return;
     undoStack_->push(new SnapshotStep<CellTable>(
-        [this](const CellTable& table) { restoreTable(table); }, std::move(before), table_));
+        [this](const CellTable& table) { restoreTable(table); }, std::move(before), table_, cell));
 }
 
 void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)

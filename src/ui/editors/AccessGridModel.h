@@ -68,7 +68,8 @@ public:
     const CellMark* markAt(int row, int column) const;
 
 private:
-    void recordStep(CellTable before);
+    // `cell` names the one cell a typed edit changed (see SnapshotStep); -1 for other changes.
+    void recordStep(CellTable before, int cell = -1);
 
     CellTable table_;
     std::map<std::pair<int, int>, CellMark> marks_;

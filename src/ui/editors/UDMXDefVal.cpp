@@ -78,7 +78,7 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
             return;
         if (item->column() == kValueColumn)
             markProblems();
-        changeRows(rows(), true); // a cell edit: one step
+        changeRows(rows(), true, item->row() * 4 + item->column()); // a cell edit: one step
     });
     grid_->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid_->onCopy = [this] { copyCells(); };
@@ -172,7 +172,7 @@ void TFDMXDefVal::setRows(const std::vector<DmxChannelRow>& rows)
         grid_->setCurrentCell(0, kValueColumn);
 }
 
-void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record)
+void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record, int cell)
 {
     if (rows == shown_)
         return;
@@ -186,7 +186,7 @@ void TFDMXDefVal::changeRows(const std::vector<DmxChannelRow>& rows, bool record
     if (record)
         undoStack_->push(new SnapshotStep<std::vector<DmxChannelRow>>(
             [this](const std::vector<DmxChannelRow>& shown) { changeRows(shown, false); },
-            std::move(before), rows));
+            std::move(before), rows, cell));
 }
 
 void TFDMXDefVal::showGridMenu(QPoint position)

@@ -64,7 +64,8 @@ private:
     QPushButton* cancel_;
     QStringList hintGrid_;
     // Puts rows in place as one step, or as an undo or redo of one (`record` false).
-    void changeRows(const std::vector<DmxChannelRow>& rows, bool record);
+    // `cell` names the one cell a typed edit changed, so that edits of it in a row undo as one.
+    void changeRows(const std::vector<DmxChannelRow>& rows, bool record, int cell = -1);
     void showGridMenu(QPoint position);
 
     std::vector<int> markedRows_;

@@ -691,6 +691,29 @@ TEST_F(UndoTest, EveryChangeIsOneStepBackAndForth)
     dialog().reject();
 }
 
+// Edits of one cell in a row are one step; an edit of another cell is the next.
+TEST_F(UndoTest, EditsOfOneCellInARowUndoAsOne)
+{
+    writeAccess(readRow("1"));
+    dialog().show();
+    AccessGridView& grid = dialog().readGrid();
+    AccessGridModel& model = grid.gridModel();
+    for (const char* typed : {"4", "47", "4"})
+        model.setData(model.index(0, readcol::kSlaveId), typed, Qt::EditRole);
+    model.setData(model.index(0, readcol::kAddress), "12", Qt::EditRole);
+    model.setData(model.index(0, readcol::kSlaveId), "5", Qt::EditRole);
+    EXPECT_EQ(dialog().undoStack().count(), 3);
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "4");
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kAddress, 1), "0");
+    click("Btn_Undo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
+    click("Btn_Redo");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "4");
+    dialog().reject();
+}
+
 TEST_F(UndoTest, CancelStillDiscardsEverything)
 {
     writeAccess(readRow("1"));
