@@ -6,10 +6,10 @@
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
+#include "ReportCommand.h"
 #include "ScanCommand.h"
 #include "SlavesCommand.h"
 #include "UpdateCommand.h"
-#include "ReportCommand.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"

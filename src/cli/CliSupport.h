@@ -4,6 +4,7 @@
 #include "app/DataLocations.h"
 #include "base/FolderLock.h"
 #include "base/Paths.h"
+#include "bus/ModbusProbe.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
@@ -104,6 +105,20 @@ inline std::vector<std::string> takeOptions(std::vector<std::string>& arguments,
     while (std::optional<std::string> value = takeOption(arguments, name))
         values.push_back(std::move(*value));
     return values;
+}
+
+// The line of --port DEVICE or --tcp HOST[:PORT] (exactly one of them given); nothing, and why
+// on `err`, for a TCP address that cannot be read.
+inline std::optional<ProbeEndpoint> endpointOfOptions(const std::optional<std::string>& port,
+                                                      const std::optional<std::string>& tcp,
+                                                      std::ostream& err)
+{
+    if (!tcp)
+        return ProbeEndpoint{.serialPort = port.value_or("")};
+    std::optional<ProbeEndpoint> parsed = tcpEndpoint(*tcp);
+    if (!parsed)
+        err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
+    return parsed;
 }
 
 // JSON keeps its members in the order they are added.

@@ -96,15 +96,10 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         err << kProbeUsage;
         return 2;
     }
-    ProbeEndpoint endpoint{.serialPort = port.value_or("")};
-    if (tcp) {
-        const std::optional<ProbeEndpoint> parsed = tcpEndpoint(*tcp);
-        if (!parsed) {
-            err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
-            return 2;
-        }
-        endpoint = *parsed;
-    }
+    const std::optional<ProbeEndpoint> parsedEndpoint = endpointOfOptions(port, tcp, err);
+    if (!parsedEndpoint)
+        return 2;
+    const ProbeEndpoint endpoint = *parsedEndpoint;
     if (!isProjectFolder(arguments[0], err))
         return 2;
     const std::optional<ProbeProject> project = loadProject(arguments[0], err);

@@ -60,15 +60,10 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                "milliseconds from 1 to 10000\n";
         return 2;
     }
-    ProbeEndpoint endpoint{.serialPort = port.value_or("")};
-    if (tcp) {
-        const std::optional<ProbeEndpoint> parsed = tcpEndpoint(*tcp);
-        if (!parsed) {
-            err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
-            return 2;
-        }
-        endpoint = *parsed;
-    }
+    const std::optional<ProbeEndpoint> parsedEndpoint = endpointOfOptions(port, tcp, err);
+    if (!parsedEndpoint)
+        return 2;
+    const ProbeEndpoint endpoint = *parsedEndpoint;
     std::optional<SerialLine> projectLine;
     if (!arguments.empty()) {
         if (!isProjectFolder(arguments[0], err))

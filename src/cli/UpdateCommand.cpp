@@ -2,9 +2,9 @@
 
 #include "CliSupport.h"
 #include "CommandHelp.h"
+#include "base/IpAddress.h"
 #include "base/Text.h"
 #include "device/UpdateDevice.h"
-#include "base/IpAddress.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "update/Clock.h"

@@ -3,6 +3,7 @@
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
 #include "bus/SerialPorts.h"
+#include "editors/RunButtons.h"
 #include "lang/MessageId.h"
 
 #include <QCheckBox>
@@ -157,20 +158,8 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     sendWrites_->setVisible(!read);
     writeNote_->setVisible(!read);
 
-    start_->setObjectName("Btn_Start");
-    start_->setText(text(Msg::ProbeStart));
-    stop_->setObjectName("Btn_Stop");
-    stop_->setText(text(Msg::ProbeStop));
-    close_->setObjectName("Btn_Close");
-    close_->setText(text(Msg::ProbeClose));
-    for (QPushButton* button : {start_, stop_, close_}) {
-        button->setAutoDefault(false);
-        button->setMinimumWidth(110);
-    }
+    setUpRunButtons(this, strings_, start_, stop_, close_);
     start_->setDefault(true);
-    connect(start_, &QPushButton::clicked, this, &ProbeDialog::start);
-    connect(stop_, &QPushButton::clicked, this, &ProbeDialog::stop);
-    connect(close_, &QPushButton::clicked, this, &QDialog::close);
 
     progress_->setObjectName("PB_Probe");
     progress_->setRange(0, std::max<int>(1, static_cast<int>(rules_.size())));

@@ -3,6 +3,7 @@
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
 #include "bus/SerialPorts.h"
+#include "editors/RunButtons.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -72,20 +73,8 @@ ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidg
     connect(serialChoice_, &QRadioButton::toggled, this, followChoice);
     connect(this, &ScanDialog::scanEnded, this, followChoice);
 
-    start_->setObjectName("Btn_Start");
-    start_->setText(text(Msg::ProbeStart));
-    stop_->setObjectName("Btn_Stop");
-    stop_->setText(text(Msg::ProbeStop));
-    close_->setObjectName("Btn_Close");
-    close_->setText(text(Msg::ProbeClose));
-    for (QPushButton* button : {start_, stop_, close_}) {
-        button->setAutoDefault(false);
-        button->setMinimumWidth(110);
-    }
+    setUpRunButtons(this, strings_, start_, stop_, close_);
     start_->setDefault(true);
-    connect(start_, &QPushButton::clicked, this, &ScanDialog::start);
-    connect(stop_, &QPushButton::clicked, this, &ScanDialog::stop);
-    connect(close_, &QPushButton::clicked, this, &QDialog::close);
     progress_->setObjectName("PB_Scan");
     progress_->setValue(0);
 

@@ -3,6 +3,7 @@
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
 #include "bus/SerialPorts.h"
+#include "editors/RunButtons.h"
 #include "image/ImageInspector.h"
 
 #include <QComboBox>
@@ -67,19 +68,7 @@ SimulatorDialog::SimulatorDialog(const LangStrings& strings,
     connect(values_, &QComboBox::currentIndexChanged, this, followValues);
     followValues();
 
-    start_->setObjectName("Btn_Start");
-    start_->setText(text(Msg::ProbeStart));
-    stop_->setObjectName("Btn_Stop");
-    stop_->setText(text(Msg::ProbeStop));
-    close_->setObjectName("Btn_Close");
-    close_->setText(text(Msg::ProbeClose));
-    for (QPushButton* button : {start_, stop_, close_}) {
-        button->setAutoDefault(false);
-        button->setMinimumWidth(110);
-    }
-    connect(start_, &QPushButton::clicked, this, &SimulatorDialog::start);
-    connect(stop_, &QPushButton::clicked, this, &SimulatorDialog::stop);
-    connect(close_, &QPushButton::clicked, this, &QDialog::close);
+    setUpRunButtons(this, strings_, start_, stop_, close_);
 
     status_->setObjectName("L_Status");
     status_->setTextFormat(Qt::PlainText);

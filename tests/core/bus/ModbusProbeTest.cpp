@@ -3,6 +3,7 @@
 #include "bus/ModbusProbe.h"
 
 #include "ModbusTestSlave.h"
+#include "RuleTables.h"
 #include "TempDir.h"
 
 #include <gtest/gtest.h>
@@ -18,43 +19,8 @@ namespace telvan {
 namespace {
 
 using test::ModbusTestSlave;
+using test::RuleCells;
 using namespace std::chrono_literals;
-
-struct RuleCells
-{
-    const char* slave;
-    const char* type;
-    const char* address;
-    const char* nPoint;
-    const char* position;
-    const char* startBit = "0";
-    const char* swap = "N";
-};
-
-CellTable tableOf(AccessTableKind kind, std::initializer_list<RuleCells> rules)
-{
-    CellTable table = blankAccessTable(kind);
-    int row = 1;
-    for (const RuleCells& rule : rules) {
-        const auto set = [&](const char* attribute, const char* text) {
-            table.set(accessColumnOf(kind, attribute), row, text);
-        };
-        set(access::kSlaveId, rule.slave);
-        set(access::kType, rule.type);
-        set(access::kAddress, rule.address);
-        set(access::kNPoint, rule.nPoint);
-        set(access::kPosition, rule.position);
-        set(access::kBit, rule.startBit);
-        set(access::kSwap, rule.swap);
-        // What a saved rule holds besides: the device needs them to compile it.
-        set(access::kPollTime, "1000");
-        set(access::kMaxError, "0");
-        if (kind == AccessTableKind::Write)
-            set(access::kOnChange, "N");
-        ++row;
-    }
-    return table;
-}
 
 CommParameters parametersWithTimeout(const char* timeoutMs)
 {
@@ -125,7 +91,8 @@ TEST(ModbusProbeTest, ReadsOverTcpAndPlacesTheValues)
     const auto link = openLink(tcpTo(*slave), parametersWithTimeout("1000"));
     ASSERT_TRUE(link);
     const ProbePass pass = runProbe(
-        *link, probeRules(tableOf(AccessTableKind::Read, kReadRules), AccessTableKind::Read), {},
+        *link,
+        probeRules(test::ruleTable(AccessTableKind::Read, kReadRules), AccessTableKind::Read), {},
         {});
     expectReadValuesPlaced(pass);
     EXPECT_EQ(slave->answered(), 4);
@@ -153,18 +120,19 @@ TEST_P(ModbusProbeRtuTest, ReadsTimesOutAndReportsExceptionsOnASerialLine)
     ASSERT_TRUE(link);
 
     ProbePass pass = runProbe(
-        *link, probeRules(tableOf(AccessTableKind::Read, kReadRules), AccessTableKind::Read), {},
+        *link,
+        probeRules(test::ruleTable(AccessTableKind::Read, kReadRules), AccessTableKind::Read), {},
         {});
     expectReadValuesPlaced(pass);
 
     // Slave 9 is not on the line; address 190 + 20 registers runs past the slave's 200.
-    pass = runProbe(
-        *link,
-        probeRules(tableOf(AccessTableKind::Read, {{"9", "Holding Register", "0", "1", "0"},
-                                                   {"1", "Holding Register", "190", "20", "0"},
-                                                   {"1", "Holding Register", "10", "1", "0"}}),
-                   AccessTableKind::Read),
-        {}, {});
+    pass = runProbe(*link,
+                    probeRules(test::ruleTable(AccessTableKind::Read,
+                                               {{"9", "Holding Register", "0", "1", "0"},
+                                                {"1", "Holding Register", "190", "20", "0"},
+                                                {"1", "Holding Register", "10", "1", "0"}}),
+                               AccessTableKind::Read),
+                    {}, {});
     EXPECT_EQ(pass.outcomes[0].status, ProbeStatus::TimedOut);
     EXPECT_GE(pass.outcomes[0].roundTripUs, microseconds(300ms));
     EXPECT_LT(pass.outcomes[0].roundTripUs, microseconds(300ms + 700ms));
@@ -184,11 +152,12 @@ INSTANTIATE_TEST_SUITE_P(Lines, ModbusProbeRtuTest,
 TEST(ModbusProbeTest, WritesOnlyWhenAskedAndSendsTheBytesAtPosition)
 {
     const auto slave = ModbusTestSlave::tcp(1);
-    const std::vector<ProbeRule> rules = probeRules(
-        tableOf(AccessTableKind::Write, {{"1", "Holding Register", "20", "2", "100"},
-                                         {"1", "Holding Register", "30", "1", "102", "0", "Y"},
-                                         {"1", "Coil Status", "8", "3", "104", "1"}}),
-        AccessTableKind::Write);
+    const std::vector<ProbeRule> rules =
+        probeRules(test::ruleTable(AccessTableKind::Write,
+                                   {{"1", "Holding Register", "20", "2", "100"},
+                                    {"1", "Holding Register", "30", "1", "102", "0", "Y"},
+                                    {"1", "Coil Status", "8", "3", "104", "1"}}),
+                   AccessTableKind::Write);
     ProbeOptions options;
     options.writeArea[100] = 0x01;
     options.writeArea[101] = 0x02;
@@ -217,11 +186,11 @@ TEST(ModbusProbeTest, WritesOnlyWhenAskedAndSendsTheBytesAtPosition)
 TEST(ModbusProbeTest, StopsBeforeTheNextRule)
 {
     const auto slave = ModbusTestSlave::tcp(1);
-    const std::vector<ProbeRule> rules =
-        probeRules(tableOf(AccessTableKind::Read, {{"1", "Holding Register", "0", "1", "0"},
-                                                   {"1", "Holding Register", "1", "1", "2"},
-                                                   {"1", "Holding Register", "2", "1", "4"}}),
-                   AccessTableKind::Read);
+    const std::vector<ProbeRule> rules = probeRules(
+        test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "1", "0"},
+                                                {"1", "Holding Register", "1", "1", "2"},
+                                                {"1", "Holding Register", "2", "1", "4"}}),
+        AccessTableKind::Read);
     const auto link = openLink(tcpTo(*slave), parametersWithTimeout("1000"));
     ASSERT_TRUE(link);
     std::stop_source stop;

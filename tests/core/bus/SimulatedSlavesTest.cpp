@@ -4,6 +4,8 @@
 #include "bus/BusScan.h"
 #include "bus/SlaveServer.h"
 
+#include "RuleTables.h"
+
 #include <gtest/gtest.h>
 #include <modbus.h>
 
@@ -14,52 +16,20 @@
 namespace telvan {
 namespace {
 
-struct RuleCells
-{
-    const char* slave;
-    const char* type;
-    const char* address;
-    const char* nPoint;
-    const char* position;
-};
-
-CellTable tableOf(AccessTableKind kind, std::initializer_list<RuleCells> rules)
-{
-    CellTable table = blankAccessTable(kind);
-    int row = 1;
-    for (const RuleCells& rule : rules) {
-        const auto set = [&](const char* attribute, const char* text) {
-            table.set(accessColumnOf(kind, attribute), row, text);
-        };
-        set(access::kSlaveId, rule.slave);
-        set(access::kType, rule.type);
-        set(access::kAddress, rule.address);
-        set(access::kNPoint, rule.nPoint);
-        set(access::kPosition, rule.position);
-        set(access::kBit, "0");
-        set(access::kPollTime, "1000");
-        set(access::kMaxError, "0");
-        if (kind == AccessTableKind::Write)
-            set(access::kOnChange, "N");
-        ++row;
-    }
-    return table;
-}
-
 // Slave 1 has two overlapping register rules (one block, 100 to 114), slave 17 coils read and
 // written apart (0 to 11 and 20 to 23), slave 5 input registers, slave 2 one discrete input, slave
 // 3 a register written; row 3 of the Read table is disabled, so slave 9 is not served.
 Configuration plant()
 {
     AccessTables tables{
-        tableOf(AccessTableKind::Read, {{"1", "Holding Register", "100", "10", "0"},
-                                        {"1", "Holding Register", "105", "10", "20"},
-                                        {"9", "Holding Register", "0", "1", "50"},
-                                        {"17", "Coil Status", "0", "12", "40"},
-                                        {"5", "Input Register", "30001", "2", "60"},
-                                        {"2", "Input Status", "7", "1", "70"}}),
-        tableOf(AccessTableKind::Write,
-                {{"3", "Holding Register", "5", "1", "0"}, {"17", "Coil Status", "20", "4", "2"}})};
+        test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "100", "10", "0"},
+                                                {"1", "Holding Register", "105", "10", "20"},
+                                                {"9", "Holding Register", "0", "1", "50"},
+                                                {"17", "Coil Status", "0", "12", "40"},
+                                                {"5", "Input Register", "30001", "2", "60"},
+                                                {"2", "Input Status", "7", "1", "70"}}),
+        test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"},
+                                                 {"17", "Coil Status", "20", "4", "2"}})};
     tables.read.set(accessColumnOf(AccessTableKind::Read, access::kEnable), 3, "N");
     return configurationOf({}, std::move(tables), {});
 }

@@ -5,6 +5,7 @@
 #include "editors/USetAccess.h"
 
 #include "ProgramFixture.h"
+#include "RuleTables.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,16 +22,8 @@ namespace telvan {
 namespace {
 
 using test::ProgramFixture;
+using test::ruleXml;
 using test::writeFile;
-
-std::string row(const char* slave, const char* type, const char* address, const char* points,
-                const char* position, bool write = false)
-{
-    return std::string("<row Enable=\"Y\" Slave_ID=\"") + slave + "\" Type=\"" + type +
-           "\" Address=\"" + address + "\" NPoint=\"" + points + "\" PollTime=\"100\" " +
-           (write ? "OnChange=\"Y\" OnCMD=\"N\" " : "") + "MaxError=\"0\" Position=\"" + position +
-           "\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"m\"/>";
-}
 
 class BusToolsDialogTest : public ProgramFixture
 {
@@ -41,9 +34,9 @@ protected:
         openProject("P");
         writeFile(projectFile("ModbusM_SetAccess.xml"),
                   "<EtherNetIP_to_Modbus><Modbus_Read>" +
-                      row("4", "Holding Register", "10", "3", "0") +
-                      row("9", "Coil Status", "0", "8", "10") + "</Modbus_Read><Modbus_Write>" +
-                      row("4", "Holding Register", "20", "1", "0", true) +
+                      ruleXml("4", "Holding Register", "10", "3", "0") +
+                      ruleXml("9", "Coil Status", "0", "8", "10") + "</Modbus_Read><Modbus_Write>" +
+                      ruleXml("4", "Holding Register", "20", "1", "0", true) +
                       "</Modbus_Write></EtherNetIP_to_Modbus>");
         writeFile(projectFile("ParGen.xml"),
                   "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_TIMEOUT>200</ModbusM_TIMEOUT></Par_Gen>");
@@ -102,7 +95,8 @@ TEST_F(BusToolsDialogTest, NothingToServeAndAMissingPortAreSaid)
               "No enabled rule names a slave: there is nothing to serve.");
 
     writeFile(projectFile("ModbusM_SetAccess.xml"),
-              "<EtherNetIP_to_Modbus><Modbus_Read>" + row("4", "Holding Register", "10", "3", "0") +
+              "<EtherNetIP_to_Modbus><Modbus_Read>" +
+                  ruleXml("4", "Holding Register", "10", "3", "0") +
                   "</Modbus_Read><Modbus_Write/></EtherNetIP_to_Modbus>");
     editor().hide();
     editor().show();

@@ -6,6 +6,7 @@
 
 #include "ModbusTestSlave.h"
 #include "ProgramFixture.h"
+#include "RuleTables.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,16 +25,8 @@ namespace {
 
 using test::ModbusTestSlave;
 using test::ProgramFixture;
+using test::ruleXml;
 using test::writeFile;
-
-std::string row(const char* slave, const char* type, const char* address, const char* points,
-                const char* position, bool write = false)
-{
-    return std::string("<row Enable=\"Y\" Slave_ID=\"") + slave + "\" Type=\"" + type +
-           "\" Address=\"" + address + "\" NPoint=\"" + points + "\" PollTime=\"100\" " +
-           (write ? "OnChange=\"Y\" OnCMD=\"N\" " : "") + "MaxError=\"0\" Position=\"" + position +
-           "\" Bit=\"0\" Swap=\"N\" SwapWord=\"N\" Mnemonic=\"m\"/>";
-}
 
 class ProbeDialogTest : public ProgramFixture
 {
@@ -79,9 +72,9 @@ protected:
 
 TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
 {
-    writeRules(row("1", "Holding Register", "0", "1", "40") +
-               row("9", "Holding Register", "0", "1", "0") +
-               row("1", "Holding Register", "500", "1", "2"));
+    writeRules(ruleXml("1", "Holding Register", "0", "1", "40") +
+               ruleXml("9", "Holding Register", "0", "1", "0") +
+               ruleXml("1", "Holding Register", "500", "1", "2"));
     ProbeDialog& probe = openProbe();
     EXPECT_FALSE(probe.sendWrites()->isVisible());
     ASSERT_EQ(probe.results()->rowCount(), 3);
@@ -119,7 +112,7 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
 
 TEST_F(ProbeDialogTest, WritesGoOutOnlyAfterTheQuestionWithTheEditedValues)
 {
-    writeRules("", row("1", "Holding Register", "60", "2", "0", true), true);
+    writeRules("", ruleXml("1", "Holding Register", "60", "2", "0", true), true);
     ProbeDialog& probe = openProbe();
     ASSERT_TRUE(probe.sendWrites()->isVisible());
     EXPECT_EQ(cellText(probe, 0, 8), "0 0");
@@ -155,7 +148,7 @@ TEST_F(ProbeDialogTest, StopAndCloseEndThePassBeforeTheNextRule)
 {
     std::string rules;
     for (int i = 0; i < 6; ++i)
-        rules += row("9", "Holding Register", "0", "1", "0"); // nobody answers: 200 ms each
+        rules += ruleXml("9", "Holding Register", "0", "1", "0"); // nobody answers: 200 ms each
     writeRules(rules);
     ProbeDialog& probe = openProbe();
     QSignalSpy ended(&probe, &ProbeDialog::passEnded);
@@ -187,7 +180,7 @@ TEST_F(ProbeDialogTest, StopAndCloseEndThePassBeforeTheNextRule)
 
 TEST_F(ProbeDialogTest, APortThatCannotBeOpenedIsSaidInTheDialog)
 {
-    writeRules(row("1", "Holding Register", "0", "1", "0"));
+    writeRules(ruleXml("1", "Holding Register", "0", "1", "0"));
     ProbeDialog& probe = openProbe();
     probe.serialChoice()->setChecked(true);
     probe.portBox()->setCurrentText("/dev/ttyUSB-none-such");
