@@ -7,6 +7,7 @@
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
 #include "ReportCommand.h"
+#include "RunCommand.h"
 #include "ScanCommand.h"
 #include "SlavesCommand.h"
 #include "UpdateCommand.h"
@@ -275,6 +276,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return slaves(rest, out, err);
     if (arguments[0] == "scan")
         return scan(rest, out, err);
+    if (arguments[0] == "run")
+        return runConverter(rest, out, err, input, inputIsTerminal);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});
     return 2;
 }

@@ -5,6 +5,7 @@
 #include "base/FolderLock.h"
 #include "base/Paths.h"
 #include "bus/ModbusProbe.h"
+#include "bus/ProbeReport.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -119,6 +121,23 @@ inline std::optional<ProbeEndpoint> endpointOfOptions(const std::optional<std::s
     if (!parsed)
         err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
     return parsed;
+}
+
+// True when writes may go out: asked and confirmed, or nothing to write.
+inline bool confirmWrites(const WritePlan& plan, bool yes, std::ostream& err, std::istream& input,
+                          bool inputIsTerminal)
+{
+    if (plan.requests == 0 || yes)
+        return true;
+    if (!inputIsTerminal) {
+        err << "telvan-cli: --write asks before sending; standard input is not a terminal, so add "
+               "--yes to send without asking\n";
+        return false;
+    }
+    err << writeQuestionText(plan, builtInTexts()) << " [y/N] " << std::flush;
+    std::string answer;
+    std::getline(input, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
 }
 
 // JSON keeps its members in the order they are added.

@@ -15,7 +15,7 @@ struct Command
     std::string_view example;
 };
 
-constexpr std::array<Command, 15> kCommands = {{
+constexpr std::array<Command, 16> kCommands = {{
     {"build", "PROJECT_DIR",
      "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
      "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
@@ -101,6 +101,21 @@ constexpr std::array<Command, 15> kCommands = {{
      "is 50 ms unless given; Ctrl+C stops; nothing is ever written",
      "0 a slave answered; 1 none did; 2 usage, or a port that cannot be opened",
      "telvan-cli scan --port /dev/ttyUSB0 --ids 1-32"},
+    {"run",
+     "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT] | --simulated) [--seconds S]\n"
+     "[--dmx-in-file FILE] [--write [--yes]] [--command] [--json]",
+     "runs the configuration as the converter would: the rules of the device's table\n"
+     "polled at their poll times, one request at a time, the cyclic delay after each,\n"
+     "a rule blocked after Max Error failures in a row; read rules fill the data area\n"
+     "and DMX output channel c carries its byte c - 1 (the channel's default until a\n"
+     "rule fills it); for DMX input, FILE gives the channels received (a JSON array)\n"
+     "and write rules send them, only with --write after a question (--yes: without);\n"
+     "--command sends the On CMD rules once. --simulated serves the slaves the rules\n"
+     "address on this computer. A line (JSON with --json, with the 512 DMX channels)\n"
+     "every second, then a summary per rule; until Ctrl+C, SIGTERM or S seconds",
+     "0 stopped; 1 a rule never answered; 2 usage, a configuration that cannot be\n"
+     "built, or a line that cannot be opened",
+     "telvan-cli run \"Hall A\" --port /dev/ttyUSB0 --seconds 60"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"
      "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"

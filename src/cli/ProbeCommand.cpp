@@ -61,23 +61,6 @@ std::string milliseconds(std::int64_t microseconds)
     return text;
 }
 
-// True when writes may go out: asked and confirmed, or nothing to write.
-bool confirmWrites(const WritePlan& plan, bool yes, std::ostream& err, std::istream& input,
-                   bool inputIsTerminal)
-{
-    if (plan.requests == 0 || yes)
-        return true;
-    if (!inputIsTerminal) {
-        err << "telvan-cli: --write asks before sending; standard input is not a terminal, so add "
-               "--yes to send without asking\n";
-        return false;
-    }
-    err << writeQuestionText(plan, builtInTexts()) << " [y/N] " << std::flush;
-    std::string answer;
-    std::getline(input, answer);
-    return answer == "y" || answer == "Y" || answer == "yes";
-}
-
 } // namespace
 
 int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,

@@ -1,0 +1,219 @@
+#include "RunCommand.h"
+
+#include "CliSupport.h"
+#include "CommandHelp.h"
+#include "StopSignals.h"
+#include "base/FileIo.h"
+#include "base/Text.h"
+#include "bus/ConverterRun.h"
+#include "bus/ProbeWriteData.h"
+#include "bus/SlaveServer.h"
+#include "model/Configuration.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace telvan::cli {
+
+namespace {
+
+const std::string kRunUsage = usageLine("run");
+
+double milliseconds(double microseconds)
+{
+    return std::round(microseconds / 10.0) / 100.0;
+}
+
+std::string millisecondsText(double microseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", microseconds / 1000.0);
+    return text;
+}
+
+Json ruleJson(const ConverterRun& run, std::size_t index)
+{
+    const ProbeRule& rule = run.rules()[index];
+    const RunRuleStats& stats = run.stats()[index];
+    Json item = {{"slot", index},
+                 {"section", rule.write() ? access::kWriteSection : access::kReadSection},
+                 {"row", rule.row},
+                 {"requests", stats.requests},
+                 {"answers", stats.answers},
+                 {"timeouts", stats.timeouts},
+                 {"exceptions", stats.exceptions},
+                 {"bad_replies", stats.badReplies},
+                 {"blocked", stats.blocked},
+                 {"last_ms", milliseconds(static_cast<double>(stats.lastUs))},
+                 {"mean_ms", milliseconds(stats.meanUs())},
+                 {"max_ms", milliseconds(static_cast<double>(stats.maxUs))}};
+    if (run.converted(index))
+        item["note"] = "converted on the device, not modelled here";
+    return item;
+}
+
+Json runJson(const ConverterRun& run, std::int64_t seconds)
+{
+    Json rules = Json::array();
+    for (std::size_t index = 0; index < run.rules().size(); ++index)
+        rules.push_back(ruleJson(run, index));
+    const DmxChannels dmx = run.dmx();
+    return {{"time_s", seconds},
+            {"rules", rules},
+            {"pass_ms", milliseconds(static_cast<double>(run.passUs()))},
+            {"bus_load", std::round(run.busLoad() * 1000.0) / 1000.0},
+            {"dmx", std::vector<int>(dmx.begin(), dmx.end())}};
+}
+
+// "3 s: pass 12.3 ms, bus load 4 %: 57 requests, 57 answered, 0 timed out, 0 exceptions, 0 bad
+// replies, 0 rules blocked".
+std::string secondLine(const ConverterRun& run, std::int64_t seconds)
+{
+    RunRuleStats total;
+    int blocked = 0;
+    for (const RunRuleStats& stats : run.stats()) {
+        total.requests += stats.requests;
+        total.answers += stats.answers;
+        total.timeouts += stats.timeouts;
+        total.exceptions += stats.exceptions;
+        total.badReplies += stats.badReplies;
+        blocked += stats.blocked ? 1 : 0;
+    }
+    return std::to_string(seconds) + " s: pass " +
+           millisecondsText(static_cast<double>(run.passUs())) + ", bus load " +
+           std::to_string(std::lround(run.busLoad() * 100)) +
+           " %: " + std::to_string(total.requests) + " requests, " + std::to_string(total.answers) +
+           " answered, " + std::to_string(total.timeouts) + " timed out, " +
+           std::to_string(total.exceptions) + " exceptions, " + std::to_string(total.badReplies) +
+           " bad replies, " + std::to_string(blocked) + " rules blocked";
+}
+
+} // namespace
+
+int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,
+                 std::istream& input, bool inputIsTerminal)
+{
+    const bool json = takeFlag(arguments, "--json");
+    const bool write = takeFlag(arguments, "--write");
+    const bool yes = takeFlag(arguments, "--yes");
+    const bool command = takeFlag(arguments, "--command");
+    const bool simulated = takeFlag(arguments, "--simulated");
+    const std::optional<std::string> port = takeOption(arguments, "--port");
+    const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
+    const std::optional<std::string> seconds = takeOption(arguments, "--seconds");
+    const std::optional<std::string> dmxFile = takeOption(arguments, "--dmx-in-file");
+    const int lines = (port ? 1 : 0) + (tcp ? 1 : 0) + (simulated ? 1 : 0);
+    const std::optional<std::int32_t> runSeconds = seconds ? parseInteger(*seconds) : 0;
+    if (arguments.size() != 1 || lines != 1 || (port && port->empty()) || !runSeconds ||
+        *runSeconds < 0 || (dmxFile && dmxFile->empty())) {
+        err << kRunUsage;
+        return 2;
+    }
+    if (!isProjectFolder(arguments[0], err))
+        return 2;
+    const LoadedConfiguration loaded = loadConfiguration(pathFromUtf8(arguments[0]));
+    const Configuration& configuration = loaded.configuration;
+    if (!configuration.built()) {
+        err << "telvan-cli: the configuration cannot be built, so there is nothing to run: "
+            << describe(*configuration.buildProblem, builtInTexts()) << '\n';
+        return 2;
+    }
+    ConverterRun converter(configuration, write);
+    if (dmxFile) {
+        const FileBytes file = readRegularFile(pathFromUtf8(*dmxFile));
+        std::string why = file ? std::string() : file.reason;
+        const std::optional<DataBytes> channels =
+            file ? writeAreaFromJson(file.bytes, why) : std::nullopt;
+        if (!channels) {
+            err << "telvan-cli: " << *dmxFile << ": " << why << '\n';
+            return 2;
+        }
+        converter.receiveDmx(std::span(*channels).first(kDmxChannelSlots));
+    }
+    if (command)
+        converter.command();
+    if (write && !confirmWrites(writePlan(converter.rules()), yes, err, input, inputIsTerminal))
+        return 2;
+
+    std::unique_ptr<SlaveServer> slaves;
+    ProbeEndpoint endpoint;
+    if (simulated) {
+        PortOpenFailure failure;
+        slaves = SlaveServer::start(
+            SimulatedSlaves::fromConfiguration(configuration, {ValueSource::Kind::Counter, 0}),
+            {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+        if (!slaves) {
+            err << "telvan-cli: the simulated slaves cannot be served: " << failure.detail << '\n';
+            return 2;
+        }
+        endpoint = {.host = "127.0.0.1", .tcpPort = slaves->tcpPort()};
+    } else {
+        const std::optional<ProbeEndpoint> parsed = endpointOfOptions(port, tcp, err);
+        if (!parsed)
+            return 2;
+        endpoint = *parsed;
+    }
+    PortOpenFailure failure;
+    const std::unique_ptr<ModbusLink> link =
+        ModbusLink::open(endpoint, configuration.parameters, failure);
+    if (!link) {
+        err << "telvan-cli: " << portFailureText(failure, endpoint, builtInTexts()) << '\n';
+        return 2;
+    }
+    if (!json)
+        out << "running " << converter.rules().size() << " rules of "
+            << (configuration.used == AccessTableKind::Read ? access::kReadSection
+                                                            : access::kWriteSection)
+            << " over " << (simulated ? "the simulated slaves at " : "") << endpoint.text()
+            << ", DMX " << (configuration.dmxOutput ? "output" : "input") << " of "
+            << configuration.dmxChannels << " channels"
+            << (configuration.used == AccessTableKind::Write && !write
+                    ? "; write rules are shown, not sent (--write sends them)"
+                    : "")
+            << '\n'
+            << std::flush;
+
+    const StopSignals signals;
+    std::stop_source stop;
+    std::int64_t elapsed = 0;
+    converter.run(*link, stop.get_token(), [&] {
+        ++elapsed;
+        out << (json ? jsonText(runJson(converter, elapsed))
+                     : secondLine(converter, elapsed) + "\n")
+            << std::flush;
+        if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
+            stop.request_stop();
+    });
+
+    bool silentRule = false;
+    for (std::size_t index = 0; index < converter.rules().size(); ++index) {
+        const RunRuleStats& stats = converter.stats()[index];
+        silentRule = silentRule || (stats.requests > 0 && stats.answers == 0);
+    }
+    if (json) {
+        Json summary = runJson(converter, elapsed);
+        summary["event"] = "summary";
+        out << jsonText(summary);
+    } else {
+        for (std::size_t index = 0; index < converter.rules().size(); ++index) {
+            const ProbeRule& rule = converter.rules()[index];
+            const RunRuleStats& stats = converter.stats()[index];
+            out << "row " << rule.row << " (slave " << rule.slave << ", address " << rule.address
+                << "): " << stats.requests << " requests, " << stats.answers << " answered, "
+                << stats.timeouts << " timed out, " << stats.exceptions << " exceptions, "
+                << stats.badReplies << " bad replies";
+            if (stats.answers > 0)
+                out << "; last " << millisecondsText(static_cast<double>(stats.lastUs)) << ", mean "
+                    << millisecondsText(stats.meanUs()) << ", longest "
+                    << millisecondsText(static_cast<double>(stats.maxUs));
+            if (stats.blocked)
+                out << "; blocked after Max Error";
+            if (converter.converted(index))
+                out << "; converted on the device, not modelled here";
+            out << '\n';
+        }
+    }
+    return silentRule ? 1 : 0;
+}
+
+} // namespace telvan::cli

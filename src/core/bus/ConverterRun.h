@@ -1,0 +1,107 @@
+#pragma once
+// The configuration at work, as the converter runs it, with this computer as the converter:
+// the rules of the device's table (decoded from the images the builder makes), one request at a
+// time on the line, each rule polled at its poll time, the data area filling, and the DMX
+// channels that come out of it (DMX output) or go into it (DMX input).
+//
+// - A rule is due when its poll time has passed since its last request began; due rules go in
+//   table order; after each request, answered or not, the master waits the cyclic delay.
+// - Read rules place their answers in the 1,500-byte area as the probe does. A Write rule with
+//   poll time 0 is sent only on change (On Change: a byte of its span changed since it was last
+//   sent, and once at the start) or on command (On CMD).
+// - Max Error: after that many failed requests in a row a rule is blocked and not polled again
+//   in this run; 0 never blocks.
+// - DMX output: channel c carries byte c - 1 of the area; until a rule has filled that byte, the
+//   channel's default. DMX input: byte c - 1 of the area holds channel c as received; with no
+//   DMX received, every channel holds its default.
+#include "bus/ModbusProbe.h"
+
+#include <array>
+#include <bitset>
+#include <chrono>
+#include <functional>
+#include <stop_token>
+#include <vector>
+
+namespace telvan {
+
+struct RunRuleStats
+{
+    int requests = 0;
+    int answers = 0;
+    int timeouts = 0;
+    int exceptions = 0;
+    int badReplies = 0;
+    int failedInARow = 0;
+    bool blocked = false;
+    std::int64_t lastUs = 0;
+    std::int64_t totalUs = 0;
+    std::int64_t maxUs = 0;
+
+    double meanUs() const { return answers == 0 ? 0.0 : static_cast<double>(totalUs) / answers; }
+};
+
+using DmxChannels = std::array<std::uint8_t, kDmxChannelSlots>;
+
+class ConverterRun
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // Write rules go out only when `sendWrites`; otherwise they are shown and never sent.
+    ConverterRun(const Configuration& configuration, bool sendWrites);
+
+    // Runs until the stop, calling `everySecond` about once a second between requests.
+    void run(ModbusLink& link, std::stop_token stop, const std::function<void()>& everySecond);
+
+    // The DMX input: channels as received (the first ones, as many as given). Called before
+    // `run` or from within `everySecond`, on the thread that runs.
+    void receiveDmx(std::span<const std::uint8_t> channels);
+    // Every On CMD rule is due once; as `receiveDmx`, on the thread that runs.
+    void command();
+
+    const std::vector<ProbeRule>& rules() const { return rules_; }
+    const std::vector<RunRuleStats>& stats() const { return stats_; }
+    // The channels the converter puts out (DMX output) or holds (DMX input).
+    DmxChannels dmx() const;
+    const DataBytes& area() const { return area_; }
+    bool dmxOutput() const { return dmxOutput_; }
+    // The time the first pass took: from the start until every rule that runs had its first
+    // request, beside the timing model's one pass; 0 until then.
+    std::int64_t passUs() const { return passUs_; }
+    // The share of the time since the start that requests took, from 0 to 1.
+    double busLoad() const;
+    // Whether rule `index` carries a conversion the device makes (a data format or an operation):
+    // its bytes are placed as read.
+    bool converted(std::size_t index) const { return converted_[index]; }
+
+private:
+    // The index of the first due rule in table order, or the time the next one falls due.
+    std::optional<std::size_t> dueRule(Clock::time_point now, Clock::time_point& next) const;
+    void send(ModbusLink& link, std::size_t index, std::stop_token stop);
+    bool sleepUntil(Clock::time_point until, std::stop_token stop) const;
+
+    std::vector<ProbeRule> rules_;
+    std::vector<std::uint32_t> pollMs_;
+    std::vector<std::uint32_t> maxError_;
+    std::vector<bool> onChange_;
+    std::vector<bool> onCommand_;
+    std::vector<bool> converted_;
+    std::vector<RunRuleStats> stats_;
+    std::vector<std::optional<Clock::time_point>> lastStart_;
+    std::vector<std::vector<std::uint16_t>> lastSent_;
+    std::vector<bool> inPass_;
+    bool sendWrites_;
+    bool dmxOutput_;
+    std::uint16_t channels_;
+    std::chrono::milliseconds cyclicDelay_;
+    DmxChannels defaults_{};
+    DataBytes area_{};
+    std::bitset<kDataAreaBytes> filled_;
+    std::vector<bool> commandDue_;
+    Clock::time_point started_;
+    std::int64_t passUs_ = 0;
+    std::int64_t busyUs_ = 0;
+};
+
+} // namespace telvan

@@ -1,0 +1,137 @@
+// The configuration run as the converter would run it, against the simulated slaves over Modbus
+// TCP on 127.0.0.1: DMX output from the slaves' registers, DMX input into them, Max Error, On
+// Change and On CMD.
+#include "bus/ConverterRun.h"
+#include "bus/SlaveServer.h"
+
+#include "RuleTables.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace telvan {
+namespace {
+
+using test::RuleCells;
+
+struct Bench
+{
+    Bench(Configuration built, SlaveFaults faults = {}, ValueSource values = {})
+        : configuration(std::move(built))
+    {
+        SimulatedSlaves slaves = SimulatedSlaves::fromConfiguration(configuration, values);
+        slaves.setFaults(std::move(faults));
+        PortOpenFailure failure;
+        server = SlaveServer::start(std::move(slaves), {.tcpHost = "127.0.0.1", .tcpPort = 0}, {},
+                                    failure);
+        EXPECT_TRUE(server) << failure.detail;
+        link = ModbusLink::open({.host = "127.0.0.1", .tcpPort = server->tcpPort()},
+                                configuration.parameters, failure);
+        EXPECT_TRUE(link) << failure.detail;
+    }
+    // Runs `converter` for about `ms` milliseconds.
+    void run(ConverterRun& converter, int ms)
+    {
+        std::stop_source stop;
+        std::jthread timer([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            stop.request_stop();
+        });
+        converter.run(*link, stop.get_token(), {});
+    }
+
+    Configuration configuration;
+    std::unique_ptr<SlaveServer> server;
+    std::unique_ptr<ModbusLink> link;
+};
+
+CommParameters fastLine(int dmxDirection)
+{
+    CommParameters parameters;
+    parameters.dmxDirection = dmxDirection;
+    parameters.dmxChannels = "16";
+    parameters.timeout = "100";
+    parameters.cyclicDelay = "0";
+    return parameters;
+}
+
+void setCells(CellTable& table, AccessTableKind kind, int row, const char* attribute,
+              const char* text)
+{
+    table.set(accessColumnOf(kind, attribute), row, text);
+}
+
+TEST(ConverterRunTest, DmxOutputCarriesTheReadRegistersAndDefaultsElsewhere)
+{
+    AccessTables tables = blankAccessTables();
+    tables.read =
+        test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "2", "4"},
+                                                {"2", "Holding Register", "0", "1", "8"}});
+    setCells(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
+    setCells(tables.read, AccessTableKind::Read, 2, access::kPollTime, "20");
+    setCells(tables.read, AccessTableKind::Read, 2, access::kMaxError, "3");
+    std::vector<DmxChannelRow> dmx(512, {"7", ""});
+    Bench bench(configurationOf(fastLine(1), std::move(tables), dmx),
+                {.silent = {2}, .exceptions = {}},
+                *valueSourceOf("fixed:4660")); // 0x1234
+    ConverterRun converter(bench.configuration, false);
+    ASSERT_TRUE(converter.dmxOutput());
+    bench.run(converter, 900);
+
+    const DmxChannels out = converter.dmx();
+    EXPECT_EQ(out[4], 0x12); // channel 5: byte 4, the register's high byte first
+    EXPECT_EQ(out[5], 0x34);
+    EXPECT_EQ(out[7], 0x34);
+    EXPECT_EQ(out[0], 7);  // no rule fills byte 0: the channel's default
+    EXPECT_EQ(out[8], 7);  // slave 2 never answers
+    EXPECT_EQ(out[16], 0); // past the channel count
+    const RunRuleStats& polled = converter.stats()[0];
+    EXPECT_GE(polled.answers, 10); // every 50 ms for 0.9 s
+    EXPECT_LE(polled.answers, 19);
+    const RunRuleStats& silent = converter.stats()[1];
+    EXPECT_TRUE(silent.blocked);
+    EXPECT_EQ(silent.requests, 3); // blocked after Max Error, never polled again
+    EXPECT_EQ(silent.timeouts, 3);
+    EXPECT_GT(converter.passUs(), 0);
+}
+
+TEST(ConverterRunTest, DmxInputReachesTheSlaveOnChangeAndOnCommand)
+{
+    AccessTables tables = blankAccessTables();
+    tables.write =
+        test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"},
+                                                 {"3", "Holding Register", "6", "1", "2"}});
+    setCells(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
+    setCells(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
+    setCells(tables.write, AccessTableKind::Write, 2, access::kPollTime, "0");
+    setCells(tables.write, AccessTableKind::Write, 2, access::kOnCommand, "Y");
+    std::vector<DmxChannelRow> dmx(512, {"9", ""});
+    Bench bench(configurationOf(fastLine(0), std::move(tables), dmx));
+
+    // Read-only unless asked: nothing goes out.
+    ConverterRun shown(bench.configuration, false);
+    bench.run(shown, 150);
+    EXPECT_EQ(shown.stats()[0].requests, 0);
+    EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 5), 0);
+
+    ConverterRun converter(bench.configuration, true);
+    ASSERT_FALSE(converter.dmxOutput());
+    EXPECT_EQ(converter.dmx()[0], 9); // nothing received: the defaults
+    const std::uint8_t levels[] = {0x12, 0x34, 0xAB, 0xCD};
+    converter.receiveDmx(levels);
+    bench.run(converter, 200);
+    EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 5), 0x1234);
+    EXPECT_EQ(converter.stats()[0].requests, 1); // once for the change, not again
+    EXPECT_EQ(converter.stats()[1].requests, 0); // On CMD waits for the command
+    EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 6), 0);
+
+    converter.command();
+    bench.run(converter, 200);
+    EXPECT_EQ(converter.stats()[1].requests, 1);
+    EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 6), 0xABCD);
+    EXPECT_EQ(converter.stats()[0].requests, 1);
+}
+
+} // namespace
+} // namespace telvan
