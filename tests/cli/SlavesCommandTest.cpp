@@ -2,6 +2,7 @@
 // the real probe and the real server on 127.0.0.1.
 #include "CliRun.h"
 
+#include "RuleTables.h"
 #include "TempDir.h"
 #include "bus/SlaveServer.h"
 
@@ -137,6 +138,62 @@ TEST(SlavesCommandTest, ScanListsTheSlavesThatAnswer)
     const test::CliRun none = run({"scan", "--tcp", where, "--ids", "4-6", "--timeout", "30"});
     EXPECT_EQ(none.code, 1);
     EXPECT_NE(none.out.find("0 slaves answered"), std::string::npos) << none.out;
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST(RunCommandTest, RunsTheGoldenProjectAgainstTheSimulatedSlaves)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    const test::CliRun ran =
+        run({"run", project.string(), "--simulated", "--seconds", "2", "--json"});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    std::vector<Json> lines;
+    std::istringstream text(ran.out);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(Json::parse(line));
+    ASSERT_EQ(lines.size(), 3u); // two seconds, then the summary
+    EXPECT_EQ(lines[0]["time_s"], 1);
+    EXPECT_EQ(lines[2]["event"], "summary");
+    EXPECT_EQ(lines[2]["dmx"].size(), 512u);
+    for (const Json& rule : lines[2]["rules"]) {
+        EXPECT_EQ(rule["section"], "Modbus_Read");
+        EXPECT_GT(rule["answers"], 0) << rule.dump();
+        EXPECT_EQ(rule["timeouts"], 0);
+    }
+}
+
+TEST(RunCommandTest, ARuleThatNeverAnswersAndWhatCannotRun)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    // A line whose only slave is 9, which no rule of the project names: nothing answers.
+    AccessTables onlyNine{
+        test::ruleTable(AccessTableKind::Read, {{"9", "Holding Register", "0", "1", "0"}}),
+        blankAccessTable(AccessTableKind::Write)};
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> other = SlaveServer::start(
+        SimulatedSlaves::fromConfiguration(configurationOf({}, std::move(onlyNine), {})),
+        {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+    ASSERT_TRUE(other) << failure.detail;
+    const test::CliRun silent =
+        run({"run", project.string(), "--tcp", other->where(), "--seconds", "1"});
+    EXPECT_EQ(silent.code, 1) << silent.out << silent.err;
+    EXPECT_NE(silent.out.find("0 answered"), std::string::npos) << silent.out;
+
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"run", project.string()},
+          {"run", project.string(), "--simulated", "--tcp", "127.0.0.1:1"},
+          {"run", project.string(), "--port", "/dev/ttyDOESNOTEXIST"},
+          {"run", project.string(), "--simulated", "--dmx-in-file", "/nonexistent.json"}}) {
+        const test::CliRun refused = run(arguments);
+        EXPECT_EQ(refused.code, 2) << arguments.back() << refused.err;
+    }
 }
 
 } // namespace
