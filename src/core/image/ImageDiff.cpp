@@ -63,9 +63,29 @@ bool isUsed(std::span<const std::uint8_t> record)
 
 } // namespace
 
+namespace {
+
+// `image` cut or filled with zeros to `size` bytes, or the image itself when it has that size.
+std::span<const std::uint8_t> sized(std::span<const std::uint8_t> image, std::size_t size,
+                                    std::vector<std::uint8_t>& copy)
+{
+    if (image.size() == size)
+        return image;
+    copy.assign(size, 0);
+    std::copy_n(image.begin(), std::min(size, image.size()), copy.begin());
+    return copy;
+}
+
+} // namespace
+
 ImageDiff diffImages(std::span<const std::uint8_t> oldBank1, std::span<const std::uint8_t> oldBank2,
                      std::span<const std::uint8_t> newBank1, std::span<const std::uint8_t> newBank2)
 {
+    std::vector<std::uint8_t> copies[4];
+    oldBank1 = sized(oldBank1, kParameterBlockSize, copies[0]);
+    oldBank2 = sized(oldBank2, kBank2Size, copies[1]);
+    newBank1 = sized(newBank1, kParameterBlockSize, copies[2]);
+    newBank2 = sized(newBank2, kBank2Size, copies[3]);
     ImageDiff diff;
     const Bank1Report before = inspectBank1(oldBank1);
     const Bank1Report after = inspectBank1(newBank1);

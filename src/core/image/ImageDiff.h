@@ -57,7 +57,8 @@ struct ImageDiff
     }
 };
 
-// The images must have their full sizes (2048 bytes; 512 + 1024 x 32 bytes).
+// Images of their full sizes (2048 bytes; 512 + 1024 x 32 bytes), as the readers of image sets
+// make sure; an image of another size is compared as if cut or filled with zeros to its size.
 ImageDiff diffImages(std::span<const std::uint8_t> oldBank1, std::span<const std::uint8_t> oldBank2,
                      std::span<const std::uint8_t> newBank1,
                      std::span<const std::uint8_t> newBank2);

@@ -128,3 +128,25 @@ TEST(ImageDiffTest, ReservedBytesAreListedByOffset)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Found by fuzzing: an image shorter than its size was read past its end. The readers of image
+// sets refuse such files; the diff itself compares them as if filled with zeros.
+TEST(ImageDiffTest, ImagesOfAnotherSizeAreComparedAsIfFilledWithZeros)
+{
+    const std::vector<std::uint8_t> empty;
+    const std::vector<std::uint8_t> zeros1(kParameterBlockSize, 0), zeros2(kBank2Size, 0);
+    EXPECT_TRUE(diffImages(empty, empty, zeros1, zeros2).empty());
+    std::vector<std::uint8_t> longer2 = zeros2;
+    longer2.push_back(0xFF); // a byte past the image: not part of it
+    longer2[kDmxChannelSlots - 1] = 9;
+    const ImageDiff diff = diffImages(zeros1, std::vector<std::uint8_t>(600, 0), zeros1, longer2);
+    ASSERT_EQ(diff.dmx.size(), 1u);
+    EXPECT_EQ(diff.dmx[0].channel, 512);
+    EXPECT_TRUE(diff.rules.empty());
+}
+
+} // namespace
+} // namespace telvan
