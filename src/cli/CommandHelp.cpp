@@ -103,16 +103,19 @@ constexpr std::array<Command, 16> kCommands = {{
      "telvan-cli scan --port /dev/ttyUSB0 --ids 1-32"},
     {"run",
      "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT] | --simulated) [--seconds S]\n"
-     "[--dmx-in-file FILE] [--write [--yes]] [--command] [--json]",
+     "[--dmx-in sacn:UNIVERSE | --dmx-in-file FILE] [--dmx-out sacn:UNIVERSE[@HOST]]\n"
+     "[--write [--yes]] [--command] [--json]",
      "runs the configuration as the converter would: the rules of the device's table\n"
      "polled at their poll times, one request at a time, the cyclic delay after each,\n"
      "a rule blocked after Max Error failures in a row; read rules fill the data area\n"
      "and DMX output channel c carries its byte c - 1 (the channel's default until a\n"
-     "rule fills it); for DMX input, FILE gives the channels received (a JSON array)\n"
-     "and write rules send them, only with --write after a question (--yes: without);\n"
-     "--command sends the On CMD rules once. --simulated serves the slaves the rules\n"
-     "address on this computer. A line (JSON with --json, with the 512 DMX channels)\n"
-     "every second, then a summary per rule; until Ctrl+C, SIGTERM or S seconds",
+     "rule fills it), sent over sACN with --dmx-out (multicast, or to HOST); for DMX\n"
+     "input, the channels come over sACN (--dmx-in; none for 2.5 s: the defaults) or\n"
+     "from FILE (a JSON array), and write rules send them, only with --write after a\n"
+     "question (--yes: without); --command sends the On CMD rules once. --simulated\n"
+     "serves the slaves the rules address on this computer. A line (JSON with --json,\n"
+     "with the 512 DMX channels) every second, then a summary per rule; until Ctrl+C,\n"
+     "SIGTERM or S seconds",
      "0 stopped; 1 a rule never answered; 2 usage, a configuration that cannot be\n"
      "built, or a line that cannot be opened",
      "telvan-cli run \"Hall A\" --port /dev/ttyUSB0 --seconds 60"},

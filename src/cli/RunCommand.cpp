@@ -8,6 +8,7 @@
 #include "bus/ConverterRun.h"
 #include "bus/ProbeWriteData.h"
 #include "bus/SlaveServer.h"
+#include "dmx/SacnSocket.h"
 #include "model/Configuration.h"
 
 #include <cmath>
@@ -88,6 +89,45 @@ std::string secondLine(const ConverterRun& run, std::int64_t seconds)
            " bad replies, " + std::to_string(blocked) + " rules blocked";
 }
 
+// "sacn:UNIVERSE", then for an output "@HOST", then ":PORT" (a test rig's; 5568 unless given).
+struct SacnOption
+{
+    std::uint16_t universe = 1;
+    std::string host;
+    std::uint16_t port = 0;
+};
+
+std::optional<SacnOption> sacnOption(const std::string& text, bool output)
+{
+    if (!text.starts_with("sacn:"))
+        return std::nullopt;
+    std::string rest = text.substr(5);
+    SacnOption option;
+    const std::size_t colon = rest.rfind(':');
+    if (colon != std::string::npos && (output ? rest.find('@') < colon : true)) {
+        const std::optional<std::int32_t> port = parseInteger(rest.substr(colon + 1));
+        if (!port || *port < 1 || *port > 65535)
+            return std::nullopt;
+        option.port = static_cast<std::uint16_t>(*port);
+        rest.resize(colon);
+    }
+    const std::size_t at = rest.find('@');
+    if (at != std::string::npos) {
+        if (!output || at + 1 == rest.size())
+            return std::nullopt;
+        option.host = rest.substr(at + 1);
+        rest.resize(at);
+    }
+    const std::optional<std::int32_t> universe = parseInteger(rest);
+    if (!universe || *universe < e131::kFirstUniverse || *universe > e131::kLastUniverse)
+        return std::nullopt;
+    option.universe = static_cast<std::uint16_t>(*universe);
+    return option;
+}
+
+// Without sACN for this long the converter takes the DMX input as lost (E1.31's data loss time).
+constexpr auto kDmxLossTime = std::chrono::milliseconds(2500);
+
 } // namespace
 
 int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,
@@ -102,6 +142,16 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
     const std::optional<std::string> seconds = takeOption(arguments, "--seconds");
     const std::optional<std::string> dmxFile = takeOption(arguments, "--dmx-in-file");
+    const std::optional<std::string> dmxIn = takeOption(arguments, "--dmx-in");
+    const std::optional<std::string> dmxOut = takeOption(arguments, "--dmx-out");
+    const std::optional<SacnOption> sacnIn = dmxIn ? sacnOption(*dmxIn, false) : std::nullopt;
+    const std::optional<SacnOption> sacnOut = dmxOut ? sacnOption(*dmxOut, true) : std::nullopt;
+    if ((dmxIn && !sacnIn) || (dmxOut && !sacnOut) || (dmxIn && dmxFile)) {
+        err << "telvan-cli: --dmx-in takes sacn:UNIVERSE, --dmx-out sacn:UNIVERSE or "
+               "sacn:UNIVERSE@HOST, with a universe from 1 to 63999\n"
+            << kRunUsage;
+        return 2;
+    }
     const int lines = (port ? 1 : 0) + (tcp ? 1 : 0) + (simulated ? 1 : 0);
     const std::optional<std::int32_t> runSeconds = seconds ? parseInteger(*seconds) : 0;
     if (arguments.size() != 1 || lines != 1 || (port && port->empty()) || !runSeconds ||
@@ -116,6 +166,26 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     if (!configuration.built()) {
         err << "telvan-cli: the configuration cannot be built, so there is nothing to run: "
             << describe(*configuration.buildProblem, builtInTexts()) << '\n';
+        return 2;
+    }
+    if ((sacnIn || dmxFile) && configuration.dmxOutput) {
+        err << "telvan-cli: the configuration's DMX is an output: --dmx-out sends it\n";
+        return 2;
+    }
+    if (sacnOut && !configuration.dmxOutput) {
+        err << "telvan-cli: the configuration's DMX is an input: --dmx-in receives it\n";
+        return 2;
+    }
+    std::unique_ptr<SacnReceiver> receiver;
+    std::unique_ptr<SacnSender> sender;
+    std::string sacnFailure;
+    if (sacnIn && !(receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
+        err << "telvan-cli: sACN cannot be received: " << sacnFailure << '\n';
+        return 2;
+    }
+    if (sacnOut && !(sender = SacnSender::open(sacnOut->universe, sacnOut->host, sacnOut->port,
+                                               sacnFailure))) {
+        err << "telvan-cli: sACN cannot be sent: " << sacnFailure << '\n';
         return 2;
     }
     ConverterRun converter(configuration, write);
@@ -176,14 +246,43 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const StopSignals signals;
     std::stop_source stop;
     std::int64_t elapsed = 0;
-    converter.run(*link, stop.get_token(), [&] {
-        ++elapsed;
-        out << (json ? jsonText(runJson(converter, elapsed))
-                     : secondLine(converter, elapsed) + "\n")
-            << std::flush;
-        if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
-            stop.request_stop();
-    });
+    using Clock = std::chrono::steady_clock;
+    std::optional<Clock::time_point> lastReceived;
+    DmxChannels lastSent{};
+    Clock::time_point sentAt{};
+    const auto exchangeDmx = [&] {
+        const Clock::time_point now = Clock::now();
+        if (receiver) {
+            if (const std::optional<std::vector<std::uint8_t>> levels = receiver->latest()) {
+                converter.receiveDmx(*levels);
+                lastReceived = now;
+            } else if (lastReceived && now - *lastReceived > kDmxLossTime) {
+                converter.loseDmx();
+                lastReceived.reset();
+            }
+        }
+        if (sender) {
+            // On every change, at most every 23 ms (DMX's own refresh), and every second anyway.
+            const DmxChannels levels = converter.dmx();
+            if (now - sentAt >= std::chrono::seconds(1) ||
+                (levels != lastSent && now - sentAt >= std::chrono::milliseconds(23))) {
+                sender->send(levels);
+                lastSent = levels;
+                sentAt = now;
+            }
+        }
+    };
+    converter.run(
+        *link, stop.get_token(),
+        [&] {
+            ++elapsed;
+            out << (json ? jsonText(runJson(converter, elapsed))
+                         : secondLine(converter, elapsed) + "\n")
+                << std::flush;
+            if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
+                stop.request_stop();
+        },
+        receiver || sender ? std::function<void()>(exchangeDmx) : std::function<void()>());
 
     bool silentRule = false;
     for (std::size_t index = 0; index < converter.rules().size(); ++index) {

@@ -5,6 +5,7 @@
 #include "RuleTables.h"
 #include "TempDir.h"
 #include "bus/SlaveServer.h"
+#include "dmx/SacnSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
+#include <thread>
 
 namespace telvan {
 namespace {
@@ -194,6 +196,87 @@ TEST(RunCommandTest, ARuleThatNeverAnswersAndWhatCannotRun)
         const test::CliRun refused = run(arguments);
         EXPECT_EQ(refused.code, 2) << arguments.back() << refused.err;
     }
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+std::vector<Json> jsonLines(const std::string& out)
+{
+    std::vector<Json> lines;
+    std::istringstream text(out);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(Json::parse(line));
+    return lines;
+}
+
+// A free UDP port of this computer, for a receiver that a command opens next.
+std::uint16_t freeUdpPort()
+{
+    std::string failure;
+    return SacnReceiver::open(1, 0, failure)->port();
+}
+
+TEST(RunCommandTest, DmxOutputGoesOutOverSacn)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    std::string failure;
+    const std::unique_ptr<SacnReceiver> desk = SacnReceiver::open(7, 0, failure);
+    ASSERT_TRUE(desk) << failure;
+    const test::CliRun ran =
+        run({"run", project.string(), "--simulated", "--seconds", "1", "--json", "--dmx-out",
+             "sacn:7@127.0.0.1:" + std::to_string(desk->port())});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::vector<Json> lines = jsonLines(ran.out);
+    const std::optional<std::vector<std::uint8_t>> received = desk->latest();
+    ASSERT_TRUE(received);
+    ASSERT_EQ(received->size(), 512u);
+    const Json& dmx = lines.back()["dmx"];
+    for (std::size_t channel = 0; channel < 512; ++channel)
+        EXPECT_EQ((*received)[channel], dmx[channel].get<int>()) << channel + 1;
+    EXPECT_EQ((*received)[0], 0); // channel 1: the first byte the read rules fill
+}
+
+TEST(RunCommandTest, DmxInputOverSacnReachesTheSlavesAndItsLossBringsBackTheDefaults)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    std::string parGen = test::readFile(project / "ParGen.xml");
+    parGen.replace(parGen.find("<DMX_DMX>1"), 10, "<DMX_DMX>0");
+    test::writeFile(project / "ParGen.xml", parGen);
+    const std::uint16_t port = freeUdpPort();
+    std::string failure;
+    const std::unique_ptr<SacnSender> desk = SacnSender::open(2, "127.0.0.1", port, failure);
+    ASSERT_TRUE(desk) << failure;
+    std::jthread fader([&] {
+        std::vector<std::uint8_t> levels(512, 0);
+        levels[0] = 0x12;
+        levels[1] = 0x34;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+        while (std::chrono::steady_clock::now() < end) {
+            desk->send(levels);
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+    });
+    const test::CliRun ran =
+        run({"run", project.string(), "--simulated", "--seconds", "5", "--json", "--write", "--yes",
+             "--dmx-in", "sacn:2:" + std::to_string(port)});
+    ASSERT_EQ(ran.code, 0) << ran.err;
+    const std::vector<Json> lines = jsonLines(ran.out);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0]["dmx"][0], 0x12); // as the desk sends
+    EXPECT_EQ(lines[0]["dmx"][1], 0x34);
+    const Json& last = lines.back();
+    EXPECT_EQ(last["dmx"][0], 255); // no DMX for 2.5 s: the defaults again
+    EXPECT_EQ(last["dmx"][1], 128);
+    const Json& rule = last["rules"][0];
+    EXPECT_EQ(rule["section"], "Modbus_Write");
+    EXPECT_GE(rule["answers"], 2); // the desk's levels, then the defaults again
+    EXPECT_EQ(rule["timeouts"], 0);
 }
 
 } // namespace

@@ -36,6 +36,12 @@ void ConverterRun::receiveDmx(std::span<const std::uint8_t> channels)
     std::copy_n(channels.begin(), count, area_.begin());
 }
 
+void ConverterRun::loseDmx()
+{
+    if (!dmxOutput_)
+        std::copy(defaults_.begin(), defaults_.end(), area_.begin());
+}
+
 void ConverterRun::command()
 {
     for (std::size_t index = 0; index < rules_.size(); ++index)
@@ -140,7 +146,8 @@ void ConverterRun::send(ModbusLink& link, std::size_t index, std::stop_token sto
 }
 
 void ConverterRun::run(ModbusLink& link, std::stop_token stop,
-                       const std::function<void()>& everySecond)
+                       const std::function<void()>& everySecond,
+                       const std::function<void()>& everyStep)
 {
     started_ = Clock::now();
     Clock::time_point nextSecond = started_ + std::chrono::seconds(1);
@@ -151,10 +158,14 @@ void ConverterRun::run(ModbusLink& link, std::stop_token stop,
             if (everySecond)
                 everySecond();
         }
+        if (everyStep)
+            everyStep();
         Clock::time_point next;
         const std::optional<std::size_t> due = dueRule(now, next);
         if (!due) {
-            sleepUntil(std::min(next, nextSecond), stop);
+            const Clock::time_point wake = std::min(next, nextSecond);
+            sleepUntil(everyStep ? std::min(wake, now + std::chrono::milliseconds(20)) : wake,
+                       stop);
             continue;
         }
         send(link, *due, stop);

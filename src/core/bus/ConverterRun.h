@@ -51,12 +51,17 @@ public:
     // Write rules go out only when `sendWrites`; otherwise they are shown and never sent.
     ConverterRun(const Configuration& configuration, bool sendWrites);
 
-    // Runs until the stop, calling `everySecond` about once a second between requests.
-    void run(ModbusLink& link, std::stop_token stop, const std::function<void()>& everySecond);
+    // Runs until the stop, calling `everySecond` about once a second between requests, and
+    // `everyStep` between requests and at least every 20 ms while no rule is due (where the DMX
+    // of the network is taken in and put out).
+    void run(ModbusLink& link, std::stop_token stop, const std::function<void()>& everySecond,
+             const std::function<void()>& everyStep = {});
 
     // The DMX input: channels as received (the first ones, as many as given). Called before
     // `run` or from within `everySecond`, on the thread that runs.
     void receiveDmx(std::span<const std::uint8_t> channels);
+    // No DMX received for too long: every channel holds its default again.
+    void loseDmx();
     // Every On CMD rule is due once; as `receiveDmx`, on the thread that runs.
     void command();
 
