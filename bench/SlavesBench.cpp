@@ -1,7 +1,8 @@
-// Requests served per second over Modbus TCP on 127.0.0.1: the simulated slaves of 100 rules
-// (slaves 1 to 100, 125 holding registers each) beside libmodbus' own server loop answering the
-// same requests from one mapping, the floor on this machine. One master reads 125 registers
-// from each slave in turn.
+// The bus tools' figures. Requests served per second over Modbus TCP on 127.0.0.1: the simulated
+// slaves of 100 rules (slaves 1 to 100, 125 holding registers each) beside libmodbus' own server
+// loop answering the same requests from one mapping, the floor on this machine. One master reads
+// 125 registers from each slave in turn.
+#include "bus/ConverterRun.h"
 #include "bus/SlaveServer.h"
 
 #include <benchmark/benchmark.h>
@@ -107,6 +108,64 @@ void BM_LibmodbusServerLoopOverTcp(benchmark::State& state)
     modbus_free(context);
 }
 BENCHMARK(BM_LibmodbusServerLoopOverTcp)->UseRealTime();
+
+} // namespace
+
+namespace {
+
+// The run's own CPU time (its thread's, the slaves served on another) while 512 rules, a full
+// table, are polled at 100 requests a second in all: each every 5.12 s, one request every 10 ms.
+void BM_RunSchedulerAt512Rules(benchmark::State& state)
+{
+    AccessTables tables = blankAccessTables();
+    for (int row = 1; row <= 512; ++row) {
+        const auto set = [&](const char* attribute, const std::string& text) {
+            tables.read.set(accessColumnOf(AccessTableKind::Read, attribute), row, text);
+        };
+        set(access::kSlaveId, std::to_string(row % 100 + 1));
+        set(access::kType, "Holding Register");
+        set(access::kAddress, std::to_string(row));
+        set(access::kNPoint, "1");
+        set(access::kPollTime, "5120");
+        set(access::kMaxError, "0");
+        set(access::kPosition, std::to_string(row * 2 % 1500));
+        set(access::kBit, "0");
+    }
+    const CommParameters parameters{.cyclicDelay = "0"};
+    const Configuration configuration = configurationOf(parameters, std::move(tables), {});
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> server =
+        SlaveServer::start(SimulatedSlaves::fromConfiguration(configuration),
+                           {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+    std::unique_ptr<ModbusLink> link =
+        server ? ModbusLink::open({.host = "127.0.0.1", .tcpPort = server->tcpPort()}, parameters,
+                                  failure)
+               : nullptr;
+    if (!link) {
+        state.SkipWithError("cannot serve or connect");
+        return;
+    }
+    for (auto _ : state) {
+        ConverterRun run(configuration, false);
+        std::stop_source stop;
+        int seconds = 0;
+        timespec before{}, after{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+        run.run(*link, stop.get_token(), [&] {
+            if (++seconds == 5)
+                stop.request_stop();
+        });
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+        const double cpu = static_cast<double>(after.tv_sec - before.tv_sec) +
+                           static_cast<double>(after.tv_nsec - before.tv_nsec) / 1e9;
+        int requests = 0;
+        for (const RunRuleStats& stats : run.stats())
+            requests += stats.requests;
+        state.counters["cpu_share_of_one_core"] = cpu / 5.0;
+        state.counters["requests_per_second"] = requests / 5.0;
+    }
+}
+BENCHMARK(BM_RunSchedulerAt512Rules)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
