@@ -69,7 +69,7 @@ std::vector<std::uint8_t> encode(const DataPacket& packet)
                 name.begin());
     bytes.insert(bytes.end(), name.begin(), name.end());
     bytes.push_back(packet.priority);
-    put16(bytes, 0); // synchronization address: none
+    put16(bytes, packet.syncAddress);
     bytes.push_back(packet.sequence);
     bytes.push_back(packet.options);
     put16(bytes, packet.universe);
@@ -108,6 +108,7 @@ std::optional<DataPacket> decode(std::span<const std::uint8_t> bytes)
     const auto name = bytes.subspan(44, 64);
     packet.sourceName.assign(name.begin(), std::find(name.begin(), name.end(), 0));
     packet.priority = bytes[108];
+    packet.syncAddress = get16(bytes, 109);
     packet.sequence = bytes[111];
     packet.options = bytes[112];
     packet.universe = get16(bytes, 113);

@@ -21,6 +21,7 @@ struct DataPacket
     std::array<std::uint8_t, 16> cid{};
     std::string sourceName;
     std::uint8_t priority = 100;
+    std::uint16_t syncAddress = 0; // 0: not synchronized
     std::uint8_t sequence = 0;
     std::uint8_t options = 0; // bit 6: stream terminated, bit 5: preview data
     std::uint16_t universe = 1;
