@@ -11,11 +11,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace telvan {
 namespace {
@@ -277,6 +279,43 @@ TEST(RunCommandTest, DmxInputOverSacnReachesTheSlavesAndItsLossBringsBackTheDefa
     EXPECT_EQ(rule["section"], "Modbus_Write");
     EXPECT_GE(rule["answers"], 2); // the desk's levels, then the defaults again
     EXPECT_EQ(rule["timeouts"], 0);
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// SIGTERM (or Ctrl+C) ends the serving cleanly: the summary line, exit 0.
+TEST(SlavesCommandTest, SigtermStopsTheServingCleanly)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        execl(TELVAN_CLI, TELVAN_CLI, "slaves", project.c_str(), "--tcp", "127.0.0.1:0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    FILE* output = fdopen(pipeEnds[0], "r");
+    ASSERT_NE(output, nullptr);
+    EXPECT_TRUE(nextLine(output).starts_with("listening on 127.0.0.1:"));
+    kill(child, SIGTERM);
+    std::string last;
+    for (std::string line = nextLine(output); !line.empty(); line = nextLine(output))
+        last = line;
+    fclose(output);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(last, "stopped after 0 requests answered");
 }
 
 } // namespace
