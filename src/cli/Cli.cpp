@@ -9,6 +9,7 @@
 #include "ReportCommand.h"
 #include "RunCommand.h"
 #include "ScanCommand.h"
+#include "SiteCommand.h"
 #include "SlavesCommand.h"
 #include "UpdateCommand.h"
 
@@ -276,6 +277,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return slaves(rest, out, err);
     if (arguments[0] == "scan")
         return scan(rest, out, err);
+    if (arguments[0] == "site")
+        return site(rest, out, err);
     if (arguments[0] == "run")
         return runConverter(rest, out, err, input, inputIsTerminal);
     err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});

@@ -15,7 +15,7 @@ struct Command
     std::string_view example;
 };
 
-constexpr std::array<Command, 16> kCommands = {{
+constexpr std::array<Command, 17> kCommands = {{
     {"build", "PROJECT_DIR",
      "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
      "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
@@ -119,6 +119,16 @@ constexpr std::array<Command, 16> kCommands = {{
      "0 stopped; 1 a rule never answered; 2 usage, a configuration that cannot be\n"
      "built, or a line that cannot be opened",
      "telvan-cli run \"Hall A\" --port /dev/ttyUSB0 --seconds 60"},
+    {"site", "[--ping] [--json]",
+     "lists every configuration of the configurator's PROJECTS as a site of\n"
+     "converters: device address, DMX direction and channels, the rules of each\n"
+     "table, errors and warnings, images (missing, current: what the files build now,\n"
+     "or stale), changed since the last update sent to its address, that update, and\n"
+     "with --ping whether the device answers; then the site's problems: two\n"
+     "configurations with one address, an address that is its subnet's network or\n"
+     "broadcast address",
+     "0 no errors; 1 a configuration or the site has errors",
+     "telvan-cli site --ping"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"
      "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"
@@ -182,7 +192,8 @@ std::string commandHelp(std::string_view command)
     if (!found)
         return {};
     std::string text = usageLine(command) + "\n" + std::string(found->summary) + "\n";
-    if (found->name != "new" && found->name != "inspect" && found->name != "help")
+    if (found->name != "new" && found->name != "inspect" && found->name != "help" &&
+        found->name != "site")
         text += "\nPROJECT_DIR is a configuration's folder, or its name in the configurator's "
                 "PROJECTS.\n";
     text += "\nexit codes: " + indented(found->exitCodes, "            ") + "\n";

@@ -1,0 +1,165 @@
+#include "site/SiteList.h"
+
+#include "analysis/ProjectCheck.h"
+#include "base/FileIo.h"
+#include "base/Paths.h"
+#include "image/ImageInspector.h"
+#include "image/ImagePairWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/USaveBincc.h"
+#include "model/Configuration.h"
+
+#include <algorithm>
+#include <map>
+
+namespace telvan {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<std::uint32_t> addressValue(const std::string& dotted)
+{
+    std::uint32_t value = 0;
+    int parts = 0;
+    std::size_t start = 0;
+    while (start <= dotted.size() && parts < 4) {
+        const std::size_t dot = dotted.find('.', start);
+        const std::string part =
+            dotted.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit))
+            return std::nullopt;
+        const int number = std::stoi(part);
+        if (number > 255)
+            return std::nullopt;
+        value = value << 8 | static_cast<std::uint32_t>(number);
+        ++parts;
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    return parts == 4 ? std::optional(value) : std::nullopt;
+}
+
+ImagesState imagesState(const fs::path& folder, const Configuration& configuration)
+{
+    const FileBytes bank1 = readRegularFile(folder / kBinFolder / kBank1FileName);
+    const FileBytes bank2 = readRegularFile(folder / kBinFolder / kBank2FileName);
+    if (!bank1 || !bank2)
+        return ImagesState::Missing;
+    const auto same = [](const std::string& bytes, const std::vector<std::uint8_t>& built) {
+        return bytes.size() == built.size() &&
+               std::equal(built.begin(), built.end(), bytes.begin(),
+                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
+    };
+    return configuration.built() && same(bank1.bytes, configuration.bank1) &&
+                   same(bank2.bytes, configuration.bank2)
+               ? ImagesState::Current
+               : ImagesState::Stale;
+}
+
+} // namespace
+
+const char* imagesStateName(ImagesState state)
+{
+    switch (state) {
+    case ImagesState::Missing:
+        return "missing";
+    case ImagesState::Current:
+        return "current";
+    case ImagesState::Stale:
+        return "stale";
+    }
+    return "";
+}
+
+const char* siteProblemCode(SiteProblem::Kind kind)
+{
+    switch (kind) {
+    case SiteProblem::Kind::DuplicateAddress:
+        return "duplicate_address";
+    case SiteProblem::Kind::NetworkAddress:
+        return "network_address";
+    case SiteProblem::Kind::BroadcastAddress:
+        return "broadcast_address";
+    }
+    return "";
+}
+
+Site readSite(const fs::path& projectsDir, const LangStrings& strings)
+{
+    Site site;
+    std::error_code error;
+    for (fs::directory_iterator item(projectsDir, error), end; !error && item != end;
+         item.increment(error)) {
+        std::error_code kindError;
+        if (!item->is_directory(kindError) || !holdsConfiguration(item->path()))
+            continue;
+        const LoadedConfiguration loaded = loadConfiguration(item->path());
+        const Configuration& configuration = loaded.configuration;
+        SiteEntry entry;
+        entry.name = pathToUtf8(item->path().filename());
+        entry.folder = item->path();
+        if (configuration.built()) {
+            entry.address = dottedAddress(configuration.bank1, block::kIpAddress);
+            entry.mask = dottedAddress(configuration.bank1, block::kSubnetMask);
+        }
+        entry.dmxOutput = configuration.dmxOutput;
+        entry.channels = configuration.dmxChannels;
+        entry.readRules =
+            static_cast<int>(rulesOf(configuration.tables.read, AccessTableKind::Read).size());
+        entry.writeRules =
+            static_cast<int>(rulesOf(configuration.tables.write, AccessTableKind::Write).size());
+        const ProjectCheck check = checkConfiguration(loaded);
+        for (const Problem& problem : check.problems) {
+            entry.errors += problem.severity == Severity::Error ? 1 : 0;
+            entry.warnings += problem.severity == Severity::Warning ? 1 : 0;
+        }
+        entry.images = imagesState(item->path(), configuration);
+        const std::vector<ArchiveEntry> archive = listArchive(item->path());
+        for (const ArchiveEntry& recorded : archive)
+            if (!recorded.damaged() && recorded.manifest.deviceAddress == entry.address) {
+                entry.lastUpdate = recorded;
+                break;
+            }
+        if (const std::optional<ArchiveEntry> sent = lastEntryFor(item->path(), entry.address))
+            if (const std::optional<EntryChanges> changes =
+                    changesSince(*sent, item->path(), strings))
+                entry.changedSinceUpdate = !changes->lines.empty();
+        site.entries.push_back(std::move(entry));
+    }
+    std::sort(site.entries.begin(), site.entries.end(),
+              [](const SiteEntry& a, const SiteEntry& b) { return a.name < b.name; });
+
+    std::map<std::string, std::vector<std::size_t>> byAddress;
+    for (std::size_t index = 0; index < site.entries.size(); ++index) {
+        SiteEntry& entry = site.entries[index];
+        if (entry.address.empty())
+            continue;
+        byAddress[entry.address].push_back(index);
+        const std::optional<std::uint32_t> address = addressValue(entry.address);
+        const std::optional<std::uint32_t> mask = addressValue(entry.mask);
+        if (!address || !mask || *mask == 0xFFFFFFFF || *mask == 0xFFFFFFFE)
+            continue;
+        if ((*address & ~*mask) == 0 || (*address | *mask) == 0xFFFFFFFF) {
+            site.problems.push_back({(*address & ~*mask) == 0 ? SiteProblem::Kind::NetworkAddress
+                                                              : SiteProblem::Kind::BroadcastAddress,
+                                     entry.address,
+                                     {entry.name}});
+            ++entry.errors;
+        }
+    }
+    for (const auto& [address, indexes] : byAddress) {
+        if (indexes.size() < 2)
+            continue;
+        SiteProblem duplicate{SiteProblem::Kind::DuplicateAddress, address, {}};
+        for (const std::size_t index : indexes) {
+            duplicate.names.push_back(site.entries[index].name);
+            ++site.entries[index].errors;
+        }
+        site.problems.push_back(std::move(duplicate));
+    }
+    return site;
+}
+
+} // namespace telvan

@@ -1,0 +1,63 @@
+#pragma once
+// Every configuration of a PROJECTS folder at once, as a site of converters: what each device
+// runs, whether its images are built and current, whether it changed since the update last sent
+// to its address, and the problems across the site (two configurations with one address, an
+// address that is its subnet's network or broadcast address).
+#include "update/UpdateArchive.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvan {
+
+enum class ImagesState {
+    Missing, // bin/bank1.bin or bin/bank2.bin is not there
+    Current, // the images are what the project files build now
+    Stale    // the images differ from what the project files build now
+};
+
+// "missing", "current", "stale".
+const char* imagesStateName(ImagesState state);
+
+struct SiteEntry
+{
+    std::string name;
+    std::filesystem::path folder;
+    std::string address; // the device's, as its images carry it
+    std::string mask;
+    bool dmxOutput = true;
+    int channels = 0;
+    int readRules = 0; // rules each table would compile
+    int writeRules = 0;
+    int errors = 0; // of the configuration's checks, the site's problems included
+    int warnings = 0;
+    ImagesState images = ImagesState::Missing;
+    // Against the last update to this address that ended well; nothing when none did.
+    std::optional<bool> changedSinceUpdate;
+    // The newest update recorded for this address, whatever its result.
+    std::optional<ArchiveEntry> lastUpdate;
+};
+
+struct SiteProblem
+{
+    enum class Kind { DuplicateAddress, NetworkAddress, BroadcastAddress };
+    Kind kind = Kind::DuplicateAddress;
+    std::string address;
+    std::vector<std::string> names; // the configurations it concerns
+};
+
+// "duplicate_address", "network_address", "broadcast_address".
+const char* siteProblemCode(SiteProblem::Kind kind);
+
+struct Site
+{
+    std::vector<SiteEntry> entries; // by name
+    std::vector<SiteProblem> problems;
+};
+
+// The configurations of `projectsDir` (its folders that hold a configuration).
+Site readSite(const std::filesystem::path& projectsDir, const LangStrings& strings);
+
+} // namespace telvan

@@ -1,0 +1,129 @@
+// telvan-cli site over a PROJECTS folder of configurations made by `new` and by files: two with
+// one address, images current and stale, one sent before and then changed, an address that is
+// its subnet's network address.
+#include "CliRun.h"
+
+#include "TempDir.h"
+#include "update/UpdateArchive.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace telvan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::run;
+using test::TempDir;
+using Json = nlohmann::json;
+
+class SiteCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { setenv("TELVAN_DATA_DIR", data.path().c_str(), 1); }
+    void TearDown() override { unsetenv("TELVAN_DATA_DIR"); }
+
+    fs::path projects() const { return data / "PROJECTS"; }
+    // The golden project under `name`, with its device address's last byte and mask as given.
+    fs::path golden(const std::string& name, const char* lastByte, const char* maskThird = "0")
+    {
+        const fs::path folder = projects() / name;
+        fs::create_directories(projects());
+        fs::copy(fs::path(TELVAN_FIXTURES) / "golden" / "project", folder);
+        replaceIn(folder / "ParGen.xml", "<Ethernet_IP4>40<",
+                  std::string("<Ethernet_IP4>") + lastByte + "<");
+        replaceIn(folder / "ParGen.xml", "<Ethernet_SM3>0<",
+                  std::string("<Ethernet_SM3>") + maskThird + "<");
+        return folder;
+    }
+    static void replaceIn(const fs::path& file, const std::string& from, const std::string& to)
+    {
+        std::string text = test::readFile(file);
+        const std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        test::writeFile(file, text);
+    }
+    Json siteJson()
+    {
+        const test::CliRun listed = run({"site", "--json"});
+        EXPECT_NE(listed.code, 2) << listed.err;
+        return Json::parse(listed.out);
+    }
+    static const Json& named(const Json& site, const std::string& name)
+    {
+        for (const Json& configuration : site["configurations"])
+            if (configuration["name"] == name)
+                return configuration;
+        static const Json none;
+        ADD_FAILURE() << "no configuration " << name;
+        return none;
+    }
+
+    TempDir data;
+};
+
+TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpdate)
+{
+    ASSERT_EQ(run({"new", "Foyer"}).code, 0);
+    ASSERT_EQ(run({"new", "Stage"}).code, 0); // both keep the default address
+    const fs::path built = golden("Hall", "41");
+    ASSERT_EQ(run({"build", built.string()}).code, 0);
+    const fs::path stale = golden("Bar", "42");
+    ASSERT_EQ(run({"build", stale.string()}).code, 0);
+    replaceIn(stale / "DMX_Default_Values.xml", "Default_Value=\"128\"", "Default_Value=\"129\"");
+    const fs::path sent = golden("Roof", "43");
+    ASSERT_EQ(run({"build", sent.string()}).code, 0);
+    test::writeFile(data / "job.xml", "<job/>");
+    ArchiveWrite archived = archiveUpdate(sent, data / "job.xml", {.deviceAddress = "10.20.30.43"},
+                                          std::chrono::system_clock::now());
+    ASSERT_TRUE(archived.entry) << archived.failure;
+    ASSERT_TRUE(recordUpdaterExit(*archived.entry, 0));
+    golden("Gate", "0", "255"); // 10.20.30.0 in 255.255.255.0: the network's own address
+
+    Json site = siteJson();
+    ASSERT_EQ(site["configurations"].size(), 6u);
+    EXPECT_EQ(site["configurations"][0]["name"], "Bar"); // by name
+    const Json& hall = named(site, "Hall");
+    EXPECT_EQ(hall["address"], "10.20.30.41");
+    EXPECT_EQ(hall["dmx_direction"], "output");
+    EXPECT_EQ(hall["channels"], 256);
+    EXPECT_EQ(hall["read_rules"], 4);
+    EXPECT_EQ(hall["write_rules"], 1);
+    EXPECT_EQ(hall["images"], "current");
+    EXPECT_TRUE(hall["changed_since_update"].is_null()); // never sent
+    EXPECT_TRUE(hall["last_update"].is_null());
+    EXPECT_EQ(named(site, "Bar")["images"], "stale");
+    EXPECT_EQ(named(site, "Foyer")["images"], "missing");
+    const Json& roof = named(site, "Roof");
+    EXPECT_EQ(roof["changed_since_update"], false);
+    EXPECT_EQ(roof["last_update"]["exit_code"], 0);
+
+    const Json& problems = site["problems"];
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0]["code"], "network_address");
+    EXPECT_EQ(problems[0]["names"], Json::array({"Gate"}));
+    EXPECT_EQ(problems[1]["code"], "duplicate_address");
+    EXPECT_EQ(problems[1]["names"], Json::array({"Foyer", "Stage"}));
+    EXPECT_GE(named(site, "Foyer")["errors"], 1);
+    EXPECT_EQ(hall["errors"], named(site, "Hall")["errors"]);
+
+    // Changed after it was sent.
+    replaceIn(sent / "DMX_Default_Values.xml", "Default_Value=\"128\"", "Default_Value=\"7\"");
+    site = siteJson();
+    EXPECT_EQ(named(site, "Roof")["changed_since_update"], true);
+    EXPECT_EQ(named(site, "Roof")["images"], "stale");
+
+    const test::CliRun text = run({"site"});
+    EXPECT_EQ(text.code, 1); // the site has errors
+    EXPECT_NE(text.out.find("error: Foyer and Stage: the same device address 192.168.2.205"),
+              std::string::npos)
+        << text.out;
+}
+
+} // namespace
+} // namespace telvan
