@@ -61,17 +61,20 @@ constexpr std::array<Command, 17> kCommands = {{
      "usage",
      "telvan-cli probe \"Hall A\" --port /dev/ttyUSB0"},
     {"update",
-     "PROJECT_DIR [--address A.B.C.D] [--option NAME] [--read-back] [--yes]\n"
+     "PROJECT_DIR... [--address A.B.C.D] [--option NAME] [--read-back] [--yes]\n"
      "[--json]",
      "Update Device: checks the configuration (errors refuse; warnings are asked\n"
      "about, --yes accepts them), writes its images, pings the device, writes the job\n"
      "file, records the update in the history, starts the updater and waits for it,\n"
      "one line (or JSON object) a step, then a summary with the record's folder and\n"
      "the image checksums. The address is the configuration's own unless given; NAME\n"
-     "is \"Firmware + Configuration\", \"Firmware\" or \"Configuration\" (the default)",
-     "0 the updater ended with 0; 1 the ping, the job file or the updater failed; 2\n"
-     "usage, a refused question, a missing updater or firmware, a configuration with\n"
-     "errors, one another program holds, or images that cannot be written",
+     "is \"Firmware + Configuration\", \"Firmware\" or \"Configuration\" (the default).\n"
+     "Several configurations are updated one after the other, each at its own address,\n"
+     "one failing not stopping the others, then a result per configuration",
+     "0 the updater ended with 0 (for several: every one did); 1 the ping, the job\n"
+     "file or the updater failed (for several: any update did not succeed); 2 usage, a\n"
+     "refused question, a missing updater or firmware, a configuration with errors,\n"
+     "one another program holds, or images that cannot be written",
      "telvan-cli update \"Hall A\" --address 192.168.2.205 --yes"},
     {"slaves",
      "PROJECT_DIR (--tcp [HOST:]PORT | --port DEVICE|pty) [--values KIND |\n"
@@ -127,8 +130,7 @@ constexpr std::array<Command, 17> kCommands = {{
      "with --ping whether the device answers; then the site's problems: two\n"
      "configurations with one address, an address that is its subnet's network or\n"
      "broadcast address",
-     "0 no errors; 1 a configuration or the site has errors",
-     "telvan-cli site --ping"},
+     "0 no errors; 1 a configuration or the site has errors", "telvan-cli site --ping"},
     {"diff", "OLD NEW [--json]",
      "lists what changes on the device between two image sets (each a folder with\n"
      "bank1.bin and bank2.bin, a configuration or its name, or the four files OLD_BANK1\n"

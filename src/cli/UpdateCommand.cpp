@@ -48,6 +48,18 @@ bool confirmWarnings(const std::vector<Problem>& warnings, bool yes, std::ostrea
     return answer == "y" || answer == "Y" || answer == "yes";
 }
 
+struct UpdateArguments
+{
+    bool json = false;
+    bool yes = false;
+    bool readBack = false;
+    std::string address; // empty: each configuration's own
+    int option = kConfigurationOnly;
+};
+
+int updateOne(const std::string& folderArgument, const UpdateArguments& given, std::ostream& out,
+              std::ostream& err, std::istream& input, bool inputIsTerminal);
+
 } // namespace
 
 int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,
@@ -63,31 +75,69 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     // Read as the update dialog reads its four fields: blanks and leading zeros aside.
     std::array<std::string, 4> addressParts;
     const bool addressValid = !address || Split_IP_Address(*address, addressParts);
-    if (arguments.size() != 1 || !option || !addressValid) {
+    if (arguments.empty() || (address && arguments.size() > 1) || !option || !addressValid) {
         if (optionName && !option)
             err << "telvan-cli: --option takes \"Firmware + Configuration\", \"Firmware\" or "
                    "\"Configuration\"\n";
         else if (!addressValid)
             err << "telvan-cli: --address takes four numbers from 0 to 255: A.B.C.D\n";
+        else if (address && arguments.size() > 1)
+            err << "telvan-cli: --address names one device; several configurations are each "
+                   "sent to their own\n";
         err << usageLine("update");
         return 2;
     }
-    std::string folder = arguments[0];
+    const UpdateArguments given{.json = json,
+                                .yes = yes,
+                                .readBack = readBack,
+                                .address = address ? composeIpAddress(addressParts) : "",
+                                .option = *option};
+    if (arguments.size() == 1)
+        return updateOne(arguments[0], given, out, err, input, inputIsTerminal);
+    // Several, one after the other; one failing does not stop the others.
+    std::vector<std::pair<std::string, int>> results;
+    for (const std::string& name : arguments) {
+        if (!json)
+            out << "== " << name << '\n';
+        results.emplace_back(name, updateOne(name, given, out, err, input, inputIsTerminal));
+    }
+    bool all = true;
+    nlohmann::ordered_json summary = nlohmann::ordered_json::array();
+    for (const auto& [name, code] : results) {
+        all = all && code == 0;
+        if (json)
+            summary.push_back({{"configuration", name}, {"succeeded", code == 0}, {"exit", code}});
+        else
+            out << name << ": " << (code == 0 ? "updated" : "not updated") << '\n';
+    }
+    if (json)
+        out << nlohmann::ordered_json{{"results", summary}}.dump() << '\n';
+    return all ? 0 : 1;
+}
+
+namespace {
+
+int updateOne(const std::string& folderArgument, const UpdateArguments& given, std::ostream& out,
+              std::ostream& err, std::istream& input, bool inputIsTerminal)
+{
+    const bool json = given.json;
+    std::string folder = folderArgument;
     if (!isProjectFolder(folder, err))
         return 2;
 
     AppState state;
     initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
     const LangStrings& strings = builtInTexts();
-    UpdateRequest request{.projectDir = pathFromUtf8(folder),
-                          .appDir = state.AppDir,
-                          .masterDir = state.MasterDir,
-                          .updater = updaterProgram(state),
-                          .address = address ? composeIpAddress(addressParts) : "",
-                          .option = *option,
-                          .readBack = readBack,
-                          .optionName = strings[static_cast<Msg>(
-                              static_cast<int>(Msg::UpdateFirmwareAndConfiguration) + *option)]};
+    UpdateRequest request{
+        .projectDir = pathFromUtf8(folder),
+        .appDir = state.AppDir,
+        .masterDir = state.MasterDir,
+        .updater = updaterProgram(state),
+        .address = given.address,
+        .option = given.option,
+        .readBack = given.readBack,
+        .optionName = strings[static_cast<Msg>(
+            static_cast<int>(Msg::UpdateFirmwareAndConfiguration) + given.option)]};
     const UpdatePlan plan = planUpdate(request, strings);
     if (!plan.refusal.empty()) {
         err << "telvan-cli: " << plan.refusal << '\n';
@@ -99,7 +149,7 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
             err << "error: " << describe(problem, strings) << '\n';
         return 2;
     }
-    if (!confirmWarnings(plan.warnings, yes, err, input, inputIsTerminal))
+    if (!confirmWarnings(plan.warnings, given.yes, err, input, inputIsTerminal))
         return 2;
     // The configuration's own address unless another is given.
     if (request.address.empty())
@@ -146,5 +196,7 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         return 2;
     return outcome.succeeded() ? 0 : 1;
 }
+
+} // namespace
 
 } // namespace telvan::cli

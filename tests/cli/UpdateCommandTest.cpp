@@ -131,3 +131,61 @@ TEST_F(UpdateCommandTest, NothingIsDoneWhenItIsRefused)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Three devices in turn, the second's updater failing: the first and the third are sent and
+// recorded, and the results say which failed.
+TEST_F(UpdateCommandTest, SeveralDevicesInTurnOneFailingDoesNotStopTheOthers)
+{
+    for (const char* name : {"Foyer", "Roof"}) {
+        fs::copy(hall, data / "PROJECTS" / name, fs::copy_options::recursive);
+    }
+    const auto setAddress = [&](const char* name, const char* last) {
+        std::string parGen = readFile(data / "PROJECTS" / name / "ParGen.xml");
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<Ethernet_IP1>10<", "<Ethernet_IP1>127<"},
+              {"<Ethernet_IP2>20<", "<Ethernet_IP2>0<"},
+              {"<Ethernet_IP3>30<", "<Ethernet_IP3>0<"},
+              {"<Ethernet_IP4>40<", std::string("<Ethernet_IP4>") + last + "<"}})
+            parGen.replace(parGen.find(from), from.size(), to);
+        writeFile(data / "PROJECTS" / name / "ParGen.xml", parGen);
+    };
+    setAddress("Hall", "1");
+    setAddress("Foyer", "2");
+    setAddress("Roof", "3");
+    writeFile(data / "Ethernet_Update",
+              "#!/bin/sh\ngrep -q '<IP_Address_Dev>127.0.0.2<' \"$(dirname \"$0\")/"
+              "Ethernet_Update.xml\" && exit 3\nexit 0\n");
+    fs::permissions(data / "Ethernet_Update", fs::perms::owner_all);
+
+    std::ostringstream out, err;
+    std::istringstream input;
+    const int code =
+        cli::run({"update", "Hall", "Foyer", "Roof", "--yes", "--json"}, out, err, input, false);
+    EXPECT_EQ(code, 1) << err.str();
+    std::string last;
+    std::istringstream lines(out.str());
+    for (std::string line; std::getline(lines, line);)
+        last = line;
+    const nlohmann::json results = nlohmann::json::parse(last)["results"];
+    ASSERT_EQ(results.size(), 3u);
+    EXPECT_EQ(results[0]["succeeded"], true);
+    EXPECT_EQ(results[1]["configuration"], "Foyer");
+    EXPECT_EQ(results[1]["succeeded"], false);
+    EXPECT_EQ(results[2]["succeeded"], true);
+    for (const auto& [name, exitCode] :
+         {std::pair{"Hall", 0}, std::pair{"Foyer", 3}, std::pair{"Roof", 0}}) {
+        const std::vector<ArchiveEntry> entries = listArchive(data / "PROJECTS" / name);
+        ASSERT_EQ(entries.size(), 1u) << name;
+        EXPECT_EQ(entries[0].manifest.updaterExitCode, exitCode) << name;
+    }
+
+    const test::CliRun refused = test::run({"update", "Hall", "Foyer", "--address", "127.0.0.1"});
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_NE(refused.err.find("--address names one device"), std::string::npos);
+}
+
+} // namespace
+} // namespace telvan
