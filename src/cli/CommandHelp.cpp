@@ -143,9 +143,13 @@ constexpr std::array<Command, 17> kCommands = {{
      "address, option, the updater's exit code, checksum and folder",
      "0 listed (damaged records included, as such); 2 the folder cannot be read",
      "telvan-cli history \"Hall A\""},
-    {"report", "PROJECT_DIR --output FILE.pdf [--technician NAME] [--remarks TEXT]",
+    {"report",
+     "PROJECT_DIR --output FILE.pdf [--technician NAME] [--remarks TEXT]\n"
+     "--site --output FILE.pdf",
      "writes the commissioning report of the configuration as a PDF (A4, or Letter\n"
-     "where the locale measures in inches), every page numbered",
+     "where the locale measures in inches), every page numbered; with --site, one PDF\n"
+     "for every configuration of PROJECTS: a cover with the site's table and problems\n"
+     "(as telvan-cli site lists them), then each configuration's report",
      "0 written; 2 the output cannot be written (it is then left as it was), or usage",
      "telvan-cli report \"Hall A\" --output hall-a.pdf --technician \"J. Rossi\""},
     {"new", "NAME",

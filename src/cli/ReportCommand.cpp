@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "CommandHelp.h"
 #include "CommissioningReport.h"
+#include "site/SiteList.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -16,11 +17,13 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const std::optional<std::string> output = takeOption(arguments, "--output");
     const std::optional<std::string> technician = takeOption(arguments, "--technician");
     const std::optional<std::string> remarks = takeOption(arguments, "--remarks");
-    if (arguments.size() != 1 || !output || output->empty()) {
+    const bool wholeSite = takeFlag(arguments, "--site");
+    if (arguments.size() != (wholeSite ? 0u : 1u) || !output || output->empty() ||
+        (wholeSite && (technician || remarks))) {
         err << usageLine("report");
         return 2;
     }
-    if (!isProjectFolder(arguments[0], err))
+    if (!wholeSite && !isProjectFolder(arguments[0], err))
         return 2;
     // Fonts and the PDF writer need a GUI application; no screen is needed for it.
     std::unique_ptr<QGuiApplication> application;
@@ -31,6 +34,20 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         static char name[] = "telvan-cli";
         static char* argv[] = {name, nullptr};
         application = std::make_unique<QGuiApplication>(argc, argv);
+    }
+    if (wholeSite) {
+        const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
+        const Site site = readSite(locations.dataDir / kProjectsFolder, builtInTexts());
+        const ReportWrite written =
+            writeSiteReport(site, pathToUtf8(locations.dataDir.lexically_normal().filename()),
+                            pathFromUtf8(*output));
+        if (!written.written) {
+            err << "telvan-cli: " << written.failure << '\n';
+            return 2;
+        }
+        out << *output << ": " << site.entries.size() << " configurations, " << written.pages
+            << (written.pages == 1 ? " page" : " pages") << '\n';
+        return 0;
     }
     const std::filesystem::path folder = pathFromUtf8(arguments[0]);
     ReportRequest request{.projectDir = folder,

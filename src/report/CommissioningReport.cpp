@@ -326,71 +326,177 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
 
 } // namespace
 
+namespace {
+
+// The site's cover: a table of every configuration, then the site's problems.
+QString siteCoverHtml(const Site& site, const std::string& siteName)
+{
+    QString html = "<html><head><style>"
+                   "body { font-family: 'DejaVu Sans'; font-size: 9pt; }"
+                   "h1 { font-size: 16pt; } h2 { font-size: 12pt; margin-top: 14px; }"
+                   "table.grid { border-collapse: collapse; width: 100%; }"
+                   "table.grid td, table.grid th { border: 1px solid #999; padding: 2px 4px; }"
+                   "</style></head><body>";
+    html += "<h1>Site report \u2013 " + esc(siteName) + "</h1>";
+    html += "<p>" + QString::number(site.entries.size()) + " configurations.</p>";
+    // Headings on one line each, so that no word is broken; the updates are in each report.
+    html += "<table class='grid' width='100%' style='font-size: 8pt'><tr style='white-space: "
+            "nowrap'><th>Configuration</th><th>Address</th><th>DMX</th><th>Rules<br>read / "
+            "write</th><th>Errors</th><th>Warnings</th><th>Images</th><th>Since<br>last sent</th>"
+            "</tr>";
+    for (const SiteEntry& entry : site.entries) {
+        const QString changed = !entry.changedSinceUpdate   ? "never sent"
+                                : *entry.changedSinceUpdate ? "changed"
+                                                            : "as sent";
+        // Addresses and figures are never broken over two lines.
+        html += "<tr><td>" + esc(entry.name) + "</td><td style='white-space: nowrap'>" +
+                esc(entry.address) + "</td><td style='white-space: nowrap'>" +
+                (entry.dmxOutput ? "output " : "input ") + QString::number(entry.channels) +
+                "</td><td style='white-space: nowrap'>" + QString::number(entry.readRules) + " / " +
+                QString::number(entry.writeRules) + "</td><td>" + QString::number(entry.errors) +
+                "</td><td>" + QString::number(entry.warnings) + "</td><td>" +
+                imagesStateName(entry.images) + "</td><td>" + changed + "</td></tr>";
+    }
+    html += "</table>";
+    if (!site.problems.empty()) {
+        html += "<h2>Problems of the site</h2><ul>";
+        for (const SiteProblem& problem : site.problems) {
+            QStringList names;
+            for (const std::string& name : problem.names)
+                names << esc(name);
+            html += "<li>" + names.join(" and ") + ": " +
+                    (problem.kind == SiteProblem::Kind::DuplicateAddress
+                         ? "the same device address " + esc(problem.address)
+                     : problem.kind == SiteProblem::Kind::NetworkAddress
+                         ? "the device address " + esc(problem.address) +
+                               " is the network address of its subnet"
+                         : "the device address " + esc(problem.address) +
+                               " is the broadcast address of its subnet") +
+                    "</li>";
+        }
+        html += "</ul>";
+    }
+    return html + "</body></html>";
+}
+
+// One report being written: the PDF made in memory, its documents drawn one after the other,
+// each with its name and page numbers at the foot of its pages.
+class ReportPdf
+{
+public:
+    explicit ReportPdf(const QString& title) : writer_(&buffer_)
+    {
+        buffer_.open(QIODevice::WriteOnly);
+        const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
+        writer_.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
+        writer_.setPageMargins(QMarginsF(18, 16, 18, 20), QPageLayout::Millimeter);
+        writer_.setResolution(300);
+        writer_.setTitle(title);
+        writer_.setCreator("Telvan_DMX " + QString::fromStdString(std::string(kPackageVersion)));
+    }
+
+    bool begin() { return painter_.begin(&writer_); }
+
+    // Draws `document` from a new page; its pages are numbered on their own.
+    void draw(QTextDocument& document, const QString& name)
+    {
+        const QRect page = painter_.viewport();
+        // Text laid out at 96 dpi and drawn scaled to the writer's resolution.
+        const double scale = writer_.resolution() / 96.0;
+        const QSizeF pageInPoints(page.width() / scale, (page.height() - 60 * scale) / scale);
+        document.setPageSize(pageInPoints);
+        const int pages = document.pageCount();
+        for (int index = 0; index < pages; ++index) {
+            if (pages_++ > 0)
+                writer_.newPage();
+            painter_.save();
+            painter_.scale(scale, scale);
+            painter_.translate(0, -index * pageInPoints.height());
+            const QRectF clip(0, index * pageInPoints.height(), pageInPoints.width(),
+                              pageInPoints.height());
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = clip;
+            painter_.setClipRect(clip);
+            document.documentLayout()->draw(&painter_, context);
+            painter_.restore();
+            QFont footer("DejaVu Sans");
+            footer.setPointSizeF(8);
+            painter_.setFont(footer);
+            // The page number always fits; a long name gives way in its middle.
+            const QString pageText = QString(" \u2013 page %1 of %2")
+                                         .arg(QString::number(index + 1), QString::number(pages));
+            const QFontMetrics metrics = painter_.fontMetrics();
+            const QString shown = metrics.elidedText(
+                name, Qt::ElideMiddle, page.width() - metrics.horizontalAdvance(pageText));
+            painter_.drawText(QRect(0, page.height() - static_cast<int>(40 * scale), page.width(),
+                                    static_cast<int>(40 * scale)),
+                              Qt::AlignCenter, shown + pageText);
+        }
+    }
+
+    // Ends the PDF and writes it whole, or says why not.
+    ReportWrite write(const std::filesystem::path& pdf)
+    {
+        if (!painter_.end() || buffer_.data().isEmpty())
+            return {false, pages_,
+                    "cannot write " + pathToUtf8(pdf) + ": the PDF could not be made"};
+        if (const SaveResult saved = writeFileAtomically(
+                pdf, std::string_view(buffer_.data().constData(),
+                                      static_cast<std::size_t>(buffer_.data().size())));
+            !saved)
+            return {false, pages_, "cannot write " + pathToUtf8(pdf) + ": " + saved.failure};
+        return {true, pages_, {}};
+    }
+
+private:
+    QBuffer buffer_;
+    QPdfWriter writer_;
+    QPainter painter_;
+    int pages_ = 0;
+};
+
+// The report of one configuration, with its data map.
+void setReport(QTextDocument& document, const ReportRequest& request)
+{
+    const LoadedConfiguration loaded = loadConfiguration(request.projectDir);
+    document.addResource(QTextDocument::ImageResource, QUrl("datamap.png"),
+                         dataMap(ruleSpans(loaded.configuration.sent)));
+    document.setHtml(reportHtml(request, loaded));
+}
+
+} // namespace
+
 ReportWrite writeCommissioningReport(const ReportRequest& request, const std::filesystem::path& pdf)
 {
     if (const std::string refused = notAnOutputFile(pdf); !refused.empty())
         return {false, 0, "cannot write " + pathToUtf8(pdf) + ": " + refused};
     // Made in memory and written whole: a full disk never leaves a cut or empty report behind.
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    const bool letter = QLocale::system().measurementSystem() == QLocale::ImperialUSSystem;
-    writer.setPageSize(QPageSize(letter ? QPageSize::Letter : QPageSize::A4));
-    writer.setPageMargins(QMarginsF(18, 16, 18, 20), QPageLayout::Millimeter);
-    writer.setResolution(300);
-    writer.setTitle("Commissioning report - " + QString::fromStdString(request.configurationName));
-    writer.setCreator("Telvan_DMX " + QString::fromStdString(std::string(kPackageVersion)));
-
+    ReportPdf report("Commissioning report - " + QString::fromStdString(request.configurationName));
     QTextDocument document;
-    const LoadedConfiguration loaded = loadConfiguration(request.projectDir);
-    document.addResource(QTextDocument::ImageResource, QUrl("datamap.png"),
-                         dataMap(ruleSpans(loaded.configuration.sent)));
-    document.setHtml(reportHtml(request, loaded));
-
-    QPainter painter;
-    if (!painter.begin(&writer))
+    setReport(document, request);
+    if (!report.begin())
         return {false, 0, "cannot write " + pathToUtf8(pdf)};
-    const QRect page = painter.viewport();
-    // Text laid out at 96 dpi and drawn scaled to the writer's resolution.
-    const double scale = writer.resolution() / 96.0;
-    const QSizeF pageInPoints(page.width() / scale, (page.height() - 60 * scale) / scale);
-    document.setPageSize(pageInPoints);
-    const int pages = document.pageCount();
-    for (int index = 0; index < pages; ++index) {
-        if (index > 0)
-            writer.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        painter.translate(0, -index * pageInPoints.height());
-        const QRectF clip(0, index * pageInPoints.height(), pageInPoints.width(),
-                          pageInPoints.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        painter.setClipRect(clip);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        QFont footer("DejaVu Sans");
-        footer.setPointSizeF(8);
-        painter.setFont(footer);
-        // The page number always fits; a long name gives way in its middle.
-        const QString pageText = QString(" \u2013 page %1 of %2")
-                                     .arg(QString::number(index + 1), QString::number(pages));
-        const QFontMetrics metrics = painter.fontMetrics();
-        const QString name =
-            metrics.elidedText(QString::fromStdString(request.configurationName), Qt::ElideMiddle,
-                               page.width() - metrics.horizontalAdvance(pageText));
-        painter.drawText(QRect(0, page.height() - static_cast<int>(40 * scale), page.width(),
-                               static_cast<int>(40 * scale)),
-                         Qt::AlignCenter, name + pageText);
+    report.draw(document, QString::fromStdString(request.configurationName));
+    return report.write(pdf);
+}
+
+ReportWrite writeSiteReport(const Site& site, const std::string& siteName,
+                            const std::filesystem::path& pdf)
+{
+    if (const std::string refused = notAnOutputFile(pdf); !refused.empty())
+        return {false, 0, "cannot write " + pathToUtf8(pdf) + ": " + refused};
+    ReportPdf report("Site report - " + QString::fromStdString(siteName));
+    if (!report.begin())
+        return {false, 0, "cannot write " + pathToUtf8(pdf)};
+    QTextDocument cover;
+    cover.setHtml(siteCoverHtml(site, siteName));
+    report.draw(cover, QString::fromStdString(siteName));
+    for (const SiteEntry& entry : site.entries) {
+        QTextDocument document;
+        setReport(document, {.projectDir = entry.folder, .configurationName = entry.name});
+        report.draw(document, QString::fromStdString(entry.name));
     }
-    if (!painter.end() || buffer.data().isEmpty())
-        return {false, pages, "cannot write " + pathToUtf8(pdf) + ": the PDF could not be made"};
-    if (const SaveResult saved = writeFileAtomically(
-            pdf, std::string_view(buffer.data().constData(),
-                                  static_cast<std::size_t>(buffer.data().size())));
-        !saved)
-        return {false, pages, "cannot write " + pathToUtf8(pdf) + ": " + saved.failure};
-    return {true, pages, {}};
+    return report.write(pdf);
 }
 
 } // namespace telvan

@@ -1,6 +1,8 @@
 #pragma once
 // The commissioning report of a configuration as a PDF: what the technician hands over with the
 // device. Needs a QGuiApplication (the offscreen platform is enough).
+#include "site/SiteList.h"
+
 #include <filesystem>
 #include <string>
 
@@ -25,5 +27,10 @@ struct ReportWrite
 // A4, or Letter where the system's locale measures in inches; every page numbered.
 ReportWrite writeCommissioningReport(const ReportRequest& request,
                                      const std::filesystem::path& pdf);
+
+// One PDF for a whole site: a cover with the table of its configurations and its problems, then
+// each configuration's report, each numbered on its own.
+ReportWrite writeSiteReport(const Site& site, const std::string& siteName,
+                            const std::filesystem::path& pdf);
 
 } // namespace telvan

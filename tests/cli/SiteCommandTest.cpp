@@ -118,6 +118,25 @@ TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpd
     EXPECT_EQ(named(site, "Roof")["changed_since_update"], true);
     EXPECT_EQ(named(site, "Roof")["images"], "stale");
 
+    // One PDF for the site: its table first, then each configuration's report.
+    const test::CliRun report = run({"report", "--site", "--output", (data / "site.pdf").string()});
+    ASSERT_EQ(report.code, 0) << report.err;
+    EXPECT_NE(report.out.find("6 configurations"), std::string::npos) << report.out;
+    const std::optional<std::string> pdf = test::pdfText(data / "site.pdf", false);
+    ASSERT_TRUE(pdf);
+    const std::size_t cover = pdf->find("Site report");
+    const std::size_t firstReport = pdf->find("Commissioning report");
+    ASSERT_NE(cover, std::string::npos);
+    ASSERT_NE(firstReport, std::string::npos);
+    EXPECT_LT(cover, firstReport);
+    EXPECT_NE(pdf->find("the same device address 192.168.2.205"), std::string::npos);
+    EXPECT_NE(pdf->find("10.20.30.43"), std::string::npos);
+    std::size_t reports = 0;
+    for (std::size_t at = pdf->find("Commissioning report"); at != std::string::npos;
+         at = pdf->find("Commissioning report", at + 1))
+        ++reports;
+    EXPECT_GE(reports, 6u);
+
     const test::CliRun text = run({"site"});
     EXPECT_EQ(text.code, 1); // the site has errors
     EXPECT_NE(text.out.find("error: Foyer and Stage: the same device address 192.168.2.205"),
