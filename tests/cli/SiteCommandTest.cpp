@@ -146,3 +146,22 @@ TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpd
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+TEST_F(SiteCommandTest, PingSaysWhichDevicesAnswer)
+{
+    golden("Hall", "41");
+    replaceIn(projects() / "Hall" / "ParGen.xml", "<Ethernet_IP1>10<", "<Ethernet_IP1>127<");
+    replaceIn(projects() / "Hall" / "ParGen.xml", "<Ethernet_IP2>20<", "<Ethernet_IP2>0<");
+    replaceIn(projects() / "Hall" / "ParGen.xml", "<Ethernet_IP3>30<", "<Ethernet_IP3>0<");
+    const test::CliRun listed = run({"site", "--ping", "--json"});
+    const Json site = Json::parse(listed.out);
+    EXPECT_EQ(named(site, "Hall")["address"], "127.0.0.41");
+    EXPECT_EQ(named(site, "Hall")["reachable"], true); // this computer answers for all of 127/8
+    EXPECT_TRUE(run({"site"}).out.find("answers a ping") == std::string::npos); // only asked
+}
+
+} // namespace
+} // namespace telvan
