@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -258,20 +259,22 @@ TEST(RunCommandTest, DmxInputOverSacnReachesTheSlavesAndItsLossBringsBackTheDefa
         std::vector<std::uint8_t> levels(512, 0);
         levels[0] = 0x12;
         levels[1] = 0x34;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(1200);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
         while (std::chrono::steady_clock::now() < end) {
             desk->send(levels);
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
     });
     const test::CliRun ran =
-        run({"run", project.string(), "--simulated", "--seconds", "5", "--json", "--write", "--yes",
+        run({"run", project.string(), "--simulated", "--seconds", "6", "--json", "--write", "--yes",
              "--dmx-in", "sacn:2:" + std::to_string(port)});
     ASSERT_EQ(ran.code, 0) << ran.err;
     const std::vector<Json> lines = jsonLines(ran.out);
-    ASSERT_GE(lines.size(), 5u);
-    EXPECT_EQ(lines[0]["dmx"][0], 0x12); // as the desk sends
-    EXPECT_EQ(lines[0]["dmx"][1], 0x34);
+    ASSERT_GE(lines.size(), 6u);
+    // While the desk sends (its first two seconds, whenever the run began to listen).
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Json& line) {
+        return line["dmx"][0] == 0x12 && line["dmx"][1] == 0x34;
+    })) << ran.out;
     const Json& last = lines.back();
     EXPECT_EQ(last["dmx"][0], 255); // no DMX for 2.5 s: the defaults again
     EXPECT_EQ(last["dmx"][1], 128);

@@ -17,6 +17,7 @@
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 #include "update/UpdateArchive.h"
@@ -343,6 +344,11 @@ int main(int argc, char* argv[])
         windows.history().compareWithCurrent();
         save(windows.history(), folder, "history-compared");
         windows.history().hide();
+        // The site: this configuration beside a copy of it, which has the same address.
+        std::filesystem::copy(appDir / "PROJECTS" / project, appDir / "PROJECTS" / "Foyer copy",
+                              std::filesystem::copy_options::recursive);
+        save(windows.site(), folder, "site");
+        windows.site().hide();
     }
     save(windows.softOptions(), folder, "options-language");
     auto* optionPages = windows.softOptions().findChild<QTabWidget*>("PC_Options");

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 235> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 264> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -274,6 +274,35 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 235> kAddedTexts =
     {Msg::ScanLineColumn, "Line setting"},
     {Msg::ScanAnsweredColumn, "What answered"},
     {Msg::NewPseudoTerminal, "a new pseudo-terminal"},
+    {Msg::SiteButton, "Site..."},
+    {Msg::SiteTitle, "Site: every configuration"},
+    {Msg::SiteColumnName, "Configuration"},
+    {Msg::SiteColumnAddress, "Address"},
+    {Msg::SiteColumnDmx, "DMX"},
+    {Msg::SiteColumnRules, "Rules read / write"},
+    {Msg::SiteColumnErrors, "Errors"},
+    {Msg::SiteColumnWarnings, "Warnings"},
+    {Msg::SiteColumnImages, "Images"},
+    {Msg::SiteColumnSinceSent, "Since last sent"},
+    {Msg::SiteColumnLastUpdate, "Last update"},
+    {Msg::SiteColumnPing, "Ping"},
+    {Msg::SiteRefresh, "Refresh"},
+    {Msg::SitePingAll, "Ping all"},
+    {Msg::SiteExport, "Export CSV..."},
+    {Msg::SiteCount, "%1 configurations in %2"},
+    {Msg::SiteDuplicate, "%1: the same device address %2"},
+    {Msg::SiteNetworkAddress, "%1: the device address %2 is the network address of its subnet"},
+    {Msg::SiteBroadcastAddress, "%1: the device address %2 is the broadcast address of its subnet"},
+    {Msg::ImagesMissing, "missing"},
+    {Msg::ImagesCurrent, "up to date"},
+    {Msg::ImagesStale, "older than the files"},
+    {Msg::SinceNeverSent, "never sent"},
+    {Msg::SinceChanged, "changed"},
+    {Msg::SinceAsSent, "as sent"},
+    {Msg::PingAnswers, "answers"},
+    {Msg::PingNoAnswer, "no answer"},
+    {Msg::DmxOutputWord, "output"},
+    {Msg::DmxInputWord, "input"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -9,6 +9,7 @@
 #include "options/USoftOptions.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 
@@ -30,7 +31,7 @@ ProgramWindows::ProgramWindows(const DataLocations& locations, Services services
                      [this] { return &dmxDefVal(); }, [this] { return &parGen(); },
                      [this] { return &setAccess(); }, [this] { return &boot(); },
                      [this] { return &about(); }, [this] { return &softOptions(); },
-                     [this] { return &history(); }});
+                     [this] { return &history(); }, [this] { return &site(); }});
 }
 
 template <class Dialog, class Make>
@@ -62,7 +63,8 @@ TFSoftOptions& ProgramWindows::softOptions()
 {
     return made(softOptions_, 2, [&](DialogContext c) {
         TFTelvanoFirmWare* main = main_.get();
-        return new TFSoftOptions(c, main->strings(), [main] { main->Change_Language(); }, main);
+        return new TFSoftOptions(
+            c, main->strings(), [main] { main->Change_Language(); }, main);
     });
 }
 
@@ -97,6 +99,12 @@ HistoryDialog& ProgramWindows::history()
 {
     return made(history_, kNoLanguageOrder,
                 [&](DialogContext c) { return new HistoryDialog(c, main_.get()); });
+}
+
+SiteDialog& ProgramWindows::site()
+{
+    return made(site_, kNoLanguageOrder,
+                [&](DialogContext c) { return new SiteDialog(c, main_.get()); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -17,6 +17,7 @@ class TFParGen2;
 class TFSetAccess;
 class TFBoot;
 class HistoryDialog;
+class SiteDialog;
 class TFAbout;
 class TFSoftOptions;
 class CentreOnShow;
@@ -40,13 +41,13 @@ public:
     TFBoot& boot();
     TFAbout& about();
     HistoryDialog& history();
+    SiteDialog& site();
     TFSoftOptions& softOptions();
 
 private:
     // Makes the dialog in `slot` when it is not there yet: centred on showing, and, with a
     // language order, taking its texts again after a language change.
-    template <class Dialog, class Make>
-    Dialog& made(Dialog*& slot, int languageOrder, Make make);
+    template <class Dialog, class Make> Dialog& made(Dialog*& slot, int languageOrder, Make make);
 
     std::unique_ptr<TFTelvanoFirmWare> main_;
     CentreOnShow* centre_ = nullptr;
@@ -59,6 +60,7 @@ private:
     TFBoot* boot_ = nullptr;
     TFAbout* about_ = nullptr;
     HistoryDialog* history_ = nullptr;
+    SiteDialog* site_ = nullptr;
     TFSoftOptions* softOptions_ = nullptr;
 };
 

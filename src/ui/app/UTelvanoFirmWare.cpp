@@ -3,6 +3,7 @@
 #include "base/FolderLock.h"
 
 #include "CommissioningReport.h"
+#include "app/Beside.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "base/Paths.h"
@@ -14,10 +15,10 @@
 #include "options/UAbout.h"
 #include "options/USoftOptions.h"
 #include "options/VersionCheck.h"
-#include "app/Beside.h"
 #include "project/ProjectFolders.h"
 #include "project/UNew_Project.h"
 #include "project/UOpenConf.h"
+#include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
 #include "update/UBoot.h"
 
@@ -139,6 +140,8 @@ void TFTelvanoFirmWare::createControls()
                              QStyle::SP_FileDialogDetailedView);
     btnReport_ = makeButton(this, "Btn_Report", {258, kCreateBinTop + 62, 170, 30},
                             QStyle::SP_FileDialogInfoView);
+    // Every configuration at once.
+    btnSite_ = makeButton(this, "Btn_Site", {436, kCreateBinTop + 62, 170, 30}, QStyle::SP_DirIcon);
 
     kolvar_ = makeLabel(this, "L_Kolvar", {565, stepLabels_[kVisibleSteps - 1]->y()});
     kolvar_->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
@@ -152,7 +155,7 @@ void TFTelvanoFirmWare::createControls()
 
     for (QPushButton* button :
          {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_, btnModMSetAccess_,
-          btnDmxDefault_, btnCreateBin_, btnHistory_, btnReport_})
+          btnDmxDefault_, btnCreateBin_, btnHistory_, btnReport_, btnSite_})
         connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
 
     setFixedSize(kClientWidth, kCreateBinTop + 52 + 100);
@@ -230,6 +233,8 @@ void TFTelvanoFirmWare::Set_Lang()
     btnReport_->setText(qs(strings_[Msg::ReportButton]));
     btnReport_->setToolTip(qs(strings_[Msg::ReportSaveTitle]));
     btnHistory_->setToolTip(qs(strings_[Msg::HistoryTitle]));
+    btnSite_->setText(qs(strings_[Msg::SiteButton]));
+    btnSite_->setToolTip(qs(strings_[Msg::SiteTitle]));
 }
 
 void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window, int order)
@@ -292,6 +297,8 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
         Update_Device();
     else if (control == btnHistory_ && dialogs_.history)
         dialogs_.history()->exec();
+    else if (control == btnSite_ && dialogs_.site)
+        dialogs_.site()->exec();
     else if (control == btnReport_) {
         const QString file = QFileDialog::getSaveFileName(
             this, qs(strings_[Msg::ReportSaveTitle]),

@@ -33,6 +33,7 @@ class TFBoot;
 class TFAbout;
 class TFSoftOptions;
 class HistoryDialog;
+class SiteDialog;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
 // The dialogs the main window opens, each made the first time it is asked for.
@@ -47,6 +48,7 @@ struct MainWindowDialogs
     std::function<TFAbout*()> about;
     std::function<TFSoftOptions*()> softOptions;
     std::function<HistoryDialog*()> history;
+    std::function<SiteDialog*()> site;
 };
 
 class TFTelvanoFirmWare : public QWidget, public LanguageAware
@@ -127,6 +129,7 @@ private:
     QPushButton* btnCreateBin_ = nullptr;
     QPushButton* btnHistory_ = nullptr;
     QPushButton* btnReport_ = nullptr;
+    QPushButton* btnSite_ = nullptr;
     QTimer* timerUpdate_ = nullptr;
     // The version check, beside the event loop; last, so that it is joined first.
     std::jthread versionCheck_;

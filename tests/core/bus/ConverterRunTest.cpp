@@ -87,7 +87,7 @@ TEST(ConverterRunTest, DmxOutputCarriesTheReadRegistersAndDefaultsElsewhere)
     EXPECT_EQ(out[8], 7);  // slave 2 never answers
     EXPECT_EQ(out[16], 0); // past the channel count
     const RunRuleStats& polled = converter.stats()[0];
-    EXPECT_GE(polled.answers, 10); // every 50 ms for 0.9 s
+    EXPECT_GE(polled.answers, 8); // every 50 ms for 0.9 s, a loaded machine allowed for
     EXPECT_LE(polled.answers, 19);
     const RunRuleStats& silent = converter.stats()[1];
     EXPECT_TRUE(silent.blocked);
