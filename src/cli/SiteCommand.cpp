@@ -3,34 +3,12 @@
 #include "CliSupport.h"
 #include "CommandHelp.h"
 #include "site/SiteList.h"
-#include "update/IcmpEchoClient.h"
-#include "update/SendPing.h"
-
-#include <future>
 
 namespace telvan::cli {
 
 namespace {
 
 const std::string kSiteUsage = usageLine("site");
-
-// Whether each address answers a ping; all at once, each with its own socket.
-std::vector<bool> pingAll(const std::vector<SiteEntry>& entries)
-{
-    std::vector<std::future<bool>> answers;
-    for (const SiteEntry& entry : entries)
-        answers.push_back(std::async(std::launch::async, [address = entry.address] {
-            if (address.empty())
-                return false;
-            SocketIcmpEchoClient echo;
-            SystemClock clock;
-            return Send_Ping(address, echo, clock, {}).reachable;
-        }));
-    std::vector<bool> reachable;
-    for (std::future<bool>& answer : answers)
-        reachable.push_back(answer.get());
-    return reachable;
-}
 
 Json lastUpdateJson(const std::optional<ArchiveEntry>& entry)
 {
@@ -55,7 +33,7 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
     const std::filesystem::path projects = locations.dataDir / kProjectsFolder;
     const Site site = readSite(projects, builtInTexts());
-    const std::vector<bool> reachable = ping ? pingAll(site.entries) : std::vector<bool>();
+    const std::vector<bool> reachable = ping ? pingEntries(site.entries) : std::vector<bool>();
     bool errors = !site.problems.empty();
     if (json) {
         Json configurations = Json::array();

@@ -8,8 +8,12 @@
 #include "image/ParameterBlock.h"
 #include "image/USaveBincc.h"
 #include "model/Configuration.h"
+#include "update/Clock.h"
+#include "update/IcmpEchoClient.h"
+#include "update/SendPing.h"
 
 #include <algorithm>
+#include <future>
 #include <map>
 
 namespace telvan {
@@ -160,6 +164,23 @@ Site readSite(const fs::path& projectsDir, const LangStrings& strings)
         site.problems.push_back(std::move(duplicate));
     }
     return site;
+}
+
+std::vector<bool> pingEntries(const std::vector<SiteEntry>& entries)
+{
+    std::vector<std::future<bool>> answers;
+    for (const SiteEntry& entry : entries)
+        answers.push_back(std::async(std::launch::async, [address = entry.address] {
+            if (address.empty())
+                return false;
+            SocketIcmpEchoClient echo;
+            SystemClock clock;
+            return Send_Ping(address, echo, clock, {}).reachable;
+        }));
+    std::vector<bool> reachable;
+    for (std::future<bool>& answer : answers)
+        reachable.push_back(answer.get());
+    return reachable;
 }
 
 } // namespace telvan

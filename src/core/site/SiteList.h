@@ -60,4 +60,8 @@ struct Site
 // The configurations of `projectsDir` (its folders that hold a configuration).
 Site readSite(const std::filesystem::path& projectsDir, const LangStrings& strings);
 
+// Whether each entry's device answers a ping, in the entries' order; all pinged at once, each
+// with a socket of its own. An entry without an address does not answer.
+std::vector<bool> pingEntries(const std::vector<SiteEntry>& entries);
+
 } // namespace telvan

@@ -3,8 +3,6 @@
 #include "app/Beside.h"
 #include "app/UiText.h"
 #include "base/FileIo.h"
-#include "update/IcmpEchoClient.h"
-#include "update/SendPing.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -14,8 +12,6 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <future>
 
 namespace telvan {
 
@@ -182,26 +178,8 @@ void SiteDialog::pingAll()
     if (pinging_.joinable())
         return;
     ping_->setEnabled(false);
-    std::vector<std::string> addresses;
-    for (const SiteEntry& entry : site_.entries)
-        addresses.push_back(entry.address);
     pinging_ = runBeside<std::vector<bool>>(
-        this,
-        [addresses] {
-            std::vector<std::future<bool>> answers;
-            for (const std::string& address : addresses)
-                answers.push_back(std::async(std::launch::async, [address] {
-                    if (address.empty())
-                        return false;
-                    SocketIcmpEchoClient echo;
-                    SystemClock clock;
-                    return Send_Ping(address, echo, clock, {}).reachable;
-                }));
-            std::vector<bool> reachable;
-            for (std::future<bool>& answer : answers)
-                reachable.push_back(answer.get());
-            return reachable;
-        },
+        this, [entries = site_.entries] { return pingEntries(entries); },
         [this](std::vector<bool> reachable) {
             pinging_.join();
             ping_->setEnabled(true);
