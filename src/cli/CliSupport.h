@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <istream>
 #include <optional>
@@ -138,6 +139,14 @@ inline bool confirmWrites(const WritePlan& plan, bool yes, std::ostream& err, st
     std::string answer;
     std::getline(input, answer);
     return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+// Microseconds as the commands print a round trip: "12.3 ms".
+inline std::string millisecondsText(double microseconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f ms", microseconds / 1000.0);
+    return text;
 }
 
 // JSON keeps its members in the order they are added.

@@ -143,8 +143,7 @@ constexpr std::array<Command, 17> kCommands = {{
      "address, option, the updater's exit code, checksum and folder",
      "0 listed (damaged records included, as such); 2 the folder cannot be read",
      "telvan-cli history \"Hall A\""},
-    {"report",
-     "(PROJECT_DIR [--technician NAME] [--remarks TEXT] | --site) --output FILE.pdf",
+    {"report", "(PROJECT_DIR [--technician NAME] [--remarks TEXT] | --site) --output FILE.pdf",
      "writes the commissioning report of the configuration as a PDF (A4, or Letter\n"
      "where the locale measures in inches), every page numbered; with --site, one PDF\n"
      "for every configuration of PROJECTS: a cover with the site's table and problems\n"

@@ -9,7 +9,6 @@
 #include "lang/AddedTexts.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace telvan::cli {
 
@@ -52,13 +51,6 @@ std::optional<DataBytes> readWriteData(const std::string& path, std::ostream& er
     if (!area)
         err << "telvan-cli: " << path << ": " << why << '\n';
     return area;
-}
-
-std::string milliseconds(std::int64_t microseconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(microseconds) / 1000.0);
-    return text;
 }
 
 } // namespace
@@ -129,7 +121,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                 << ", count " << rule.count << ": " << outcomeStatusText(outcome, strings);
             if (outcome.status != ProbeStatus::NotSent &&
                 outcome.status != ProbeStatus::RuleInvalid)
-                out << " in " << milliseconds(outcome.roundTripUs);
+                out << " in " << millisecondsText(static_cast<double>(outcome.roundTripUs));
             if (!outcome.values.empty())
                 out << ": " << outcomeValuesText(rule, outcome);
             out << '\n' << std::flush;
@@ -169,8 +161,9 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         if (rules.empty())
             out << strings[Msg::ProbeNoRules] << '\n';
         out << passCountsText(pass, strings) << '\n'
-            << strings[Msg::ProbePassMeasured] << milliseconds(pass.passUs)
-            << strings[Msg::ProbePassEstimated] << milliseconds(std::llround(estimateUs)) << '\n';
+            << strings[Msg::ProbePassMeasured] << millisecondsText(static_cast<double>(pass.passUs))
+            << strings[Msg::ProbePassEstimated]
+            << millisecondsText(static_cast<double>(std::llround(estimateUs))) << '\n';
     }
     return pass.timedOut + pass.failed > 0 ? 1 : 0;
 }

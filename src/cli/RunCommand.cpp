@@ -12,7 +12,6 @@
 #include "model/Configuration.h"
 
 #include <cmath>
-#include <cstdio>
 
 namespace telvan::cli {
 
@@ -23,13 +22,6 @@ const std::string kRunUsage = usageLine("run");
 double milliseconds(double microseconds)
 {
     return std::round(microseconds / 10.0) / 100.0;
-}
-
-std::string millisecondsText(double microseconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", microseconds / 1000.0);
-    return text;
 }
 
 Json ruleJson(const ConverterRun& run, std::size_t index)

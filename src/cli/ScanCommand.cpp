@@ -9,7 +9,6 @@
 #include "model/Configuration.h"
 
 #include <atomic>
-#include <cstdio>
 #include <thread>
 
 namespace telvan::cli {
@@ -25,13 +24,6 @@ Json lineJson(const std::optional<SerialLine>& line)
     return {{"baud", line->baudRate},
             {"parity", line->parity < kParityItems.size() ? kParityItems[line->parity] : "?"},
             {"stop_bits", line->stopBits}};
-}
-
-std::string milliseconds(std::int64_t microseconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f ms", static_cast<double>(microseconds) / 1000.0);
-    return text;
 }
 
 } // namespace
@@ -107,7 +99,8 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                                        << std::flush;
                                else
                                    out << "slave " << find.slave << ": " << find.answered << " in "
-                                       << milliseconds(find.roundTripUs) << '\n'
+                                       << millisecondsText(static_cast<double>(find.roundTripUs))
+                                       << '\n'
                                        << std::flush;
                            },
                        .onProgress = {}});

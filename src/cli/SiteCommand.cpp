@@ -84,20 +84,8 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                 out << (reachable[index] ? ", answers a ping" : ", no answer to a ping");
             out << '\n';
         }
-        for (const SiteProblem& problem : site.problems) {
-            std::string names;
-            for (const std::string& name : problem.names)
-                names += (names.empty() ? "" : " and ") + name;
-            out << "error: " << names << ": "
-                << (problem.kind == SiteProblem::Kind::DuplicateAddress
-                        ? "the same device address " + problem.address
-                    : problem.kind == SiteProblem::Kind::NetworkAddress
-                        ? "the device address " + problem.address +
-                              " is the network address of its subnet"
-                        : "the device address " + problem.address +
-                              " is the broadcast address of its subnet")
-                << '\n';
-        }
+        for (const SiteProblem& problem : site.problems)
+            out << "error: " << siteProblemText(problem, " and ", builtInTexts()) << '\n';
     }
     return errors ? 1 : 0;
 }

@@ -200,10 +200,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const std::unique_ptr<SlaveServer> server =
         SlaveServer::start(std::move(simulated), setup, listener, failure);
     if (!server) {
-        const ProbeEndpoint endpoint =
-            tcp ? ProbeEndpoint{.host = setup.tcpHost, .tcpPort = setup.tcpPort}
-                : ProbeEndpoint{.serialPort = setup.serialPort};
-        err << "telvan-cli: " << portFailureText(failure, endpoint, strings) << '\n';
+        err << "telvan-cli: " << portFailureText(failure, setup.endpoint(), strings) << '\n';
         return 2;
     }
     {

@@ -360,20 +360,8 @@ QString siteCoverHtml(const Site& site, const std::string& siteName)
     html += "</table>";
     if (!site.problems.empty()) {
         html += "<h2>Problems of the site</h2><ul>";
-        for (const SiteProblem& problem : site.problems) {
-            QStringList names;
-            for (const std::string& name : problem.names)
-                names << esc(name);
-            html += "<li>" + names.join(" and ") + ": " +
-                    (problem.kind == SiteProblem::Kind::DuplicateAddress
-                         ? "the same device address " + esc(problem.address)
-                     : problem.kind == SiteProblem::Kind::NetworkAddress
-                         ? "the device address " + esc(problem.address) +
-                               " is the network address of its subnet"
-                         : "the device address " + esc(problem.address) +
-                               " is the broadcast address of its subnet") +
-                    "</li>";
-        }
+        for (const SiteProblem& problem : site.problems)
+            html += "<li>" + esc(siteProblemText(problem, " and ", builtInTexts())) + "</li>";
         html += "</ul>";
     }
     return html + "</body></html>";

@@ -186,8 +186,7 @@ std::string SlaveServer::where() const
 {
     if (!setup_.tcp())
         return device_;
-    const bool ipv6 = host_.find(':') != std::string::npos;
-    return (ipv6 ? "[" + host_ + "]" : host_) + ":" + std::to_string(port_);
+    return ProbeEndpoint{.host = host_, .tcpPort = port_}.text();
 }
 
 std::optional<std::uint16_t> SlaveServer::value(int slave, PointTable table, int address) const

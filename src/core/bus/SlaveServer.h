@@ -32,6 +32,12 @@ struct SlaveServerSetup
     std::set<int> badCrc = {};
 
     bool tcp() const { return tcpPort >= 0; }
+    // The line as a master names it, for saying why it could not be opened.
+    ProbeEndpoint endpoint() const
+    {
+        return tcp() ? ProbeEndpoint{.host = tcpHost, .tcpPort = tcpPort}
+                     : ProbeEndpoint{.serialPort = serialPort};
+    }
 };
 
 class SlaveServer

@@ -2,6 +2,7 @@
 
 #include "analysis/ProjectCheck.h"
 #include "base/FileIo.h"
+#include "base/IpAddress.h"
 #include "base/Paths.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
@@ -24,25 +25,13 @@ namespace {
 
 std::optional<std::uint32_t> addressValue(const std::string& dotted)
 {
+    std::array<std::string, 4> parts;
+    if (!Split_IP_Address(dotted, parts))
+        return std::nullopt;
     std::uint32_t value = 0;
-    int parts = 0;
-    std::size_t start = 0;
-    while (start <= dotted.size() && parts < 4) {
-        const std::size_t dot = dotted.find('.', start);
-        const std::string part =
-            dotted.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-        if (part.empty() || part.size() > 3 || !std::all_of(part.begin(), part.end(), ::isdigit))
-            return std::nullopt;
-        const int number = std::stoi(part);
-        if (number > 255)
-            return std::nullopt;
-        value = value << 8 | static_cast<std::uint32_t>(number);
-        ++parts;
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    return parts == 4 ? std::optional(value) : std::nullopt;
+    for (const std::string& part : parts)
+        value = value << 8 | static_cast<std::uint32_t>(std::stoi(part));
+    return value;
 }
 
 ImagesState imagesState(const fs::path& folder, const Configuration& configuration)
@@ -88,6 +77,19 @@ const char* siteProblemCode(SiteProblem::Kind kind)
         return "broadcast_address";
     }
     return "";
+}
+
+std::string siteProblemText(const SiteProblem& problem, const std::string& separator,
+                            const LangStrings& strings)
+{
+    std::string names;
+    for (const std::string& name : problem.names)
+        names += (names.empty() ? "" : separator) + name;
+    const Msg message = problem.kind == SiteProblem::Kind::DuplicateAddress ? Msg::SiteDuplicate
+                        : problem.kind == SiteProblem::Kind::NetworkAddress
+                            ? Msg::SiteNetworkAddress
+                            : Msg::SiteBroadcastAddress;
+    return withValues(strings[message], {names, problem.address});
 }
 
 Site readSite(const fs::path& projectsDir, const LangStrings& strings)

@@ -51,6 +51,10 @@ struct SiteProblem
 // "duplicate_address", "network_address", "broadcast_address".
 const char* siteProblemCode(SiteProblem::Kind kind);
 
+// "Foyer and Stage: the same device address 192.168.2.205", the names joined by `separator`.
+std::string siteProblemText(const SiteProblem& problem, const std::string& separator,
+                            const LangStrings& strings);
+
 struct Site
 {
     std::vector<SiteEntry> entries; // by name

@@ -148,10 +148,7 @@ void SimulatorDialog::start()
         },
         failure);
     if (!server_) {
-        const ProbeEndpoint endpoint =
-            setup.tcp() ? ProbeEndpoint{.host = setup.tcpHost, .tcpPort = setup.tcpPort}
-                        : ProbeEndpoint{.serialPort = setup.serialPort};
-        status_->setText(qs(portFailureText(failure, endpoint, strings_)));
+        status_->setText(qs(portFailureText(failure, setup.endpoint(), strings_)));
         return;
     }
     const std::string idText = slaveIdsText(ids);

@@ -159,16 +159,8 @@ void SiteDialog::refresh()
     }
     table_->resizeColumnsToContents();
     QStringList problems;
-    for (const SiteProblem& problem : site_.problems) {
-        std::string names;
-        for (const std::string& name : problem.names)
-            names += (names.empty() ? "" : ", ") + name;
-        const Msg message = problem.kind == SiteProblem::Kind::DuplicateAddress ? Msg::SiteDuplicate
-                            : problem.kind == SiteProblem::Kind::NetworkAddress
-                                ? Msg::SiteNetworkAddress
-                                : Msg::SiteBroadcastAddress;
-        problems << qs(withValues(context_.text(message), {names, problem.address}));
-    }
+    for (const SiteProblem& problem : site_.problems)
+        problems << qs(siteProblemText(problem, ", ", context_.strings));
     problems_->setPlainText(problems.join("\n"));
     problems_->setVisible(!problems.isEmpty());
 }
