@@ -273,14 +273,19 @@ AccessTables blankAccessTables()
 
 AccessFileRead readModbusAccessFile(const fs::path& path, AccessTables& tables)
 {
-    AccessFileRead report;
     pugi::xml_document document;
-    XmlLoad load = loadXmlFile(path, document);
+    const XmlLoad load = loadXmlFile(path, document);
+    return readModbusAccessDocument(load, document, pathToUtf8(path.filename()), tables);
+}
+
+AccessFileRead readModbusAccessDocument(const XmlLoad& load, const pugi::xml_document& document,
+                                        const std::string& file, AccessTables& tables)
+{
+    AccessFileRead report;
     report.status = load.status;
-    const std::string file = pathToUtf8(path.filename());
     if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
         report.errors.push_back(loadProblem(load, file));
-    report.reason = std::move(load.reason);
+    report.reason = load.reason;
     if (report.status != FileRead::Read)
         return report;
     const pugi::xml_node root = documentRoot(document);

@@ -1,5 +1,6 @@
 #pragma once
 // ModbusM_SetAccess.xml and the checks of the Modbus access table editor.
+#include "base/XmlFile.h"
 #include "editors/AccessColumns.h"
 #include "editors/CellTable.h"
 #include "editors/ParGenFile.h"
@@ -58,6 +59,10 @@ struct AccessFileRead
 // Fills the tables from the file by position. A row that lacks a required attribute is left
 // blank and ends its section; the rows read before it are kept.
 AccessFileRead readModbusAccessFile(const std::filesystem::path& path, AccessTables& tables);
+// The same from the file's document as `loadXmlFile` left it, for a caller that reads the
+// document for more than the tables; `file` names the file in the problems.
+AccessFileRead readModbusAccessDocument(const XmlLoad& load, const pugi::xml_document& document,
+                                        const std::string& file, AccessTables& tables);
 
 // The rows of each table up to the first blank Slave ID, with their cells as they stand.
 SaveResult writeModbusAccessFile(const std::filesystem::path& path, const AccessTables& tables);

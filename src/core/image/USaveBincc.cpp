@@ -33,14 +33,6 @@ void throwUnlessLoaded(const fs::path& file, const XmlLoad& load)
         throw BuildError(loadProblem(load, fileLabel(file)));
 }
 
-// Loads a file when it exists; one that cannot be loaded ends the build.
-bool loadIfPresent(const fs::path& file, pugi::xml_document& document)
-{
-    const XmlLoad load = loadXmlFile(file, document);
-    throwUnlessLoaded(file, load);
-    return static_cast<bool>(load);
-}
-
 // The text's integer; `fallback` when the text is missing or no integer.
 std::int32_t integerOr(const std::optional<std::string>& text, std::int32_t fallback)
 {
@@ -122,6 +114,15 @@ std::optional<Problem> DeviceImageBuilder::Build(const std::function<void()>& re
 
 std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files)
 {
+    pugi::xml_document accessDocument;
+    const XmlLoad accessLoad = loadXmlFile(files.modbusAccess, accessDocument);
+    return BuildDeviceImages(files, accessLoad, accessDocument);
+}
+
+std::optional<Problem>
+DeviceImageBuilder::BuildDeviceImages(const ProjectFiles& files, const XmlLoad& accessLoad,
+                                      const pugi::xml_document& accessDocument)
+{
     return Build([&] {
         const ParGenRead parGen = readParGen(files.parGen);
         throwUnlessLoaded(files.parGen, parGen.load);
@@ -131,7 +132,7 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const ProjectFiles&
         const DmxDefaultsContentRead dmx = readDmxDefaults(files.dmxDefaults, kDmxChannelSlots);
         throwUnlessLoaded(files.dmxDefaults, dmx.load);
         ReadDmxDefaults(dmx.rows);
-        ReadRules(files.modbusAccess);
+        ReadRules(files.modbusAccess, accessLoad, accessDocument);
     });
 }
 
@@ -201,10 +202,12 @@ void DeviceImageBuilder::ReadDmxDefaults(const std::vector<DmxRowContent>& rows)
             static_cast<std::uint8_t>(integerOr(rows[channel].defaultValue, 0));
 }
 
-void DeviceImageBuilder::ReadRules(const fs::path& file)
+void DeviceImageBuilder::ReadRules(const fs::path& file, const XmlLoad& load,
+                                   const pugi::xml_document& document)
 {
-    pugi::xml_document document;
-    if (!loadIfPresent(file, document)) {
+    // A file that is not there leaves the table empty; one that cannot be loaded ends the build.
+    throwUnlessLoaded(file, load);
+    if (!load) {
         putU32(parameterBlock_, block::kRuleCount, 0);
         return;
     }

@@ -41,6 +41,10 @@ public:
     // Builds both images in memory from the files, afresh each time. On failure returns the
     // problem that stopped it, and the images must not be written.
     std::optional<Problem> BuildDeviceImages(const ProjectFiles& files);
+    // The same with the access file already loaded by `loadXmlFile` (it is read once for the
+    // editors' tables and the images).
+    std::optional<Problem> BuildDeviceImages(const ProjectFiles& files, const XmlLoad& accessLoad,
+                                             const pugi::xml_document& accessDocument);
     // The same from what the editors hold, as if they had saved it. While a table is being
     // edited, its rules that cannot be compiled yet may be left out instead of ending the build
     // (the editor's checks name them).
@@ -69,7 +73,8 @@ private:
     void Reset();
     void ReadCommParameters(const ParGenContent& content);
     void ReadDmxDefaults(const std::vector<DmxRowContent>& rows);
-    void ReadRules(const std::filesystem::path& file);
+    void ReadRules(const std::filesystem::path& file, const XmlLoad& load,
+                   const pugi::xml_document& document);
     // Compiles rows 1 to `rows` of the section the DMX direction picks, the enabled ones.
     void ReadRuleRows(const std::string& fileName, int rows,
                       const std::function<RuleAttributes(int row)>& rowAt,

@@ -1,6 +1,8 @@
 #include "model/Configuration.h"
 
+#include "base/Paths.h"
 #include "base/Text.h"
+#include "base/XmlFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
 #include "image/ParameterBlock.h"
@@ -28,8 +30,7 @@ void decodeImages(const DeviceImageBuilder& builder, Configuration& configuratio
     configuration.bank1.assign(bank1.begin(), bank1.end());
     configuration.bank2.assign(bank2.begin(), bank2.end());
     configuration.dmxOutput = builder.DmxIsOutput();
-    configuration.used =
-        configuration.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
+    configuration.used = configuration.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
     const std::uint16_t in = getU16(bank1, block::kDmxInChannels);
     const std::uint16_t out = getU16(bank1, block::kDmxOutChannels);
     configuration.dmxChannels = in != 0 ? in : out;
@@ -50,8 +51,8 @@ void decodeImages(const DeviceImageBuilder& builder, Configuration& configuratio
         configuration.sent.push_back(
             {.table = configuration.used,
              .row = row,
-             .record = parseRuleRecord(bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize)
-                                           .first<kRuleRecordSize>()),
+             .record = parseRuleRecord(
+                 bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize).first<kRuleRecordSize>()),
              .mnemonic = row < table.rows() ? table.at(mnemonic, row) : std::string()});
     }
 }
@@ -96,14 +97,13 @@ void compareShownParameters(const Configuration& configuration, std::vector<Prob
     const CommParameters& shown = configuration.parameters;
     const std::vector<std::uint8_t>& bank1 = configuration.bank1;
     if ((shown.serial == 0) != configuration.line.rs232)
-        differences.push_back(differs(
-            kParGenFileName, pargen::kSerial,
-            quoted(shown.serial >= 0 && shown.serial < static_cast<int>(kSerialItems.size())
-                       ? kSerialItems[static_cast<std::size_t>(shown.serial)]
-                       : "?") +
-                " -> " + kSerialItems[configuration.line.rs232 ? 0 : 1]));
-    compareNumber(shown.dmxChannels, configuration.dmxChannels, pargen::kDmxChannels,
-                  differences);
+        differences.push_back(
+            differs(kParGenFileName, pargen::kSerial,
+                    quoted(shown.serial >= 0 && shown.serial < static_cast<int>(kSerialItems.size())
+                               ? kSerialItems[static_cast<std::size_t>(shown.serial)]
+                               : "?") +
+                        " -> " + kSerialItems[configuration.line.rs232 ? 0 : 1]));
+    compareNumber(shown.dmxChannels, configuration.dmxChannels, pargen::kDmxChannels, differences);
     for (std::size_t byte = 0; byte < 4; ++byte) {
         compareNumber(shown.ip[byte], bank1[block::kIpAddress + byte], pargen::kIp[byte],
                       differences);
@@ -127,10 +127,9 @@ void compareParGen(const ParGenContent& content, const Configuration& configurat
              .severity = Severity::Warning,
              .file = kParGenFileName,
              .attribute = pargen::kDmxDirection,
-             .value = std::string(kDmxDirectionItems[getU16(configuration.bank1,
-                                                             block::kDmxInChannels) != 0
-                                                           ? 0
-                                                           : 1]) +
+             .value = std::string(
+                          kDmxDirectionItems
+                              [getU16(configuration.bank1, block::kDmxInChannels) != 0 ? 0 : 1]) +
                       " (" + quoted(*content.dmxDirection) + ")"});
     const SerialLine& line = configuration.line;
     compareListIndex(content.baudRate, kBaudRates.size(), pargen::kBaudRate,
@@ -289,13 +288,18 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
         problems.push_back(loadProblem({dmx.status, dmx.reason}, kDmxDefaultsFileName));
     configuration.dmx = std::move(dmx.rows);
 
-    AccessFileRead access = readModbusAccessFile(files.modbusAccess, configuration.tables);
+    // The access file, the largest, is parsed once for the tables and the images.
+    pugi::xml_document accessDocument;
+    const XmlLoad accessLoad = loadXmlFile(files.modbusAccess, accessDocument);
+    AccessFileRead access =
+        readModbusAccessDocument(accessLoad, accessDocument,
+                                 pathToUtf8(files.modbusAccess.filename()), configuration.tables);
     for (std::vector<Problem>* found : {&access.errors, &access.warnings})
         for (Problem& problem : *found)
             problems.push_back(std::move(problem));
 
     DeviceImageBuilder builder;
-    std::optional<Problem> problem = builder.BuildDeviceImages(files);
+    std::optional<Problem> problem = builder.BuildDeviceImages(files, accessLoad, accessDocument);
     finish(builder, std::move(problem), parGen.content, static_cast<bool>(parGen.load),
            configuration);
     return loaded;

@@ -14,8 +14,10 @@
 #include "update/SendPing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <map>
+#include <thread>
 
 namespace telvan {
 
@@ -92,47 +94,71 @@ std::string siteProblemText(const SiteProblem& problem, const std::string& separ
     return withValues(strings[message], {names, problem.address});
 }
 
+namespace {
+
+SiteEntry readEntry(const fs::path& folder, const LangStrings& strings)
+{
+    const LoadedConfiguration loaded = loadConfiguration(folder);
+    const Configuration& configuration = loaded.configuration;
+    SiteEntry entry;
+    entry.name = pathToUtf8(folder.filename());
+    entry.folder = folder;
+    if (configuration.built()) {
+        entry.address = dottedAddress(configuration.bank1, block::kIpAddress);
+        entry.mask = dottedAddress(configuration.bank1, block::kSubnetMask);
+    }
+    entry.dmxOutput = configuration.dmxOutput;
+    entry.channels = configuration.dmxChannels;
+    entry.readRules =
+        static_cast<int>(rulesOf(configuration.tables.read, AccessTableKind::Read).size());
+    entry.writeRules =
+        static_cast<int>(rulesOf(configuration.tables.write, AccessTableKind::Write).size());
+    const ProjectCheck check = checkConfiguration(loaded);
+    for (const Problem& problem : check.problems) {
+        entry.errors += problem.severity == Severity::Error ? 1 : 0;
+        entry.warnings += problem.severity == Severity::Warning ? 1 : 0;
+    }
+    entry.images = imagesState(folder, configuration);
+    const std::vector<ArchiveEntry> archive = listArchive(folder);
+    for (const ArchiveEntry& recorded : archive)
+        if (!recorded.damaged() && recorded.manifest.deviceAddress == entry.address) {
+            entry.lastUpdate = recorded;
+            break;
+        }
+    if (const std::optional<ArchiveEntry> sent = lastEntryFor(folder, entry.address))
+        if (const std::optional<EntryChanges> changes = changesSince(*sent, folder, strings))
+            entry.changedSinceUpdate = !changes->lines.empty();
+    return entry;
+}
+
+} // namespace
+
 Site readSite(const fs::path& projectsDir, const LangStrings& strings)
 {
-    Site site;
+    std::vector<fs::path> folders;
     std::error_code error;
     for (fs::directory_iterator item(projectsDir, error), end; !error && item != end;
          item.increment(error)) {
         std::error_code kindError;
-        if (!item->is_directory(kindError) || !holdsConfiguration(item->path()))
-            continue;
-        const LoadedConfiguration loaded = loadConfiguration(item->path());
-        const Configuration& configuration = loaded.configuration;
-        SiteEntry entry;
-        entry.name = pathToUtf8(item->path().filename());
-        entry.folder = item->path();
-        if (configuration.built()) {
-            entry.address = dottedAddress(configuration.bank1, block::kIpAddress);
-            entry.mask = dottedAddress(configuration.bank1, block::kSubnetMask);
-        }
-        entry.dmxOutput = configuration.dmxOutput;
-        entry.channels = configuration.dmxChannels;
-        entry.readRules =
-            static_cast<int>(rulesOf(configuration.tables.read, AccessTableKind::Read).size());
-        entry.writeRules =
-            static_cast<int>(rulesOf(configuration.tables.write, AccessTableKind::Write).size());
-        const ProjectCheck check = checkConfiguration(loaded);
-        for (const Problem& problem : check.problems) {
-            entry.errors += problem.severity == Severity::Error ? 1 : 0;
-            entry.warnings += problem.severity == Severity::Warning ? 1 : 0;
-        }
-        entry.images = imagesState(item->path(), configuration);
-        const std::vector<ArchiveEntry> archive = listArchive(item->path());
-        for (const ArchiveEntry& recorded : archive)
-            if (!recorded.damaged() && recorded.manifest.deviceAddress == entry.address) {
-                entry.lastUpdate = recorded;
-                break;
-            }
-        if (const std::optional<ArchiveEntry> sent = lastEntryFor(item->path(), entry.address))
-            if (const std::optional<EntryChanges> changes =
-                    changesSince(*sent, item->path(), strings))
-                entry.changedSinceUpdate = !changes->lines.empty();
-        site.entries.push_back(std::move(entry));
+        if (item->is_directory(kindError) && holdsConfiguration(item->path()))
+            folders.push_back(item->path());
+    }
+    // Each configuration is read on its own, so they are read on every core.
+    Site site;
+    site.entries.resize(folders.size());
+    std::atomic<std::size_t> next = 0;
+    const auto readSome = [&] {
+        for (std::size_t index = next++; index < folders.size(); index = next++)
+            site.entries[index] = readEntry(folders[index], strings);
+    };
+    {
+        const std::size_t threads = std::min<std::size_t>(
+            folders.size(), std::max(1U, std::thread::hardware_concurrency()));
+        // This thread reads too.
+        std::vector<std::jthread> workers(threads > 0 ? threads - 1 : 0);
+        for (std::jthread& worker : workers)
+            worker = std::jthread(readSome);
+        readSome();
     }
     std::sort(site.entries.begin(), site.entries.end(),
               [](const SiteEntry& a, const SiteEntry& b) { return a.name < b.name; });
