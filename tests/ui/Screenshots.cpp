@@ -38,6 +38,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
@@ -347,8 +348,18 @@ int main(int argc, char* argv[])
         // The site: this configuration beside a copy of it, which has the same address.
         std::filesystem::copy(appDir / "PROJECTS" / project, appDir / "PROJECTS" / "Foyer copy",
                               std::filesystem::copy_options::recursive);
-        save(windows.site(), folder, "site");
-        windows.site().hide();
+        telvan::SiteDialog& site = windows.site();
+        QSignalSpy refreshed(&site, &telvan::SiteDialog::refreshed);
+        site.show();
+        (void)refreshed.wait(20000);
+        save(site, folder, "site");
+        // The results of a check of both.
+        site.table()->selectAll();
+        QSignalSpy checked(&site, &telvan::SiteDialog::actionDone);
+        site.checkSelected();
+        (void)checked.wait(20000);
+        save(site, folder, "site-checked");
+        site.hide();
     }
     save(windows.softOptions(), folder, "options-language");
     auto* optionPages = windows.softOptions().findChild<QTabWidget*>("PC_Options");

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 264> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 285> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -303,6 +303,27 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 264> kAddedTexts =
     {Msg::PingNoAnswer, "no answer"},
     {Msg::DmxOutputWord, "output"},
     {Msg::DmxInputWord, "input"},
+    {Msg::SiteCheck, "Check"},
+    {Msg::SiteBuild, "Build"},
+    {Msg::SiteUpdate, "Update..."},
+    {Msg::SiteStop, "Stop after this device"},
+    {Msg::SiteSelectFirst, "Select one or more configurations in the table first."},
+    {Msg::SiteUpdateQuestion, "Send the configuration to these %1 devices, one after the other? One that fails does not stop the others."},
+    {Msg::SiteNoChange, "no change since it was last sent"},
+    {Msg::SiteNeverSentTo, "never sent to this address"},
+    {Msg::SiteWarningCount, "warnings: %1"},
+    {Msg::SiteResultsTitle, "Results"},
+    {Msg::SiteColumnResult, "Result"},
+    {Msg::SiteColumnDetail, "Detail"},
+    {Msg::SiteUpdated, "updated"},
+    {Msg::SiteNotUpdated, "not updated"},
+    {Msg::SiteNotSentStopped, "not sent: stopped before it"},
+    {Msg::SiteBuilt, "built: %1 rules"},
+    {Msg::SiteNotBuilt, "not built"},
+    {Msg::SiteNoProblems, "no problems"},
+    {Msg::SiteProblemCount, "errors: %1, warnings: %2"},
+    {Msg::SiteUpdating, "Updating %1 (%2 of %3): %4"},
+    {Msg::SiteNoAddress, "no device address: the images cannot be built"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -1,17 +1,26 @@
 #include "site/SiteDialog.h"
 
+#include "CommissioningReport.h"
+#include "app/AppState.h"
 #include "app/Beside.h"
 #include "app/UiText.h"
 #include "base/FileIo.h"
+#include "update/JobFile.h"
 
+#include <QApplication>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <set>
 
 namespace telvan {
 
@@ -19,6 +28,8 @@ namespace {
 
 constexpr int kColumns = 10;
 constexpr int kPingColumn = 9;
+constexpr int kResultColumns = 4;
+const QColor kProblemColour(0xB0, 0x20, 0x20);
 
 // A CSV field, quoted when it holds a separator, a quote or a line break.
 QString csvField(const QString& text)
@@ -28,34 +39,63 @@ QString csvField(const QString& text)
     return "\"" + QString(text).replace("\"", "\"\"") + "\"";
 }
 
+QTableWidget* readOnlyTable(QWidget* parent, const char* name, int columns)
+{
+    auto* table = new QTableWidget(parent);
+    table->setObjectName(name);
+    table->setColumnCount(columns);
+    table->verticalHeader()->hide();
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->horizontalHeader()->setStretchLastSection(true);
+    return table;
+}
+
 } // namespace
 
 SiteDialog::SiteDialog(DialogContext context, QWidget* parent)
     : QDialog(parent), context_(context), summary_(new QLabel(this)),
-      table_(new QTableWidget(this)), problems_(new QPlainTextEdit(this)),
+      table_(readOnlyTable(this, "SG_Site", kColumns)), problems_(new QPlainTextEdit(this)),
+      resultsBox_(new QGroupBox(this)),
+      results_(readOnlyTable(resultsBox_, "SG_Site_Results", kResultColumns)),
+      progress_(new QLabel(this)), check_(new QPushButton(this)), build_(new QPushButton(this)),
+      report_(new QPushButton(this)), update_(new QPushButton(this)), stop_(new QPushButton(this)),
       refresh_(new QPushButton(this)), ping_(new QPushButton(this)), export_(new QPushButton(this)),
       close_(new QPushButton(this))
 {
     setObjectName("TFSite");
     summary_->setObjectName("L_Site");
     summary_->setTextFormat(Qt::PlainText);
-    table_->setObjectName("SG_Site");
-    table_->setColumnCount(kColumns);
-    table_->verticalHeader()->hide();
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     problems_->setObjectName("M_Site_Problems");
     problems_->setReadOnly(true);
-    problems_->setMaximumHeight(90);
-    refresh_->setObjectName("Btn_Refresh");
-    ping_->setObjectName("Btn_Ping");
-    export_->setObjectName("Btn_Export");
-    close_->setObjectName("Btn_Close");
-    for (QPushButton* button : {refresh_, ping_, export_, close_}) {
+    problems_->setMaximumHeight(70);
+    resultsBox_->setObjectName("GB_Site_Results");
+    resultsBox_->hide();
+    results_->setWordWrap(false);
+    progress_->setObjectName("L_Site_Progress");
+    progress_->setTextFormat(Qt::PlainText);
+    const std::pair<QPushButton*, const char*> named[] = {
+        {check_, "Btn_Check"},   {build_, "Btn_Build"},   {report_, "Btn_Report"},
+        {update_, "Btn_Update"}, {stop_, "Btn_Stop"},     {refresh_, "Btn_Refresh"},
+        {ping_, "Btn_Ping"},     {export_, "Btn_Export"}, {close_, "Btn_Close"}};
+    for (const auto& [button, name] : named) {
+        button->setObjectName(name);
         button->setAutoDefault(false);
-        button->setMinimumWidth(120);
+        button->setMinimumWidth(110);
     }
+    stop_->hide();
+    connect(check_, &QPushButton::clicked, this, &SiteDialog::checkSelected);
+    connect(build_, &QPushButton::clicked, this, &SiteDialog::buildSelected);
+    connect(report_, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(
+            this, report_->text(), qs(pathToUtf8(context_.state.AppDir / "site.pdf")),
+            "PDF (*.pdf)");
+        if (!file.isEmpty())
+            reportSelected(pathFromUtf8(file.toStdString()));
+    });
+    connect(update_, &QPushButton::clicked, this, &SiteDialog::updateSelected);
+    connect(stop_, &QPushButton::clicked, this, &SiteDialog::stopAfterThisDevice);
     connect(refresh_, &QPushButton::clicked, this, &SiteDialog::refresh);
     connect(ping_, &QPushButton::clicked, this, &SiteDialog::pingAll);
     connect(export_, &QPushButton::clicked, this, [this] {
@@ -65,8 +105,23 @@ SiteDialog::SiteDialog(DialogContext context, QWidget* parent)
         if (!file.isEmpty())
             exportCsv(pathFromUtf8(file.toStdString()));
     });
-    connect(close_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(close_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] { setBusy(busy_); });
 
+    auto* resultsLayout = new QVBoxLayout(resultsBox_);
+    resultsLayout->setContentsMargins(4, 4, 4, 4);
+    resultsLayout->addWidget(results_);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(table_);
+    splitter->addWidget(resultsBox_);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    splitter->setChildrenCollapsible(false);
+
+    auto* actions = new QHBoxLayout;
+    for (QPushButton* button : {check_, build_, report_, update_, stop_})
+        actions->addWidget(button);
+    actions->addWidget(progress_, 1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(refresh_);
     buttons->addWidget(ping_);
@@ -75,10 +130,12 @@ SiteDialog::SiteDialog(DialogContext context, QWidget* parent)
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
-    layout->addWidget(table_, 1);
+    layout->addWidget(splitter, 1);
     layout->addWidget(problems_);
+    layout->addLayout(actions);
     layout->addLayout(buttons);
-    resize(1100, 520);
+    resize(1100, 600);
+    setBusy(false);
 }
 
 void SiteDialog::showEvent(QShowEvent* event)
@@ -88,9 +145,29 @@ void SiteDialog::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
 }
 
+void SiteDialog::reject()
+{
+    // The updater under way keeps running; its end is no longer waited for.
+    betweenDevices_.request_stop();
+    endWait_.request_stop();
+    joinWorker();
+    QDialog::reject();
+}
+
+void SiteDialog::joinWorker()
+{
+    if (working_.joinable())
+        working_.join();
+}
+
 void SiteDialog::setTexts()
 {
     setWindowTitle(qs(context_.text(Msg::SiteTitle)));
+    check_->setText(qs(context_.text(Msg::SiteCheck)));
+    build_->setText(qs(context_.text(Msg::SiteBuild)));
+    report_->setText(qs(context_.text(Msg::ReportButton)));
+    update_->setText(qs(context_.text(Msg::SiteUpdate)));
+    stop_->setText(qs(context_.text(Msg::SiteStop)));
     refresh_->setText(qs(context_.text(Msg::SiteRefresh)));
     ping_->setText(qs(context_.text(Msg::SitePingAll)));
     export_->setText(qs(context_.text(Msg::SiteExport)));
@@ -99,6 +176,10 @@ void SiteDialog::setTexts()
     for (int column = 0; column < kColumns; ++column)
         headers << headerText(column);
     table_->setHorizontalHeaderLabels(headers);
+    results_->setHorizontalHeaderLabels({headerText(0), headerText(1),
+                                         qs(context_.text(Msg::SiteColumnResult)),
+                                         qs(context_.text(Msg::SiteColumnDetail))});
+    resultsBox_->setTitle(qs(context_.text(Msg::SiteResultsTitle)));
 }
 
 QString SiteDialog::headerText(int column) const
@@ -139,13 +220,37 @@ std::vector<QStringList> SiteDialog::rows() const
 
 void SiteDialog::refresh()
 {
+    if (busy_)
+        return;
+    std::vector<std::string> selected;
+    for (const SiteEntry& entry : selectedEntries())
+        selected.push_back(entry.name);
+    setBusy(true);
     const std::filesystem::path projects = context_.state.ProjectsDir;
-    site_ = readSite(projects, context_.strings);
-    reachable_.assign(site_.entries.size(), kNotPinged);
-    summary_->setText(qs(withValues(context_.text(Msg::SiteCount),
-                                    {std::to_string(site_.entries.size()), pathToUtf8(projects)})));
+    progress_->setText(qs(pathToUtf8(projects)) + " \u2026");
+    working_ = runBeside<Site>(
+        this, [projects, &strings = context_.strings] { return readSite(projects, strings); },
+        [this, selected](Site site) {
+            joinWorker();
+            site_ = std::move(site);
+            reachable_.assign(site_.entries.size(), kNotPinged);
+            fillTable(selected);
+            progress_->clear();
+            setBusy(false);
+            emit refreshed();
+        });
+}
+
+void SiteDialog::fillTable(const std::vector<std::string>& selectedNames)
+{
+    summary_->setText(
+        qs(withValues(context_.text(Msg::SiteCount),
+                      {std::to_string(site_.entries.size()),
+                       pathToUtf8(std::filesystem::path(context_.state.ProjectsDir))})));
     const std::vector<QStringList> lines = rows();
+    table_->clearSelection();
     table_->setRowCount(static_cast<int>(lines.size()));
+    const std::set<std::string> selected(selectedNames.begin(), selectedNames.end());
     for (int row = 0; row < static_cast<int>(lines.size()); ++row) {
         const SiteEntry& entry = site_.entries[static_cast<std::size_t>(row)];
         for (int column = 0; column < kColumns; ++column) {
@@ -153,9 +258,11 @@ void SiteDialog::refresh()
             if ((column == 4 && entry.errors > 0) ||
                 (column == 6 && entry.images != ImagesState::Current) ||
                 (column == 7 && entry.changedSinceUpdate.value_or(false)))
-                item->setForeground(QColor(0xB0, 0x20, 0x20));
+                item->setForeground(kProblemColour);
             table_->setItem(row, column, item);
         }
+        if (selected.contains(entry.name))
+            table_->selectRow(row);
     }
     table_->resizeColumnsToContents();
     QStringList problems;
@@ -165,22 +272,210 @@ void SiteDialog::refresh()
     problems_->setVisible(!problems.isEmpty());
 }
 
+std::vector<SiteEntry> SiteDialog::selectedEntries() const
+{
+    std::vector<int> rows;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
+        rows.push_back(index.row());
+    std::sort(rows.begin(), rows.end());
+    std::vector<SiteEntry> entries;
+    for (const int row : rows)
+        if (row < static_cast<int>(site_.entries.size()))
+            entries.push_back(site_.entries[static_cast<std::size_t>(row)]);
+    return entries;
+}
+
+void SiteDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    const bool selected = table_->selectionModel()->hasSelection();
+    for (QPushButton* button : {check_, build_, report_, update_})
+        button->setEnabled(!busy && selected);
+    refresh_->setEnabled(!busy);
+    export_->setEnabled(!busy);
+}
+
+void SiteDialog::showResults(const QString& action, const std::vector<SiteActionResult>& results)
+{
+    resultsBox_->setTitle(qs(context_.text(Msg::SiteResultsTitle)) + ": " + action);
+    results_->setRowCount(static_cast<int>(results.size()));
+    for (int row = 0; row < static_cast<int>(results.size()); ++row) {
+        const SiteActionResult& result = results[static_cast<std::size_t>(row)];
+        QStringList details;
+        for (const std::string& detail : result.details)
+            details << qs(detail);
+        const QStringList cells = {qs(result.name), qs(result.address), qs(result.result),
+                                   details.join("; ")};
+        for (int column = 0; column < kResultColumns; ++column) {
+            auto* item = new QTableWidgetItem(cells[column]);
+            if (!result.succeeded && column == 2)
+                item->setForeground(kProblemColour);
+            if (column == 3)
+                item->setToolTip(details.join("\n"));
+            results_->setItem(row, column, item);
+        }
+    }
+    results_->resizeColumnsToContents();
+    resultsBox_->show();
+}
+
+void SiteDialog::checkSelected()
+{
+    const std::vector<SiteEntry> entries = selectedEntries();
+    if (busy_ || entries.empty())
+        return;
+    setBusy(true);
+    working_ = runBeside<std::vector<SiteActionResult>>(
+        this,
+        [entries, site = site_, &strings = context_.strings] {
+            std::vector<SiteActionResult> results;
+            for (const SiteEntry& entry : entries)
+                results.push_back(checkSiteEntry(entry, site, strings));
+            return results;
+        },
+        [this](std::vector<SiteActionResult> results) {
+            joinWorker();
+            setBusy(false);
+            showResults(check_->text(), results);
+            emit actionDone();
+        });
+}
+
+void SiteDialog::buildSelected()
+{
+    const std::vector<SiteEntry> entries = selectedEntries();
+    if (busy_ || entries.empty())
+        return;
+    setBusy(true);
+    working_ = runBeside<std::vector<SiteActionResult>>(
+        this,
+        [entries, &strings = context_.strings] {
+            std::vector<SiteActionResult> results;
+            for (const SiteEntry& entry : entries)
+                results.push_back(buildSiteEntry(entry, strings));
+            return results;
+        },
+        [this](std::vector<SiteActionResult> results) {
+            joinWorker();
+            setBusy(false);
+            showResults(build_->text(), results);
+            refresh();
+            emit actionDone();
+        });
+}
+
+bool SiteDialog::reportSelected(const std::filesystem::path& pdf)
+{
+    const std::vector<SiteEntry> entries = selectedEntries();
+    if (busy_ || entries.empty())
+        return false;
+    Site chosen;
+    chosen.entries = entries;
+    for (const SiteProblem& problem : site_.problems)
+        if (std::any_of(problem.names.begin(), problem.names.end(), [&](const std::string& name) {
+                return std::any_of(entries.begin(), entries.end(),
+                                   [&](const SiteEntry& entry) { return entry.name == name; });
+            }))
+            chosen.problems.push_back(problem);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ReportWrite written = writeSiteReport(
+        chosen, pathToUtf8(std::filesystem::path(context_.state.AppDir).filename()), pdf);
+    QApplication::restoreOverrideCursor();
+    if (!written.written) {
+        context_.services.boxes.error(context_.text(Msg::ReportNotWritten) + written.failure);
+        return false;
+    }
+    context_.services.urlOpener.open(toStd(QUrl::fromLocalFile(qs(pathToUtf8(pdf))).toString()));
+    return true;
+}
+
+void SiteDialog::updateSelected()
+{
+    const std::vector<SiteEntry> entries = selectedEntries();
+    if (busy_ || entries.empty())
+        return;
+    std::string question =
+        withValues(context_.text(Msg::SiteUpdateQuestion), {std::to_string(entries.size())}) + "\n";
+    for (const SiteEntry& entry : entries)
+        question += "\n" + updateQuestionLine(entry, context_.strings);
+    if (!context_.services.boxes.question(question))
+        return;
+    setBusy(true);
+    stop_->show();
+    stop_->setEnabled(true);
+    betweenDevices_ = {};
+    endWait_ = {};
+    const AppState& state = context_.state;
+    const SiteUpdateSetup setup{.appDir = state.AppDir,
+                                .masterDir = state.MasterDir,
+                                .updater = updaterProgram(state),
+                                .option = kConfigurationOnly,
+                                .optionName =
+                                    context_.text(nthAfter(Msg::UpdateFirmwareAndConfiguration,
+                                                           static_cast<int>(kConfigurationOnly)))};
+    const auto post = [this](auto call) {
+        QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
+    };
+    working_ = std::jthread([this, post, entries, setup, site = site_,
+                             between = betweenDevices_.get_token(),
+                             endWait = endWait_.get_token()] {
+        const std::vector<SiteActionResult> results = updateInTurn(
+            entries, site, setup,
+            {context_.services.echoClient, context_.services.programRunner,
+             context_.services.clock},
+            context_.strings,
+            [&](std::size_t index, const UpdateEvent& event) {
+                const std::string text = withValues(
+                    context_.text(Msg::SiteUpdating),
+                    {entries[index].name, std::to_string(index + 1), std::to_string(entries.size()),
+                     context_.text(nthAfter(Msg::UpdateStepFirst, static_cast<int>(event.step)))});
+                post([this, text] { progress_->setText(qs(text)); });
+            },
+            between, endWait);
+        post([this, results] {
+            joinWorker();
+            stop_->hide();
+            progress_->clear();
+            setBusy(false);
+            showResults(update_->text().remove("..."), results);
+            refresh();
+            emit actionDone();
+        });
+    });
+}
+
+void SiteDialog::stopAfterThisDevice()
+{
+    betweenDevices_.request_stop();
+    stop_->setEnabled(false);
+}
+
 void SiteDialog::pingAll()
 {
     if (pinging_.joinable())
         return;
     ping_->setEnabled(false);
+    std::vector<std::string> names;
+    for (const SiteEntry& entry : site_.entries)
+        names.push_back(entry.name);
     pinging_ = runBeside<std::vector<bool>>(
         this, [entries = site_.entries] { return pingEntries(entries); },
-        [this](std::vector<bool> reachable) {
-            pinging_.join();
+        [this, names](std::vector<bool> reachable) {
+            if (pinging_.joinable())
+                pinging_.join();
             ping_->setEnabled(true);
-            for (std::size_t index = 0; index < reachable.size() && index < reachable_.size();
-                 ++index) {
-                reachable_[index] = reachable[index] ? 1 : 0;
+            // By name: the table may have been read again meanwhile.
+            for (std::size_t index = 0; index < site_.entries.size(); ++index) {
+                const auto pinged =
+                    std::find(names.begin(), names.end(), site_.entries[index].name);
+                if (pinged == names.end() ||
+                    static_cast<std::size_t>(pinged - names.begin()) >= reachable.size())
+                    continue;
+                const bool answers = reachable[static_cast<std::size_t>(pinged - names.begin())];
+                reachable_[index] = answers ? 1 : 0;
                 if (QTableWidgetItem* item = table_->item(static_cast<int>(index), kPingColumn))
                     item->setText(
-                        qs(context_.text(reachable[index] ? Msg::PingAnswers : Msg::PingNoAnswer)));
+                        qs(context_.text(answers ? Msg::PingAnswers : Msg::PingNoAnswer)));
             }
             emit pinged();
         });

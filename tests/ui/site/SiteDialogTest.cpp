@@ -31,12 +31,34 @@ protected:
         test::writeFile(appDir / "PROJECTS" / "Stage" / "ParGen.xml", parGen);
     }
     SiteDialog& dialog() { return windows->site(); }
+    // Shows the window and waits until it has read the configurations.
+    void showRead()
+    {
+        QSignalSpy refreshed(&dialog(), &SiteDialog::refreshed);
+        dialog().show();
+        ASSERT_TRUE(refreshed.wait(20000));
+    }
+    void selectRows(std::initializer_list<int> rows)
+    {
+        dialog().table()->clearSelection();
+        dialog().table()->setSelectionMode(QAbstractItemView::MultiSelection);
+        for (const int row : rows)
+            dialog().table()->selectRow(row);
+        dialog().table()->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    }
+    void click(const char* button)
+    {
+        QSignalSpy done(&dialog(), &SiteDialog::actionDone);
+        dialog().findChild<QPushButton*>(button)->click();
+        ASSERT_TRUE(done.wait(30000)) << button;
+    }
+    QString result(int row, int column) { return dialog().results()->item(row, column)->text(); }
     QString cell(int row, int column) { return dialog().table()->item(row, column)->text(); }
 };
 
 TEST_F(SiteDialogTest, EveryConfigurationItsProblemsAnExportAndAPing)
 {
-    dialog().show();
+    showRead();
     ASSERT_EQ(dialog().table()->rowCount(), 3);
     EXPECT_EQ(cell(0, 0), "Foyer");
     EXPECT_EQ(cell(0, 1), "10.20.30.40");
@@ -60,6 +82,79 @@ TEST_F(SiteDialogTest, EveryConfigurationItsProblemsAnExportAndAPing)
     dialog().findChild<QPushButton*>("Btn_Ping")->click();
     ASSERT_TRUE(pinged.wait(20000));
     EXPECT_EQ(cell(2, 9), "answers");
+    dialog().reject();
+}
+
+// Check and Build over the selected rows, then an update of all three in turn where the second's
+// updater fails: the first and third are sent and recorded, the results say which failed.
+TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
+{
+    // Three addresses of this computer (Stage has 127 already); without the golden's one error
+    // (a default of 300).
+    int last = 1;
+    for (const char* name : {"Foyer", "Hall", "Stage"}) {
+        const fs::path folder = appDir / "PROJECTS" / name;
+        std::string parGen = test::readFile(folder / "ParGen.xml");
+        for (const auto& [from, to] :
+             {std::pair<std::string, std::string>{"<Ethernet_IP1>10<", "<Ethernet_IP1>127<"},
+              {"<Ethernet_IP2>20<", "<Ethernet_IP2>0<"},
+              {"<Ethernet_IP3>30<", "<Ethernet_IP3>0<"},
+              {"<Ethernet_IP4>40<", "<Ethernet_IP4>" + std::to_string(last++) + "<"}})
+            if (parGen.find(from) != std::string::npos)
+                parGen.replace(parGen.find(from), from.size(), to);
+        test::writeFile(folder / "ParGen.xml", parGen);
+        std::string defaults = test::readFile(folder / "DMX_Default_Values.xml");
+        defaults.replace(defaults.find("\"300\""), 5, "\"30\"");
+        test::writeFile(folder / "DMX_Default_Values.xml", defaults);
+    }
+    test::writeFile(appDir / "Ethernet_Update",
+                    "#!/bin/sh\ngrep -q '<IP_Address_Dev>127.0.0.2<' \"$(dirname \"$0\")/"
+                    "Ethernet_Update.xml\" && exit 3\nexit 0\n");
+    fs::permissions(appDir / "Ethernet_Update", fs::perms::owner_all);
+    env.echo.script = {true};
+    env.clock.real = true;
+
+    showRead();
+    ASSERT_EQ(dialog().table()->rowCount(), 3);
+    EXPECT_FALSE(dialog().findChild<QPushButton*>("Btn_Update")->isEnabled());
+    selectRows({1});
+    click("Btn_Check");
+    ASSERT_EQ(dialog().results()->rowCount(), 1);
+    EXPECT_EQ(result(0, 0), "Hall");
+    EXPECT_EQ(result(0, 1), "127.0.0.2");
+    EXPECT_TRUE(result(0, 2).startsWith("errors: 0, warnings: ")) << result(0, 2).toStdString();
+
+    click("Btn_Build");
+    EXPECT_EQ(result(0, 2), "built: 4 rules");
+    QSignalSpy refreshed(&dialog(), &SiteDialog::refreshed);
+    ASSERT_TRUE(refreshed.wait(20000));
+    EXPECT_EQ(cell(1, 6), "up to date");
+    EXPECT_EQ(cell(0, 6), "missing");
+    EXPECT_EQ(dialog().table()->selectionModel()->selectedRows().size(), 1);
+
+    selectRows({0, 1, 2});
+    boxes.answers = {true};
+    click("Btn_Update");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::string& question = boxes.shown[0].text;
+    EXPECT_TRUE(question.starts_with("Send the configuration to these 3 devices")) << question;
+    EXPECT_NE(question.find("\nFoyer (127.0.0.1): never sent to this address"), std::string::npos)
+        << question;
+    EXPECT_NE(question.find("\nStage (127.0.0.3): "), std::string::npos) << question;
+    ASSERT_EQ(dialog().results()->rowCount(), 3);
+    EXPECT_EQ(result(0, 2), "updated");
+    EXPECT_EQ(result(1, 2), "not updated");
+    EXPECT_TRUE(result(1, 3).endsWith("Exit code: 3")) << result(1, 3).toStdString();
+    EXPECT_EQ(result(2, 2), "updated");
+    for (const auto& [name, exitCode] :
+         {std::pair{"Foyer", 0}, std::pair{"Hall", 3}, std::pair{"Stage", 0}}) {
+        const std::vector<ArchiveEntry> entries = listArchive(appDir / "PROJECTS" / name);
+        ASSERT_EQ(entries.size(), 1u) << name;
+        EXPECT_EQ(entries[0].manifest.updaterExitCode, exitCode) << name;
+    }
+    ASSERT_TRUE(refreshed.wait(20000));
+    EXPECT_EQ(cell(0, 7), "as sent");
+    EXPECT_EQ(cell(1, 7), "never sent");
     dialog().reject();
 }
 

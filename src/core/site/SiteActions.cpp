@@ -1,0 +1,149 @@
+#include "site/SiteActions.h"
+
+#include "analysis/ProjectCheck.h"
+#include "base/FolderLock.h"
+#include "image/USaveBincc.h"
+#include "lang/AddedTexts.h"
+
+#include <algorithm>
+
+namespace telvan {
+
+namespace {
+
+SiteActionResult resultFor(const SiteEntry& entry)
+{
+    SiteActionResult result;
+    result.name = entry.name;
+    result.address = entry.address;
+    return result;
+}
+
+// The site's problems that name the configuration, worded.
+std::vector<std::string> siteProblemsOf(const SiteEntry& entry, const Site& site,
+                                        const LangStrings& strings)
+{
+    std::vector<std::string> worded;
+    for (const SiteProblem& problem : site.problems)
+        if (std::find(problem.names.begin(), problem.names.end(), entry.name) !=
+            problem.names.end())
+            worded.push_back(siteProblemText(problem, ", ", strings));
+    return worded;
+}
+
+} // namespace
+
+SiteActionResult checkSiteEntry(const SiteEntry& entry, const Site& site,
+                                const LangStrings& strings)
+{
+    SiteActionResult result = resultFor(entry);
+    result.details = siteProblemsOf(entry, site, strings);
+    int errors = static_cast<int>(result.details.size());
+    int warnings = 0;
+    const ProjectCheck check = checkConfiguration(loadConfiguration(entry.folder));
+    // Counted as the site's table counts them; worded as the problems list words them.
+    for (const Problem& problem : check.problems) {
+        errors += problem.severity == Severity::Error ? 1 : 0;
+        warnings += problem.severity == Severity::Warning ? 1 : 0;
+    }
+    for (const Problem& problem : listedProblems(check.problems))
+        result.details.push_back(describe(problem, strings));
+    result.succeeded = errors == 0;
+    result.result = errors == 0 && warnings == 0
+                        ? strings[Msg::SiteNoProblems]
+                        : withValues(strings[Msg::SiteProblemCount],
+                                     {std::to_string(errors), std::to_string(warnings)});
+    return result;
+}
+
+SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strings)
+{
+    SiteActionResult result = resultFor(entry);
+    result.result = strings[Msg::SiteNotBuilt];
+    std::string failure;
+    const std::optional<FolderLock> lock = FolderLock::tryLock(entry.folder, failure);
+    if (!lock) {
+        result.details.push_back(failure);
+        return result;
+    }
+    DeviceImageBuilder builder;
+    std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(entry.folder));
+    if (!problem)
+        problem = builder.WriteDeviceImages(entry.folder);
+    if (problem) {
+        result.details.push_back(describe(*problem, strings));
+        return result;
+    }
+    result.succeeded = true;
+    result.result = withValues(strings[Msg::SiteBuilt], {std::to_string(builder.RuleCount())});
+    return result;
+}
+
+std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& strings)
+{
+    std::string changes = strings[Msg::SiteNeverSentTo];
+    if (const std::optional<ArchiveEntry> sent = lastEntryFor(entry.folder, entry.address))
+        if (const std::optional<EntryChanges> since = changesSince(*sent, entry.folder, strings))
+            changes = since->lines.empty() ? strings[Msg::SiteNoChange] : since->summary;
+    std::string line = entry.name + " (" + entry.address + "): " + changes;
+    if (entry.warnings > 0)
+        line += "; " + withValues(strings[Msg::SiteWarningCount], {std::to_string(entry.warnings)});
+    return line;
+}
+
+std::vector<SiteActionResult>
+updateInTurn(const std::vector<SiteEntry>& entries, const Site& site, const SiteUpdateSetup& setup,
+             UpdateServices services, const LangStrings& strings,
+             const std::function<void(std::size_t index, const UpdateEvent& event)>& onEvent,
+             std::stop_token stop, std::stop_token endWait)
+{
+    std::vector<SiteActionResult> results;
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        const SiteEntry& entry = entries[index];
+        SiteActionResult result = resultFor(entry);
+        result.result = strings[Msg::SiteNotUpdated];
+        if (stop.stop_requested() || endWait.stop_requested()) {
+            result.details.push_back(strings[Msg::SiteNotSentStopped]);
+            results.push_back(std::move(result));
+            continue;
+        }
+        // Two configurations for one address: sending both would leave the device with the last.
+        result.details = siteProblemsOf(entry, site, strings);
+        const UpdateRequest request{.projectDir = entry.folder,
+                                    .appDir = setup.appDir,
+                                    .masterDir = setup.masterDir,
+                                    .updater = setup.updater,
+                                    .address = entry.address,
+                                    .option = setup.option,
+                                    .optionName = setup.optionName};
+        const UpdatePlan plan =
+            result.details.empty() ? planUpdate(request, strings) : UpdatePlan{};
+        if (!plan.refusal.empty())
+            result.details.push_back(plan.refusal);
+        for (const Problem& problem : listedProblems(plan.errors))
+            result.details.push_back(describe(problem, strings));
+        if (result.details.empty() && entry.address.empty())
+            result.details.push_back(strings[Msg::SiteNoAddress]);
+        if (!result.details.empty()) {
+            results.push_back(std::move(result));
+            continue;
+        }
+        const UpdateOutcome outcome =
+            runUpdate(plan, request, services, strings,
+                      [&](const UpdateEvent& event) { onEvent(index, event); }, endWait);
+        result.succeeded = outcome.succeeded();
+        if (outcome.succeeded())
+            result.result = strings[Msg::SiteUpdated];
+        else if (outcome.failedStep)
+            result.details.push_back(outcome.failure);
+        else if (outcome.exitCode)
+            result.details.push_back(strings[Msg::UpdateFailed] +
+                                     std::to_string(*outcome.exitCode));
+        else
+            result.details.push_back(strings[Msg::UpdateWaitLimit]);
+        results.push_back(std::move(result));
+    }
+    return results;
+}
+
+} // namespace telvan
