@@ -6,6 +6,7 @@
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "bus/ConverterRun.h"
+#include "bus/DmxExchange.h"
 #include "bus/ProbeWriteData.h"
 #include "bus/SlaveServer.h"
 #include "dmx/SacnSocket.h"
@@ -117,9 +118,6 @@ std::optional<SacnOption> sacnOption(const std::string& text, bool output)
     return option;
 }
 
-// Without sACN for this long the converter takes the DMX input as lost (E1.31's data loss time).
-constexpr auto kDmxLossTime = std::chrono::milliseconds(2500);
-
 } // namespace
 
 int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ostream& err,
@@ -168,15 +166,15 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         err << "telvan-cli: the configuration's DMX is an input: --dmx-in receives it\n";
         return 2;
     }
-    std::unique_ptr<SacnReceiver> receiver;
-    std::unique_ptr<SacnSender> sender;
+    DmxExchange dmx;
     std::string sacnFailure;
-    if (sacnIn && !(receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
+    if (sacnIn &&
+        !(dmx.receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
         err << "telvan-cli: sACN cannot be received: " << sacnFailure << '\n';
         return 2;
     }
-    if (sacnOut && !(sender = SacnSender::open(sacnOut->universe, sacnOut->host, sacnOut->port,
-                                               sacnFailure))) {
+    if (sacnOut && !(dmx.sender = SacnSender::open(sacnOut->universe, sacnOut->host, sacnOut->port,
+                                                   sacnFailure))) {
         err << "telvan-cli: sACN cannot be sent: " << sacnFailure << '\n';
         return 2;
     }
@@ -238,32 +236,6 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const StopSignals signals;
     std::stop_source stop;
     std::int64_t elapsed = 0;
-    using Clock = std::chrono::steady_clock;
-    std::optional<Clock::time_point> lastReceived;
-    DmxChannels lastSent{};
-    Clock::time_point sentAt{};
-    const auto exchangeDmx = [&] {
-        const Clock::time_point now = Clock::now();
-        if (receiver) {
-            if (const std::optional<std::vector<std::uint8_t>> levels = receiver->latest()) {
-                converter.receiveDmx(*levels);
-                lastReceived = now;
-            } else if (lastReceived && now - *lastReceived > kDmxLossTime) {
-                converter.loseDmx();
-                lastReceived.reset();
-            }
-        }
-        if (sender) {
-            // On every change, at most every 23 ms (DMX's own refresh), and every second anyway.
-            const DmxChannels levels = converter.dmx();
-            if (now - sentAt >= std::chrono::seconds(1) ||
-                (levels != lastSent && now - sentAt >= std::chrono::milliseconds(23))) {
-                sender->send(levels);
-                lastSent = levels;
-                sentAt = now;
-            }
-        }
-    };
     converter.run(
         *link, stop.get_token(),
         [&] {
@@ -274,7 +246,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
             if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
                 stop.request_stop();
         },
-        receiver || sender ? std::function<void()>(exchangeDmx) : std::function<void()>());
+        dmx.any() ? std::function<void()>([&] { dmx.step(converter); }) : std::function<void()>());
 
     bool silentRule = false;
     for (std::size_t index = 0; index < converter.rules().size(); ++index) {

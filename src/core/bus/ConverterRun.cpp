@@ -42,6 +42,14 @@ void ConverterRun::loseDmx()
         std::copy(defaults_.begin(), defaults_.end(), area_.begin());
 }
 
+void ConverterRun::unblock(std::size_t index)
+{
+    if (index >= stats_.size())
+        return;
+    stats_[index].blocked = false;
+    stats_[index].failedInARow = 0;
+}
+
 void ConverterRun::command()
 {
     for (std::size_t index = 0; index < rules_.size(); ++index)

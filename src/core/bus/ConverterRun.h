@@ -64,12 +64,16 @@ public:
     void loseDmx();
     // Every On CMD rule is due once; as `receiveDmx`, on the thread that runs.
     void command();
+    // A blocked rule is polled again, its failures in a row forgotten; as `receiveDmx`.
+    void unblock(std::size_t index);
 
     const std::vector<ProbeRule>& rules() const { return rules_; }
     const std::vector<RunRuleStats>& stats() const { return stats_; }
     // The channels the converter puts out (DMX output) or holds (DMX input).
     DmxChannels dmx() const;
     const DataBytes& area() const { return area_; }
+    // The bytes of the area that answered read rules have filled.
+    const std::bitset<kDataAreaBytes>& filled() const { return filled_; }
     bool dmxOutput() const { return dmxOutput_; }
     // The time the first pass took: from the start until every rule that runs had its first
     // request, beside the timing model's one pass; 0 until then.

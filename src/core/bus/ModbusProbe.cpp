@@ -143,6 +143,7 @@ struct ModbusLink::Context
     // The line's silent interval: 3.5 characters of 11 bits, at least 1.75 ms.
     std::chrono::microseconds silentInterval{1750};
     std::uint16_t transaction = 0;
+    FrameTap tap;
 
     ~Context()
     {
@@ -315,8 +316,26 @@ modbusframe::Request requestOf(const ProbeRule& rule, const std::vector<std::uin
 
 } // namespace
 
+void ModbusLink::setFrameTap(FrameTap tap)
+{
+    context_->tap = std::move(tap);
+}
+
 ModbusLink::Exchanged ModbusLink::exchange(const modbusframe::Request& request,
                                            std::stop_token stop)
+{
+    std::vector<std::uint8_t> sent;
+    std::vector<std::uint8_t> received;
+    Exchanged outcome = exchangeFrames(request, stop, sent, received);
+    if (context_->tap && !sent.empty())
+        context_->tap({request, sent, received, outcome});
+    return outcome;
+}
+
+ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& request,
+                                                 std::stop_token stop,
+                                                 std::vector<std::uint8_t>& sentFrame,
+                                                 std::vector<std::uint8_t>& received)
 {
     Exchanged outcome;
     Context& link = *context_;
@@ -380,7 +399,7 @@ ModbusLink::Exchanged ModbusLink::exchange(const modbusframe::Request& request,
         outcome.roundTripUs = elapsed();
         return outcome;
     }
-    std::vector<std::uint8_t> received;
+    sentFrame = frame;
     modbusframe::Reply reply;
     for (;;) {
         std::size_t length = 0;
@@ -435,6 +454,7 @@ ModbusLink::Exchanged ModbusLink::exchange(const modbusframe::Request& request,
                 reply = modbusframe::checkReplyPdu(request,
                                                    whole.subspan(modbusframe::kTcpHeaderBytes));
             }
+            received.resize(length);
             break;
         }
         if (const Wait wait = receiveMore(fd, received, deadline, stop); wait != Wait::Ready) {

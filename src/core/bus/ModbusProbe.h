@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -106,6 +107,18 @@ public:
     };
     Exchanged exchange(const modbusframe::Request& request, std::stop_token stop = {});
 
+    // Each request that went on the line, with its frame, the bytes that came back for it (the
+    // reply, a part of it, or none) and how it ended; called on the thread that sends.
+    struct TappedExchange
+    {
+        const modbusframe::Request& request;
+        std::span<const std::uint8_t> sent;
+        std::span<const std::uint8_t> received;
+        const Exchanged& outcome;
+    };
+    using FrameTap = std::function<void(const TappedExchange& exchange)>;
+    void setFrameTap(FrameTap tap);
+
     // Sends one rule's request and waits for its reply, the whole reply within the time-out; a
     // stop request ends the wait within 100 ms (the rule is then NotRun). Each reply is checked
     // against its request (slave or unit, function, byte count, the echo of a write); on a serial
@@ -117,6 +130,9 @@ public:
 private:
     struct Context;
     explicit ModbusLink(std::unique_ptr<Context> context);
+    Exchanged exchangeFrames(const modbusframe::Request& request, std::stop_token stop,
+                             std::vector<std::uint8_t>& sentFrame,
+                             std::vector<std::uint8_t>& received);
     std::unique_ptr<Context> context_;
 };
 

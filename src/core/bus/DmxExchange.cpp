@@ -1,0 +1,43 @@
+#include "bus/DmxExchange.h"
+
+namespace telvan {
+
+void DmxExchange::setLevels(std::vector<std::uint8_t> levels)
+{
+    const std::lock_guard lock(mutex_);
+    pending_ = std::move(levels);
+}
+
+void DmxExchange::step(ConverterRun& converter)
+{
+    const Clock::time_point now = Clock::now();
+    if (faders_) {
+        std::optional<std::vector<std::uint8_t>> levels;
+        {
+            const std::lock_guard lock(mutex_);
+            levels.swap(pending_);
+        }
+        if (levels)
+            converter.receiveDmx(*levels);
+    }
+    if (receiver) {
+        if (const std::optional<std::vector<std::uint8_t>> levels = receiver->latest()) {
+            converter.receiveDmx(*levels);
+            lastReceived_ = now;
+        } else if (lastReceived_ && now - *lastReceived_ > kDmxLossTime) {
+            converter.loseDmx();
+            lastReceived_.reset();
+        }
+    }
+    if (sender) {
+        const DmxChannels levels = converter.dmx();
+        if (now - sentAt_ >= std::chrono::seconds(1) ||
+            (levels != lastSent_ && now - sentAt_ >= std::chrono::milliseconds(23))) {
+            sender->send(levels);
+            lastSent_ = levels;
+            sentAt_ = now;
+        }
+    }
+}
+
+} // namespace telvan

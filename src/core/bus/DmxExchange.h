@@ -1,0 +1,44 @@
+#pragma once
+// Where the DMX of a bench run comes from and goes to, taken in and put out between requests on
+// the thread that runs: sACN from the network (a lighting desk) or levels that a window's faders
+// set; sACN to the network, on every change at most every 23 ms (DMX's own refresh) and every
+// second anyway, as E1.31 asks.
+#include "bus/ConverterRun.h"
+#include "dmx/SacnSocket.h"
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace telvan {
+
+// Without DMX for this long the converter holds the defaults again (E1.31's data loss time).
+inline constexpr std::chrono::milliseconds kDmxLossTime{2500};
+
+class DmxExchange
+{
+public:
+    std::unique_ptr<SacnReceiver> receiver;
+    std::unique_ptr<SacnSender> sender;
+
+    // Levels from another thread (faders): taken in at the next step. They do not time out.
+    void setLevels(std::vector<std::uint8_t> levels);
+    // On the thread that runs, between requests.
+    void step(ConverterRun& converter);
+    bool any() const { return receiver || sender || faders_; }
+    // Say that levels will come from `setLevels`.
+    void useFaders() { faders_ = true; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool faders_ = false;
+    std::mutex mutex_;
+    std::optional<std::vector<std::uint8_t>> pending_;
+    std::optional<Clock::time_point> lastReceived_;
+    DmxChannels lastSent_{};
+    Clock::time_point sentAt_{};
+};
+
+} // namespace telvan
