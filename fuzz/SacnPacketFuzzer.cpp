@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::optional<telvan::e131::DataPacket> packet = telvan::e131::decode({data, size});
     if (!packet)
         return 0;
-    if (packet->slots.size() > telvan::e131::kSlots)
+    if (packet->levels.size() > telvan::e131::kSlots)
         std::abort();
     const std::vector<std::uint8_t> again = telvan::e131::encode(*packet);
     // Only the source name's bytes after its end may differ: they are not part of it.

@@ -280,6 +280,24 @@ int main(int argc, char* argv[])
         scanLoop.exec();
         save(*scan, folder, "scan-the-bus");
         scan->close();
+
+        // The same rules run as the converter would, against the simulated slaves.
+        telvan::BenchRunDialog* bench = windows.setAccess().openBench();
+        bench->simulatedChoice()->setChecked(true);
+        bench->start();
+        QTest::qWait(2500);
+        save(*bench, folder, "bench-rules");
+        for (const auto& [tab, name] :
+             {std::pair{1, "bench-map"}, std::pair{2, "bench-dmx"}, std::pair{3, "bench-frames"}}) {
+            bench->tabs()->setCurrentIndex(tab);
+            QTest::qWait(300);
+            save(*bench, folder, name);
+        }
+        QEventLoop benchLoop;
+        QObject::connect(bench, &telvan::BenchRunDialog::runEnded, &benchLoop, &QEventLoop::quit);
+        bench->stop();
+        benchLoop.exec();
+        bench->close();
         simulator->close();
     }
     windows.setAccess().resize(1040, 600);

@@ -50,7 +50,7 @@ std::uint16_t flagsAndLength(std::size_t total, std::size_t at)
 
 std::vector<std::uint8_t> encode(const DataPacket& packet)
 {
-    const std::size_t slots = std::min(packet.slots.size(), kSlots);
+    const std::size_t slots = std::min(packet.levels.size(), kSlots);
     const std::size_t total = kHeaderBytes + 1 + slots;
     std::vector<std::uint8_t> bytes;
     bytes.reserve(total);
@@ -81,8 +81,8 @@ std::vector<std::uint8_t> encode(const DataPacket& packet)
     put16(bytes, 0x0001); // address increment
     put16(bytes, static_cast<std::uint16_t>(slots + 1));
     bytes.push_back(packet.startCode);
-    bytes.insert(bytes.end(), packet.slots.begin(),
-                 packet.slots.begin() + static_cast<std::ptrdiff_t>(slots));
+    bytes.insert(bytes.end(), packet.levels.begin(),
+                 packet.levels.begin() + static_cast<std::ptrdiff_t>(slots));
     return bytes;
 }
 
@@ -115,7 +115,7 @@ std::optional<DataPacket> decode(std::span<const std::uint8_t> bytes)
     if (packet.universe < kFirstUniverse || packet.universe > kLastUniverse)
         return std::nullopt;
     packet.startCode = bytes[125];
-    packet.slots.assign(bytes.begin() + kHeaderBytes + 1, bytes.end());
+    packet.levels.assign(bytes.begin() + kHeaderBytes + 1, bytes.end());
     return packet;
 }
 

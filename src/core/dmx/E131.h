@@ -26,7 +26,7 @@ struct DataPacket
     std::uint8_t options = 0; // bit 6: stream terminated, bit 5: preview data
     std::uint16_t universe = 1;
     std::uint8_t startCode = 0;
-    std::vector<std::uint8_t> slots; // up to 512
+    std::vector<std::uint8_t> levels; // the slots after the start code, up to 512
 };
 
 // The packet's bytes: root, framing and DMP layers, each with its flags and length.

@@ -62,7 +62,7 @@ bool SacnSender::send(std::span<const std::uint8_t> slots)
     packet.sourceName = "Telvan_DMX bench run";
     packet.sequence = sequence_++;
     packet.universe = universe_;
-    packet.slots.assign(slots.begin(), slots.end());
+    packet.levels.assign(slots.begin(), slots.end());
     const std::vector<std::uint8_t> bytes = e131::encode(packet);
     return ::sendto(socket_, bytes.data(), bytes.size(), 0,
                     reinterpret_cast<const sockaddr*>(address_.data()),
@@ -118,7 +118,7 @@ std::optional<std::vector<std::uint8_t>> SacnReceiver::latest()
             e131::decode({buffer, static_cast<std::size_t>(count)});
         if (packet && packet->universe == universe_ && packet->startCode == 0 &&
             !(packet->options & (e131::kPreviewData | e131::kStreamTerminated)))
-            newest = packet->slots;
+            newest = packet->levels;
     }
     return newest;
 }

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 285> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 322> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -324,6 +324,43 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 285> kAddedTexts =
     {Msg::SiteProblemCount, "errors: %1, warnings: %2"},
     {Msg::SiteUpdating, "Updating %1 (%2 of %3): %4"},
     {Msg::SiteNoAddress, "no device address: the images cannot be built"},
+    {Msg::BenchButton, "Run on the bench..."},
+    {Msg::BenchTitle, "Run on the bench: this computer plays the converter"},
+    {Msg::BenchDmxLabel, "DMX:"},
+    {Msg::BenchFaders, "the faders of this window"},
+    {Msg::BenchLevelBars, "the level bars of this window"},
+    {Msg::BenchSacn, "sACN (E1.31), universe"},
+    {Msg::BenchSacnHost, "to (empty: multicast):"},
+    {Msg::BenchCommand, "Send command"},
+    {Msg::BenchUnblock, "Unblock"},
+    {Msg::BenchTabRules, "Rules"},
+    {Msg::BenchTabMap, "Data map"},
+    {Msg::BenchTabDmx, "DMX channels"},
+    {Msg::BenchTabFrames, "Frames"},
+    {Msg::BenchSaveText, "Save as text..."},
+    {Msg::BenchSavePcap, "Save as pcap..."},
+    {Msg::BenchColumnRow, "Row"},
+    {Msg::BenchColumnMnemonic, "Mnemonic"},
+    {Msg::BenchColumnSlave, "Slave"},
+    {Msg::BenchColumnRequests, "Requests"},
+    {Msg::BenchColumnAnswers, "Answers"},
+    {Msg::BenchColumnTimeouts, "Time-outs"},
+    {Msg::BenchColumnExceptions, "Exceptions"},
+    {Msg::BenchColumnBadReplies, "Bad replies"},
+    {Msg::BenchColumnLast, "Last ms"},
+    {Msg::BenchColumnMean, "Mean ms"},
+    {Msg::BenchColumnLongest, "Longest ms"},
+    {Msg::BenchColumnState, "State"},
+    {Msg::BenchStatus, "%1 s · pass %2 (model %3) · bus load %4 (model %5) · requests %6, answered %7, blocked rules %8"},
+    {Msg::BenchConverted, "converted on the device, not modelled here"},
+    {Msg::BenchBlocked, "blocked after Max Error"},
+    {Msg::BenchRunning, "polled"},
+    {Msg::BenchShownOnly, "shown, not sent"},
+    {Msg::BenchIdle, "Start runs the rules of this editor as the converter would: one request at a time, each rule at its poll time."},
+    {Msg::BenchSacnFailed, "sACN cannot be used: "},
+    {Msg::BenchNotBuilt, "The configuration cannot be built, so there is nothing to run: "},
+    {Msg::BenchFramesCount, "%1 frames kept of %2"},
+    {Msg::BenchWaiting, "not polled yet"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -45,7 +45,7 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
       tabs_(new QTabWidget(this)), problems_(new ProblemsPanel(strings, this)),
       map_(new DataMapView(strings, this)), savePicture_(new QPushButton(this)),
       probeButton_(new QPushButton(this)), simulateButton_(new QPushButton(this)),
-      scanButton_(new QPushButton(this))
+      scanButton_(new QPushButton(this)), benchButton_(new QPushButton(this))
 {
     setObjectName("P_Analysis");
     timingLine_->setObjectName("L_Bus_Timing");
@@ -76,12 +76,15 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
     simulateButton_->setAutoDefault(false);
     scanButton_->setObjectName("Btn_Scan");
     scanButton_->setAutoDefault(false);
+    benchButton_->setObjectName("Btn_Bench");
+    benchButton_->setAutoDefault(false);
     auto* topLine = new QHBoxLayout;
     topLine->setContentsMargins(0, 0, 0, 0);
     topLine->addWidget(timingLine_, 1);
     topLine->addWidget(simulateButton_);
     topLine->addWidget(scanButton_);
     topLine->addWidget(probeButton_);
+    topLine->addWidget(benchButton_);
     layout->addLayout(topLine);
     layout->addWidget(tabs_, 1);
     Set_Lang();
@@ -94,6 +97,7 @@ void AccessAnalysisPanel::Set_Lang()
     probeButton_->setText(qs(strings_[Msg::ProbeButton]));
     simulateButton_->setText(qs(strings_[Msg::SimulateButton]));
     scanButton_->setText(qs(strings_[Msg::ScanButton]));
+    benchButton_->setText(qs(strings_[Msg::BenchButton]));
     updateTexts();
 }
 

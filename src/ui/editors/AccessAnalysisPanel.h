@@ -52,6 +52,7 @@ public:
     QPushButton* probeButton() const { return probeButton_; }
     QPushButton* simulateButton() const { return simulateButton_; }
     QPushButton* scanButton() const { return scanButton_; }
+    QPushButton* benchButton() const { return benchButton_; }
     // The bytes a probe read from the slaves: the map shows them while the Read table is shown.
     void setReadValues(std::optional<ProbedBytes> values);
     QTabWidget* tabs() const { return tabs_; }
@@ -70,6 +71,7 @@ private:
     QPushButton* probeButton_;
     QPushButton* simulateButton_;
     QPushButton* scanButton_;
+    QPushButton* benchButton_;
     std::optional<ProbedBytes> readValues_;
     AccessTableKind shown_ = AccessTableKind::Read;
     QString pictureFolder_;

@@ -20,6 +20,7 @@
 #include "editors/TableCsvActions.h"
 #include "editors/UComon.h"
 #include "exchange/CsvTable.h"
+#include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>
@@ -169,6 +170,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     connect(analysis_->probeButton(), &QPushButton::clicked, this, &TFSetAccess::openProbe);
     connect(analysis_->simulateButton(), &QPushButton::clicked, this, &TFSetAccess::openSimulator);
     connect(analysis_->scanButton(), &QPushButton::clicked, this, &TFSetAccess::openScan);
+    connect(analysis_->benchButton(), &QPushButton::clicked, this, &TFSetAccess::openBench);
     analysis_->map()->onRowClicked = [this](int row) {
         activeGrid().setCurrentCell(1, row);
         activeGrid().setFocus();
@@ -272,6 +274,8 @@ void TFSetAccess::hideEvent(QHideEvent* event)
         scan_->close();
     if (simulator_)
         simulator_->close();
+    if (bench_)
+        bench_->close();
     QDialog::hideEvent(event);
 }
 
@@ -337,6 +341,30 @@ ScanDialog* TFSetAccess::openScan()
     scan_->raise();
     scan_->activateWindow();
     return scan_;
+}
+
+BenchRunDialog* TFSetAccess::openBench()
+{
+    if (!bench_) {
+        BenchRunDialog::Setup setup{
+            .configuration =
+                [this] {
+                    // The editors' rules with the channels' defaults and names as saved.
+                    const ProjectFiles files = projectFilesIn(context_.state.ProjectDir);
+                    const DmxDefaultsRead dmx = readDmxDefaultsFile(
+                        files.dmxDefaults, readDmxChannelCount(files.parGen).channels);
+                    return configurationOf(parameters_, tables(), dmx.rows);
+                },
+            .servedSlaves = [this] { return simulator_ ? simulator_->endpoint() : std::nullopt; },
+            .lastEndpoint = probeEndpoint_};
+        bench_ =
+            new BenchRunDialog(context_.strings, context_.services.boxes, std::move(setup), this);
+        bench_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bench_->show();
+    bench_->raise();
+    bench_->activateWindow();
+    return bench_;
 }
 
 void TFSetAccess::FormShow()

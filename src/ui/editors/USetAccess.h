@@ -3,6 +3,7 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "editors/ModbusAccessFile.h"
+#include "bench/BenchRunDialog.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ScanDialog.h"
 #include "editors/SimulatorDialog.h"
@@ -80,6 +81,8 @@ public:
     SimulatorDialog* openSimulator();
     SimulatorDialog* simulatorDialog() const { return simulator_; }
     ScanDialog* openScan();
+    BenchRunDialog* openBench();
+    BenchRunDialog* benchDialog() const { return bench_; }
     // Shows or hides the device's conversion columns (Float_Conv, Operation, Endian, Signed) in
     // both grids; "Show conversions" in the grid's menu.
     void setConversionsShown(bool shown);
@@ -119,6 +122,7 @@ private:
     QPointer<ProbeDialog> probe_;
     QPointer<SimulatorDialog> simulator_;
     QPointer<ScanDialog> scan_;
+    QPointer<BenchRunDialog> bench_;
     // Where the last probe went, and what its Read pass filled, while the editor is open.
     ProbeEndpoint probeEndpoint_;
     std::optional<DataBytes> probeReadArea_;

@@ -18,9 +18,9 @@ e131::DataPacket fullPacket()
     packet.priority = 150;
     packet.sequence = 7;
     packet.universe = 0x0102;
-    packet.slots.resize(512);
-    for (std::size_t slot = 0; slot < packet.slots.size(); ++slot)
-        packet.slots[slot] = static_cast<std::uint8_t>(slot * 3);
+    packet.levels.resize(512);
+    for (std::size_t slot = 0; slot < packet.levels.size(); ++slot)
+        packet.levels[slot] = static_cast<std::uint8_t>(slot * 3);
     return packet;
 }
 
@@ -70,13 +70,13 @@ TEST(E131Test, DecodesWhatItEncodesAndRefusesOtherBytes)
     EXPECT_EQ(back->sourceName, "Desk");
     EXPECT_EQ(back->universe, 0x0102);
     EXPECT_EQ(back->sequence, 7);
-    EXPECT_EQ(back->slots, packet.slots);
+    EXPECT_EQ(back->levels, packet.levels);
 
     e131::DataPacket few = packet;
-    few.slots.resize(24); // a desk may send fewer slots
+    few.levels.resize(24); // a desk may send fewer slots
     const std::optional<e131::DataPacket> short24 = e131::decode(e131::encode(few));
     ASSERT_TRUE(short24);
-    EXPECT_EQ(short24->slots.size(), 24u);
+    EXPECT_EQ(short24->levels.size(), 24u);
 
     const std::pair<std::size_t, std::uint8_t> damages[] = {
         {4, 'X'},    // not ACN

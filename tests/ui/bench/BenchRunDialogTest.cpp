@@ -1,0 +1,202 @@
+// The bench run window against simulated slaves served over Modbus TCP on 127.0.0.1: DMX output
+// from their registers in the level bars and the data map, DMX input from the faders reaching a
+// slave, Max Error and Unblock, the frame log saved as text and as a capture tcpdump reads.
+#include "bench/BenchRunDialog.h"
+#include "bench/DmxStrip.h"
+#include "bus/SlaveServer.h"
+#include "editors/DataMapView.h"
+
+#include "RuleTables.h"
+#include "ScriptedMessageBoxes.h"
+#include "TempDir.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace telvan {
+namespace {
+
+CommParameters fastLine(int dmxDirection)
+{
+    CommParameters parameters;
+    parameters.dmxDirection = dmxDirection;
+    parameters.dmxChannels = "16";
+    parameters.timeout = "100";
+    parameters.cyclicDelay = "0";
+    return parameters;
+}
+
+void setCell(CellTable& table, AccessTableKind kind, int row, const char* attribute,
+             const char* text)
+{
+    table.set(accessColumnOf(kind, attribute), row, text);
+}
+
+// The slaves of `configuration`, served as the simulator window serves them.
+struct Served
+{
+    explicit Served(const Configuration& configuration, SlaveFaults faults = {})
+    {
+        SimulatedSlaves slaves =
+            SimulatedSlaves::fromConfiguration(configuration, *valueSourceOf("fixed:4660"));
+        slaves.setFaults(std::move(faults));
+        PortOpenFailure failure;
+        server = SlaveServer::start(std::move(slaves), {.tcpHost = "127.0.0.1", .tcpPort = 0}, {},
+                                    failure);
+        EXPECT_TRUE(server) << failure.detail;
+    }
+    ProbeEndpoint endpoint() const { return {.host = "127.0.0.1", .tcpPort = server->tcpPort()}; }
+    std::unique_ptr<SlaveServer> server;
+};
+
+std::string shell(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+TEST(BenchRunDialogTest, OutputFromTheSlavesInTheBarsTheMapAndTheFrames)
+{
+    AccessTables tables = blankAccessTables();
+    tables.read =
+        test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "2", "4"},
+                                                {"2", "Holding Register", "0", "1", "8"}});
+    setCell(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
+    setCell(tables.read, AccessTableKind::Read, 2, access::kPollTime, "20");
+    setCell(tables.read, AccessTableKind::Read, 2, access::kMaxError, "3");
+    std::vector<DmxChannelRow> dmx(512, {"7", ""});
+    dmx[4].mnemonic = "Spot left";
+    const Configuration configuration = configurationOf(fastLine(1), tables, dmx);
+    Served served(configuration, {.silent = {2}, .exceptions = {}});
+    test::ScriptedMessageBoxes boxes;
+    BenchRunDialog dialog(builtInTexts(), boxes,
+                          {.configuration = [&] { return configuration; },
+                           .servedSlaves = [&] { return std::optional(served.endpoint()); },
+                           .lastEndpoint = {}},
+                          nullptr);
+    dialog.show();
+    ASSERT_TRUE(dialog.simulatedChoice()->isChecked());
+    EXPECT_FALSE(dialog.sendWrites()->isVisible()); // DMX output: the Read table runs
+    EXPECT_FALSE(dialog.strip()->faders());
+    EXPECT_EQ(dialog.strip()->toolTipFor(5), "5: Spot left = 7");
+
+    dialog.start();
+    ASSERT_TRUE(dialog.running());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return dialog.lastSnapshot() && dialog.lastSnapshot()->stats.size() == 2 &&
+                   dialog.lastSnapshot()->stats[1].blocked &&
+                   dialog.lastSnapshot()->stats[0].answers >= 3;
+        },
+        10000));
+    const auto& levels = dialog.strip()->levels();
+    EXPECT_EQ(levels[4], 0x12); // channel 5: the register's high byte first
+    EXPECT_EQ(levels[5], 0x34);
+    EXPECT_EQ(levels[0], 7); // no rule fills byte 0: the channel's default
+    EXPECT_EQ(levels[8], 7); // slave 2 never answers
+    ASSERT_TRUE(dialog.map()->values());
+    EXPECT_TRUE(dialog.map()->values()->filled.test(4));
+    EXPECT_FALSE(dialog.map()->values()->filled.test(8));
+    QTableWidget* rules = dialog.rulesTable();
+    EXPECT_EQ(rules->item(1, 5)->text(), "3"); // three time-outs, then blocked
+    EXPECT_EQ(rules->item(1, 11)->text(), "blocked after Max Error");
+    EXPECT_TRUE(dialog.status()->text().contains("blocked rules 1"))
+        << dialog.status()->text().toStdString();
+
+    // Unblocked, the silent slave is asked three more times before it is blocked again.
+    rules->selectRow(1);
+    dialog.unblockSelected();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const RunRuleStats& silent = dialog.lastSnapshot()->stats[1];
+            return silent.requests == 6 && silent.blocked;
+        },
+        10000));
+
+    QSignalSpy ended(&dialog, &BenchRunDialog::runEnded);
+    dialog.stop();
+    ASSERT_TRUE(ended.wait(5000));
+    test::TempDir dir;
+    ASSERT_TRUE(dialog.saveFramesText(dir / "frames.txt"));
+    const std::string text = test::readFile(dir / "frames.txt");
+    EXPECT_NE(text.find("  ->  "), std::string::npos);
+    EXPECT_NE(
+        text.find("  ->  00 01 00 00 00 06 01 03 00 00 00 02  slave 1: 3 (read holding registers), "
+                  "address 0, count 2\n"),
+        std::string::npos)
+        << text.substr(0, 400);
+    EXPECT_NE(text.find("time-out"), std::string::npos);
+    ASSERT_TRUE(dialog.saveFramesPcap(dir / "frames.pcap"));
+    // tcpdump reads the capture back, with both checksums right.
+    const std::string read =
+        shell("tcpdump -r '" + (dir / "frames.pcap").string() + "' -nn -vv 2>&1 | head -4");
+    EXPECT_NE(read.find("127.0.0.1.50000 > 127.0.0.1." + std::to_string(served.server->tcpPort())),
+              std::string::npos)
+        << read;
+    EXPECT_EQ(read.find("incorrect"), std::string::npos) << read;
+    EXPECT_NE(read.find("cksum"), std::string::npos) << read;
+}
+
+TEST(BenchRunDialogTest, FadersReachTheSlaveOnChangeOnlyWhenWritesAreConfirmed)
+{
+    AccessTables tables = blankAccessTables();
+    tables.write =
+        test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"}});
+    setCell(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
+    setCell(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
+    const Configuration configuration =
+        configurationOf(fastLine(0), tables, std::vector<DmxChannelRow>(512, {"9", ""}));
+    Served served(configuration);
+    test::ScriptedMessageBoxes boxes;
+    BenchRunDialog dialog(builtInTexts(), boxes,
+                          {.configuration = [&] { return configuration; },
+                           .servedSlaves = [&] { return std::optional(served.endpoint()); },
+                           .lastEndpoint = {}},
+                          nullptr);
+    dialog.show();
+    EXPECT_TRUE(dialog.strip()->faders());
+    ASSERT_TRUE(dialog.sendWrites()->isVisible());
+    dialog.sendWrites()->setChecked(true);
+
+    // Refused at the question: nothing runs.
+    boxes.answers = {false};
+    dialog.start();
+    EXPECT_FALSE(dialog.running());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find("3"), std::string::npos) << boxes.shown[0].text;
+
+    boxes.answers = {true};
+    dialog.start();
+    ASSERT_TRUE(dialog.running());
+    // Once at the start, with the defaults 9, 9.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return served.server->value(3, PointTable::HoldingRegisters, 5) == 0x0909; }, 5000));
+    dialog.strip()->setLevel(1, 0x12);
+    dialog.strip()->setLevel(2, 0x34);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return served.server->value(3, PointTable::HoldingRegisters, 5) == 0x1234; }, 5000));
+    QSignalSpy ended(&dialog, &BenchRunDialog::runEnded);
+    dialog.stop();
+    ASSERT_TRUE(ended.wait(5000));
+    // The first change and the two fader moves: at most three writes, each a change.
+    EXPECT_GE(dialog.lastSnapshot()->stats[0].requests, 2);
+    EXPECT_LE(dialog.lastSnapshot()->stats[0].requests, 3);
+}
+
+} // namespace
+} // namespace telvan
