@@ -135,3 +135,35 @@ TEST(ConverterRunTest, DmxInputReachesTheSlaveOnChangeAndOnCommand)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Over 10 s against the TCP slave, each rule is asked as often as its poll time says: the line
+// has room for all of them (a round trip and the cyclic delay of 10 ms each, well under 1 s of
+// every second), so a rule waits at most one other request each time it falls due.
+TEST(ConverterRunTest, EachRuleIsPolledAtItsPollTimeOverTenSeconds)
+{
+    AccessTables tables = blankAccessTables();
+    tables.read = test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "2", "0"},
+                                                          {"1", "Holding Register", "2", "2", "4"},
+                                                          {"2", "Coil Status", "0", "8", "8"}});
+    const char* pollTimes[] = {"100", "250", "1000"};
+    for (int row = 1; row <= 3; ++row)
+        setCells(tables.read, AccessTableKind::Read, row, access::kPollTime, pollTimes[row - 1]);
+    CommParameters line = fastLine(1);
+    line.cyclicDelay = "10";
+    Bench bench(configurationOf(line, std::move(tables), std::vector<DmxChannelRow>(512)));
+    ConverterRun converter(bench.configuration, false);
+    bench.run(converter, 10000);
+
+    for (int row = 0; row < 3; ++row) {
+        const double expected = 10000.0 / std::stoi(pollTimes[row]);
+        const auto requests = static_cast<double>(converter.stats()[row].requests);
+        EXPECT_NEAR(requests, expected, expected * 0.1) << "row " << row + 1;
+        EXPECT_EQ(converter.stats()[row].answers, converter.stats()[row].requests);
+    }
+}
+
+} // namespace
+} // namespace telvan
