@@ -1,14 +1,14 @@
 // The DMX default values editor with a full 512-row file: showing it, and confirming with OK.
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
-#include "app/UTelvanoFirmWare.h"
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
+#include "editors/AccessTableEditor.h"
 #include "editors/DataMapView.h"
+#include "editors/DmxDefaultsEditor.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
-#include "editors/UDMXDefVal.h"
-#include "editors/USetAccess.h"
 #include "project/ProjectFolders.h"
 
 #include "TempDir.h"

@@ -3,7 +3,7 @@
 #include "base/XmlFile.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ParGenFile.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "FullProject.h"
 

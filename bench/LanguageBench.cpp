@@ -1,5 +1,5 @@
 // Loading a language file of 1,500 text lines.
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include "TempDir.h"
 

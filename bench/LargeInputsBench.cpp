@@ -2,8 +2,8 @@
 // process (--benchmark_filter) to read its peak memory in maxrss_MB.
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
-#include "image/USaveBincc.h"
-#include "lang/ULanguage.h"
+#include "image/ImageBuilder.h"
+#include "lang/TextTable.h"
 
 #include "TempDir.h"
 

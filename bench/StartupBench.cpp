@@ -1,6 +1,6 @@
 // Start-up to the main window shown, on the offscreen platform.
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
-#include "app/UTelvanoFirmWare.h"
 
 #include "TempDir.h"
 #include "TestServices.h"

@@ -1,6 +1,6 @@
 // The input holds the three project files, split at the first two "\n----\n" lines.
 #include "image/ByteWriter.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "FuzzFile.h"
 

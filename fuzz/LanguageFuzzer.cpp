@@ -1,5 +1,5 @@
 #include "lang/TextDecoding.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <cstdint>
 #include <cstdlib>

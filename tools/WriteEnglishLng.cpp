@@ -2,7 +2,7 @@
 // starts from: every entry that has a text (not only blanks), in index order, UTF-8 with a
 // byte-order mark.
 #include "base/ProductInfo.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <iostream>
 

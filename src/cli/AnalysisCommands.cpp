@@ -5,8 +5,8 @@
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
 #include "bus/ModbusProbe.h"
+#include "image/ImageBuilder.h"
 #include "image/ImageInspector.h"
-#include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

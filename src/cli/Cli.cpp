@@ -16,9 +16,9 @@
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
+#include "image/ImageBuilder.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
-#include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 #include "project/ProjectFolders.h"
 

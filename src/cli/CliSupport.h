@@ -9,7 +9,7 @@
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include <nlohmann/json.hpp>
 

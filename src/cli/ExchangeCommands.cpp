@@ -6,7 +6,7 @@
 #include "base/Text.h"
 #include "editors/ModbusAccessNames.h"
 #include "exchange/CsvTable.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

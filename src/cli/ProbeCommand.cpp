@@ -5,7 +5,7 @@
 #include "base/FileIo.h"
 #include "bus/ProbeReport.h"
 #include "bus/ProbeWriteData.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 
 #include <cmath>

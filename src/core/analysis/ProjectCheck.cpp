@@ -3,7 +3,7 @@
 #include "analysis/DataArea.h"
 #include "base/Paths.h"
 #include "editors/ModbusAccessNames.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

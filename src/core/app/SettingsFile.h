@@ -1,7 +1,7 @@
 #pragma once
 // The settings file Telvan.xml beside the executable.
 #include "base/FileIo.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <filesystem>
 #include <string>

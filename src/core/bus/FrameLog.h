@@ -2,7 +2,7 @@
 // The frames of a line as they went: each request this computer sent and what came back for it,
 // the last ones kept, as text a technician reads or a capture that Wireshark opens.
 #include "bus/ModbusProbe.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <chrono>
 #include <cstdint>

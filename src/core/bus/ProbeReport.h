@@ -3,7 +3,7 @@
 #include "analysis/BusTiming.h"
 #include "bus/ModbusProbe.h"
 #include "image/ImageInspector.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <string>
 

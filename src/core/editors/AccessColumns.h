@@ -3,7 +3,7 @@
 #include "editors/DeviceLimits.h"
 #include "editors/EditorKind.h"
 #include "editors/ModbusAccessNames.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <array>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "editors/CellTable.h"
 #include "editors/ParGenFile.h"
 #include "lang/Problem.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <filesystem>
 #include <optional>

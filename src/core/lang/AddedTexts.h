@@ -5,7 +5,7 @@
 #include "base/XmlFile.h"
 #include "lang/MessageId.h"
 #include "lang/Problem.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <array>
 #include <string>
@@ -241,12 +241,15 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 322> kAddedTexts =
     {nthAfter(Msg::ConversionColumnFirst, 3), "Signed"},
     {Msg::ShowConversions, "Show conversions"},
     {Msg::ConversionUnknown, "The device does not know this value and ignores it: "},
-    {Msg::UpdaterMissing, "The updater program %1 is missing. Put it into %2, where it is looked for, and try again."},
+    {Msg::UpdaterMissing,
+     "The updater program %1 is missing. Put it into %2, where it is looked for, and try again."},
     {Msg::UpdateExitCode, "updater exit code "},
     {Msg::UpdateStoppedWaiting, "stopped waiting; the updater may still be running"},
     {Msg::UpdateWaitLimit, "no end within 150 s; the updater may still be running"},
-    {Msg::UpdateRefusedErrors, "Nothing was sent: the configuration has errors. Mend them in the editors and try again:"},
-    {Msg::UpdateWarningsQuestion, "The configuration has the warnings below. Update the device anyway?"},
+    {Msg::UpdateRefusedErrors,
+     "Nothing was sent: the configuration has errors. Mend them in the editors and try again:"},
+    {Msg::UpdateWarningsQuestion,
+     "The configuration has the warnings below. Update the device anyway?"},
     {Msg::UpdateRunningFor, "The updater has been running for %1 s"},
     {Msg::UpdateStepFirst, "Images written"},
     {nthAfter(Msg::UpdateStepFirst, 1), "The device answered"},
@@ -308,7 +311,8 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 322> kAddedTexts =
     {Msg::SiteUpdate, "Update..."},
     {Msg::SiteStop, "Stop after this device"},
     {Msg::SiteSelectFirst, "Select one or more configurations in the table first."},
-    {Msg::SiteUpdateQuestion, "Send the configuration to these %1 devices, one after the other? One that fails does not stop the others."},
+    {Msg::SiteUpdateQuestion, "Send the configuration to these %1 devices, one after the other? "
+                              "One that fails does not stop the others."},
     {Msg::SiteNoChange, "no change since it was last sent"},
     {Msg::SiteNeverSentTo, "never sent to this address"},
     {Msg::SiteWarningCount, "warnings: %1"},
@@ -351,12 +355,14 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 322> kAddedTexts =
     {Msg::BenchColumnMean, "Mean ms"},
     {Msg::BenchColumnLongest, "Longest ms"},
     {Msg::BenchColumnState, "State"},
-    {Msg::BenchStatus, "%1 s · pass %2 (model %3) · bus load %4 (model %5) · requests %6, answered %7, blocked rules %8"},
+    {Msg::BenchStatus, "%1 s · pass %2 (model %3) · bus load %4 (model %5) · requests %6, answered "
+                       "%7, blocked rules %8"},
     {Msg::BenchConverted, "converted on the device, not modelled here"},
     {Msg::BenchBlocked, "blocked after Max Error"},
     {Msg::BenchRunning, "polled"},
     {Msg::BenchShownOnly, "shown, not sent"},
-    {Msg::BenchIdle, "Start runs the rules of this editor as the converter would: one request at a time, each rule at its poll time."},
+    {Msg::BenchIdle, "Start runs the rules of this editor as the converter would: one request at a "
+                     "time, each rule at its poll time."},
     {Msg::BenchSacnFailed, "sACN cannot be used: "},
     {Msg::BenchNotBuilt, "The configuration cannot be built, so there is nothing to run: "},
     {Msg::BenchFramesCount, "%1 frames kept of %2"},

@@ -2,7 +2,7 @@
 // The one kind of fault: a problem found in a project, with where it is and which message says
 // it; `describe` words it for the user through the text table.
 #include "lang/MessageId.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <initializer_list>
 #include <optional>

@@ -5,9 +5,9 @@
 #include "base/XmlFile.h"
 #include "editors/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
+#include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleCompiler.h"
-#include "image/USaveBincc.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <algorithm>
 #include <fstream>
@@ -20,23 +20,23 @@ std::vector<std::string> listLanguageFiles(const std::vector<fs::path>& language
 {
     std::vector<std::string> names;
     for (const fs::path& languageDir : languageDirs) {
-    std::error_code error;
-    for (fs::directory_iterator entry(languageDir, error), end; !error && entry != end;
-         entry.increment(error)) {
-        std::error_code typeError;
-        if (!entry->is_regular_file(typeError))
-            continue;
-        const std::string name = pathToUtf8(entry->path().filename());
-        if (name.size() <= 4 ||
-            !equalsIgnoreCaseAscii(name.substr(name.size() - 4), kLanguageFileExtension))
-            continue;
-        if (!std::ifstream(entry->path(),
-                           std::ios::binary)) // a file that cannot be read is not offered
-            continue;
-        // A file the user added under a shipped file's name stands in its place.
-        if (std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-    }
+        std::error_code error;
+        for (fs::directory_iterator entry(languageDir, error), end; !error && entry != end;
+             entry.increment(error)) {
+            std::error_code typeError;
+            if (!entry->is_regular_file(typeError))
+                continue;
+            const std::string name = pathToUtf8(entry->path().filename());
+            if (name.size() <= 4 ||
+                !equalsIgnoreCaseAscii(name.substr(name.size() - 4), kLanguageFileExtension))
+                continue;
+            if (!std::ifstream(entry->path(),
+                               std::ios::binary)) // a file that cannot be read is not offered
+                continue;
+            // A file the user added under a shipped file's name stands in its place.
+            if (std::find(names.begin(), names.end(), name) == names.end())
+                names.push_back(name);
+        }
     }
     const auto upper = [](char c) {
         return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

@@ -2,7 +2,7 @@
 
 #include "analysis/ProjectCheck.h"
 #include "base/FolderLock.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>
@@ -128,9 +128,9 @@ updateInTurn(const std::vector<SiteEntry>& entries, const Site& site, const Site
             results.push_back(std::move(result));
             continue;
         }
-        const UpdateOutcome outcome =
-            runUpdate(plan, request, services, strings,
-                      [&](const UpdateEvent& event) { onEvent(index, event); }, endWait);
+        const UpdateOutcome outcome = runUpdate(
+            plan, request, services, strings,
+            [&](const UpdateEvent& event) { onEvent(index, event); }, endWait);
         result.succeeded = outcome.succeeded();
         if (outcome.succeeded())
             result.result = strings[Msg::SiteUpdated];

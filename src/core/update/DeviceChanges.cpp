@@ -2,8 +2,8 @@
 
 #include "editors/AccessColumns.h"
 #include "editors/ParGenFile.h"
+#include "image/ImageBuilder.h"
 #include "image/ImageInspector.h"
-#include "image/USaveBincc.h"
 #include "lang/Problem.h"
 
 #include <algorithm>
@@ -30,10 +30,10 @@ std::string settingLabel(const std::string& field, const LangStrings& strings)
         return text;
     };
     static const std::map<std::string, Msg, std::less<>> kLabels = {
-        {"ModbusTimeout", Msg::TimeoutLabel},     {"ModbusCyclicDelay", Msg::CyclicDelayLabel},
-        {"IpAddress", Msg::IpAddressLabel},       {"SubnetMask", Msg::SubnetMaskLabel},
-        {"GatewayAddress", Msg::GatewayEnable},   {"ModbusSerialRs232", Msg::SerialLabel},
-        {"ModbusBaudRate", Msg::BaudRateLabel},   {"ModbusParity", Msg::ParityLabel},
+        {"ModbusTimeout", Msg::TimeoutLabel},   {"ModbusCyclicDelay", Msg::CyclicDelayLabel},
+        {"IpAddress", Msg::IpAddressLabel},     {"SubnetMask", Msg::SubnetMaskLabel},
+        {"GatewayAddress", Msg::GatewayEnable}, {"ModbusSerialRs232", Msg::SerialLabel},
+        {"ModbusBaudRate", Msg::BaudRateLabel}, {"ModbusParity", Msg::ParityLabel},
         {"ModbusStopBits", Msg::StopBitsLabel}};
     if (const auto found = kLabels.find(field); found != kLabels.end())
         return label(found->second);
@@ -53,9 +53,10 @@ std::map<RowKey, RuleRecord> recordsByRow(const ImagesWithRows& side)
     std::map<RowKey, RuleRecord> records;
     const auto bank2 = bytesOf(side.images.bank2);
     for (std::size_t slot = 0; slot < side.rows->rows.size(); ++slot)
-        records.emplace(RowKey{side.rows->section, side.rows->rows[slot]},
-                        parseRuleRecord(bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize)
-                                            .first<kRuleRecordSize>()));
+        records.emplace(
+            RowKey{side.rows->section, side.rows->rows[slot]},
+            parseRuleRecord(
+                bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize).first<kRuleRecordSize>()));
     return records;
 }
 
@@ -65,9 +66,8 @@ std::string yesNo(bool set)
 }
 
 // The fields of a rule by the editor's column names, with the values the device gets.
-std::vector<std::pair<std::string, std::string>> ruleFields(const std::string& section,
-                                                            const RuleRecord& rule,
-                                                            const LangStrings& strings)
+std::vector<std::pair<std::string, std::string>>
+ruleFields(const std::string& section, const RuleRecord& rule, const LangStrings& strings)
 {
     const auto heading = [&](const char* attribute) {
         return columnHeading(section, attribute, strings);
@@ -221,10 +221,10 @@ DeviceChanges describeDeviceChanges(const ImagesWithRows& before, const ImagesWi
     changes.lines.insert(changes.lines.end(), ruleLines.begin(), ruleLines.end());
 
     for (const DmxChange& dmx : diff.dmx)
-        changes.lines.push_back(withValues(
-            strings[Msg::ChangesDmxChannel],
-            {std::to_string(dmx.channel), std::to_string(dmx.oldValue),
-             std::to_string(dmx.newValue)}));
+        changes.lines.push_back(
+            withValues(strings[Msg::ChangesDmxChannel],
+                       {std::to_string(dmx.channel), std::to_string(dmx.oldValue),
+                        std::to_string(dmx.newValue)}));
     if (!diff.dmx.empty())
         summary.push_back(
             withValues(strings[Msg::ChangesDmxDefaults], {std::to_string(diff.dmx.size())}));

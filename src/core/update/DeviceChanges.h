@@ -4,7 +4,7 @@
 // channel. Where the rows of a pair of images are not known, the rules are named by their place
 // in the device's table instead.
 #include "image/ImageDiff.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <filesystem>
 #include <optional>

@@ -2,7 +2,7 @@
 
 #include "base/Paths.h"
 #include "base/XmlFile.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include <cstdio>
 #include <vector>

@@ -2,7 +2,7 @@
 // The record of every device update: each time images go to the updater, a copy of the three
 // project files, the two images and the job file, with a manifest, in
 // history/YYYYMMDD-HHMMSS/ inside the configuration folder.
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <nlohmann/json.hpp>
 

@@ -4,7 +4,7 @@
 #include "app/Services.h"
 #include "base/Paths.h"
 #include "lang/AddedTexts.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <functional>
 

@@ -1,17 +1,17 @@
 #include "app/ProgramWindows.h"
 
 #include "app/CentreOnShow.h"
-#include "app/UTelvanoFirmWare.h"
-#include "editors/UDMXDefVal.h"
-#include "editors/UParGen2.h"
-#include "editors/USetAccess.h"
-#include "options/UAbout.h"
-#include "options/USoftOptions.h"
-#include "project/UNew_Project.h"
-#include "project/UOpenConf.h"
+#include "app/MainWindow.h"
+#include "editors/AccessTableEditor.h"
+#include "editors/CommunicationEditor.h"
+#include "editors/DmxDefaultsEditor.h"
+#include "options/AboutDialog.h"
+#include "options/OptionsDialog.h"
+#include "project/NewConfigurationDialog.h"
+#include "project/OpenConfigurationDialog.h"
 #include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
-#include "update/UBoot.h"
+#include "update/UpdateDialog.h"
 
 #include <type_traits>
 

@@ -1,9 +1,9 @@
 #include "app/CommandLine.h"
 #include "app/GuardedApplication.h"
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "app/QtMessageBoxes.h"
 #include "app/QtUrlOpener.h"
-#include "app/UTelvanoFirmWare.h"
 #include "app/UiText.h"
 
 #include <csignal>

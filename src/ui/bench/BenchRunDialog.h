@@ -9,7 +9,7 @@
 #include "bus/ConverterRun.h"
 #include "bus/DmxExchange.h"
 #include "bus/FrameLog.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QDialog>
 

@@ -3,7 +3,7 @@
 #include "editors/AccessColumns.h"
 #include "editors/CellTable.h"
 #include "lang/Problem.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QAbstractTableModel>
 

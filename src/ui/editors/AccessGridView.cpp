@@ -4,7 +4,7 @@
 #include "editors/AccessGridDelegate.h"
 #include "editors/AccessGridModel.h"
 #include "editors/ClipboardKeys.h"
-#include "editors/UComon.h"
+#include "editors/GridCommands.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>

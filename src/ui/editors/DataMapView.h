@@ -6,7 +6,7 @@
 // the grid gives each rule's colour with its row and name.
 #include "analysis/DataArea.h"
 #include "bus/ProbeRules.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,7 +2,7 @@
 // The find bar of the table editors: a text, Enter or F3 for the next cell, what the last search
 // found ("not found", "continued from the top"), and Escape to put it away without closing the
 // editor.
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QWidget>
 

@@ -3,7 +3,7 @@
 // thread, and shows per rule what came back, then the data area the read rules filled.
 #include "app/MessageBoxes.h"
 #include "bus/ModbusProbe.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // Start, Stop and Close of the bus tools (the probe, the simulated slaves, the scan): the same
 // names, texts and sizes in each, Start wired to `start`, Stop to `stop`, Close to closing.
 #include "app/UiText.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QDialog>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // "Scan the bus": which slaves answer on a serial port or behind a Modbus TCP gateway, and at
 // which line settings, off the GUI thread, with a stop at any time and never a write.
 #include "bus/BusScan.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QDialog>
 

@@ -2,7 +2,7 @@
 // "Simulate the slaves": serves the slaves the editor's rules address, on this computer over
 // Modbus TCP or on a serial port, and lists the requests they answer as they come.
 #include "bus/SlaveServer.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <QDialog>
 #include <QTimer>

@@ -4,7 +4,7 @@
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
 #include "editors/ParGenFile.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 #include "update/JobFile.h"
 
 #include "TempDir.h"

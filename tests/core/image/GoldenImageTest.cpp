@@ -1,5 +1,5 @@
 // A rich project whose images were worked out by hand (fixtures/golden/make_expected.py).
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "ByteCompare.h"
 #include "Described.h"

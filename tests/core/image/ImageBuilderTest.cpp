@@ -1,4 +1,4 @@
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "editors/ParGenFile.h"
 #include "image/ByteWriter.h"

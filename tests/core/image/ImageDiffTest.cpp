@@ -1,6 +1,6 @@
 // The differences of two builds, each named exactly once in the device's terms.
 #include "image/ImageDiff.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "TempDir.h"
 

@@ -1,5 +1,5 @@
 #include "lang/AddedTexts.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include "TempDir.h"
 

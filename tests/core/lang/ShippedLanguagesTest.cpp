@@ -1,7 +1,7 @@
 // The language files that ship: each sets exactly the entries the built-in table has texts for,
 // loads without touching the others, and keeps the blanks and marks that texts are joined by.
 #include "lang/AddedTexts.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
 #include "bus/ProbeRules.h"
+#include "image/ImageBuilder.h"
 #include "image/ImagePairWriter.h"
-#include "image/USaveBincc.h"
 
 #include "TempDir.h"
 
@@ -33,17 +33,18 @@ public:
     std::string parGen()
     {
         std::string xml = prolog() + "<Par_Gen>";
-        if (const std::string direction = pick<std::string>({"0", "1", "true", "01", " 1", "2", "-"});
+        if (const std::string direction =
+                pick<std::string>({"0", "1", "true", "01", " 1", "2", "-"});
             direction != "-")
             xml += "<DMX_DMX>" + direction + "</DMX_DMX>";
-        xml += "<DMX_Num_Channels>" + pick<std::string>({"512", "24", "100"}) +
-               "</DMX_Num_Channels>";
+        xml +=
+            "<DMX_Num_Channels>" + pick<std::string>({"512", "24", "100"}) + "</DMX_Num_Channels>";
         xml += "<ModbusM_BAUDRATE>" + pick<std::string>({"3", "7", "8", "-1", "x", "5"}) +
                "</ModbusM_BAUDRATE>";
         xml += "<ModbusM_PARITY>" + pick<std::string>({"0", "1", "2", "4"}) + "</ModbusM_PARITY>";
         xml += "<ModbusM_STOPBITS>" + pick<std::string>({"0", "1", "3"}) + "</ModbusM_STOPBITS>";
-        xml += "<ModbusM_TIMEOUT>" + pick<std::string>({"1000", "abc", "200"}) +
-               "</ModbusM_TIMEOUT>";
+        xml +=
+            "<ModbusM_TIMEOUT>" + pick<std::string>({"1000", "abc", "200"}) + "</ModbusM_TIMEOUT>";
         return xml + "</Par_Gen>";
     }
 
@@ -86,13 +87,14 @@ private:
     std::string rule(bool write)
     {
         std::string row = "<row Enable=\"" +
-                          pick<std::string>({"Y", "Y", "Y", "N", " Y", "y", "Y ", "", "yes"}) + "\"";
+                          pick<std::string>({"Y", "Y", "Y", "N", " Y", "y", "Y ", "", "yes"}) +
+                          "\"";
         row += " Slave_ID=\"" + number(1, 250) + "\"";
-        row += " Type=\"" +
-               pick<std::string>({"Holding Register", "HOLDING REGISTER", "Coil Status",
-                                  "Input Register", "Input Status", " coil status",
-                                  "Holding Reg"}) +
-               "\"";
+        row +=
+            " Type=\"" +
+            pick<std::string>({"Holding Register", "HOLDING REGISTER", "Coil Status",
+                               "Input Register", "Input Status", " coil status", "Holding Reg"}) +
+            "\"";
         row += " Address=\"" + number(0, 70000) + "\" NPoint=\"" + number(1, 130) + "\"";
         row += " PollTime=\"" + number(0, 2000) + "\" MaxError=\"" + number(0, 5) + "\"";
         row += " Position=\"" + number(0, 1510) + "\" Bit=\"" + number(0, 9) + "\"";
@@ -136,7 +138,8 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
         const LoadedConfiguration loaded = loadConfiguration(folder.path());
         const Configuration& configuration = loaded.configuration;
         DeviceImageBuilder builder;
-        const std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(folder.path()));
+        const std::optional<Problem> problem =
+            builder.BuildDeviceImages(projectFilesIn(folder.path()));
         ASSERT_EQ(problem.has_value(), !configuration.built());
         if (problem)
             continue;
@@ -156,15 +159,15 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
         EXPECT_EQ(rowsOf(check.timing.rules), sent);
         EXPECT_EQ(rowsOf(probeRules(configuration)), sent);
         // What the editors would run from the same tables, as the window's probe and map do.
-        EXPECT_EQ(rowsOf(probeRules(configuration.tables.table(configuration.used),
-                                    configuration.used)),
-                  sent);
+        EXPECT_EQ(
+            rowsOf(probeRules(configuration.tables.table(configuration.used), configuration.used)),
+            sent);
         // A type the checks accept but the device compiles as function 0 is said too.
         for (const SentRule& rule : configuration.sent)
             if (rule.record.FunctionCode == 0 &&
-                isKnownRuleType(rule.table, configuration.tables.table(rule.table)
-                                                .at(accessColumnOf(rule.table, access::kType),
-                                                    rule.row))) {
+                isKnownRuleType(rule.table,
+                                configuration.tables.table(rule.table)
+                                    .at(accessColumnOf(rule.table, access::kType), rule.row))) {
                 EXPECT_TRUE(warned(check.problems, Msg::DeviceValueDiffers, rule.row,
                                    kModbusAccessFileName));
             }
@@ -180,8 +183,8 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
             const std::string trimmed = std::string(trimView(enable));
             if ((trimmed == "Y" || trimmed == "y") && !run.contains(row)) {
                 ++withHiddenDifferences;
-                EXPECT_TRUE(warned(check.problems, Msg::NotSentToDevice, row,
-                                   kModbusAccessFileName))
+                EXPECT_TRUE(
+                    warned(check.problems, Msg::NotSentToDevice, row, kModbusAccessFileName))
                     << "row " << row;
             }
         }
@@ -189,8 +192,7 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
         const std::string parGen = test::readFile(folder / "ParGen.xml");
         const std::size_t at = parGen.find("<DMX_DMX>");
         if (at != std::string::npos) {
-            const std::string direction =
-                parGen.substr(at + 9, parGen.find('<', at + 9) - at - 9);
+            const std::string direction = parGen.substr(at + 9, parGen.find('<', at + 9) - at - 9);
             EXPECT_EQ(direction != "0" && direction != "1",
                       warned(check.problems, Msg::DmxDirectionDiffers, 0, kParGenFileName));
         }

@@ -1,7 +1,7 @@
 // The record of an update: the copies, a manifest whose digests match the files, the order.
 #include "update/UpdateArchive.h"
 
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "TempDir.h"
 

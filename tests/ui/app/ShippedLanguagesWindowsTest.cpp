@@ -1,15 +1,15 @@
 // Every window in every shipped language: no two controls read the same, and no button or label
 // text is cut off at the window's size.
 #include "app/ProgramWindows.h"
-#include "editors/UDMXDefVal.h"
-#include "editors/UParGen2.h"
-#include "editors/USetAccess.h"
-#include "options/UAbout.h"
-#include "options/USoftOptions.h"
-#include "project/UNew_Project.h"
-#include "project/UOpenConf.h"
+#include "editors/AccessTableEditor.h"
+#include "editors/CommunicationEditor.h"
+#include "editors/DmxDefaultsEditor.h"
+#include "options/AboutDialog.h"
+#include "options/OptionsDialog.h"
+#include "project/NewConfigurationDialog.h"
+#include "project/OpenConfigurationDialog.h"
 #include "update/HistoryDialog.h"
-#include "update/UBoot.h"
+#include "update/UpdateDialog.h"
 
 #include "ProgramFixture.h"
 

@@ -2,7 +2,7 @@
 // editor's rules and probed through the probe dialog, and the bus scan, all over Modbus TCP on
 // 127.0.0.1 with the event loop turning.
 #include "editors/AccessAnalysisPanel.h"
-#include "editors/USetAccess.h"
+#include "editors/AccessTableEditor.h"
 
 #include "ProgramFixture.h"
 #include "RuleTables.h"

@@ -1,5 +1,5 @@
+#include "editors/DmxDefaultsEditor.h"
 #include "editors/FrozenColumnTable.h"
-#include "editors/UDMXDefVal.h"
 
 #include "ProgramFixture.h"
 

@@ -1,8 +1,8 @@
 // What the three project-file editors share, run against each: a file that is not well-formed is
 // reported by name and left as it was, and a save that fails keeps the dialog and its edits open.
-#include "editors/UDMXDefVal.h"
-#include "editors/UParGen2.h"
-#include "editors/USetAccess.h"
+#include "editors/AccessTableEditor.h"
+#include "editors/CommunicationEditor.h"
+#include "editors/DmxDefaultsEditor.h"
 
 #include "ProgramFixture.h"
 

@@ -1,5 +1,5 @@
+#include "editors/GridCommands.h"
 #include "MemoryGrid.h"
-#include "editors/UComon.h"
 
 #include "ScriptedMessageBoxes.h"
 

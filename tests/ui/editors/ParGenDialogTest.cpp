@@ -1,4 +1,4 @@
-#include "editors/UParGen2.h"
+#include "editors/CommunicationEditor.h"
 
 #include "ProgramFixture.h"
 

@@ -1,6 +1,6 @@
 #include "editors/AccessGridModel.h"
 #include "editors/AccessGridView.h"
-#include "editors/USetAccess.h"
+#include "editors/AccessTableEditor.h"
 
 #include "ProgramFixture.h"
 

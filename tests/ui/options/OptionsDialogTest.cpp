@@ -1,6 +1,6 @@
+#include "options/OptionsDialog.h"
 #include "app/UiText.h"
-#include "options/UAbout.h"
-#include "options/USoftOptions.h"
+#include "options/AboutDialog.h"
 
 #include "ProgramFixture.h"
 

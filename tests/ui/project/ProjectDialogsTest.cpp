@@ -1,5 +1,5 @@
-#include "project/UNew_Project.h"
-#include "project/UOpenConf.h"
+#include "project/NewConfigurationDialog.h"
+#include "project/OpenConfigurationDialog.h"
 
 #include "ProgramFixture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Every window of the program, started in a fresh folder, with scripted message boxes.
+#include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
-#include "app/UTelvanoFirmWare.h"
 #include "project/ProjectFolders.h"
 
 #include "ScriptedMessageBoxes.h"

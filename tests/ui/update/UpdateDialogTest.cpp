@@ -1,8 +1,8 @@
-#include "update/UBoot.h"
+#include "update/UpdateDialog.h"
 
 #include "ProgramFixture.h"
-#include "app/UTelvanoFirmWare.h"
-#include "image/USaveBincc.h"
+#include "app/MainWindow.h"
+#include "image/ImageBuilder.h"
 #include "update/HistoryDialog.h"
 #include "update/UpdateArchive.h"
 
@@ -244,7 +244,8 @@ TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
     EXPECT_FALSE(dialog().updating());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "The updater program Ethernet_Update is missing. Put it into " +
-                                       appDir.path().string() + ", where it is looked for, and try again.");
+                                       appDir.path().string() +
+                                       ", where it is looked for, and try again.");
     EXPECT_TRUE(env.echo.addresses.empty());
     EXPECT_FALSE(fs::exists(appDir / "Ethernet_Update.xml"));
     EXPECT_FALSE(fs::exists(projectFile("history")));
@@ -275,8 +276,10 @@ TEST_F(UpdateDialogTest, TheWindowsKeepWorkingWhileTheUpdaterRunsAndStopEndsTheW
     ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isEnabled(); }, 10000));
     QTest::qWait(600);
     EXPECT_GE(ticks, 8); // the event loop turned all along
-    EXPECT_TRUE(dialog().findChild<QLabel*>("L_Elapsed")->text().startsWith(
-        "The updater has been running for"));
+    EXPECT_TRUE(dialog()
+                    .findChild<QLabel*>("L_Elapsed")
+                    ->text()
+                    .startsWith("The updater has been running for"));
     const QString steps = dialog().steps()->toPlainText();
     EXPECT_TRUE(steps.contains("Images written") && steps.contains("The device answered") &&
                 steps.contains("Updater started"))

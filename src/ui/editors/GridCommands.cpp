@@ -1,4 +1,4 @@
-#include "editors/UComon.h"
+#include "editors/GridCommands.h"
 
 #include "base/Text.h"
 

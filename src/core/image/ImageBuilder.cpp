@@ -1,4 +1,4 @@
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"

@@ -1,4 +1,4 @@
-#include "editors/USetAccess.h"
+#include "editors/AccessTableEditor.h"
 
 #include "editors/FindBar.h"
 
@@ -14,13 +14,13 @@
 #include "editors/ClipboardKeys.h"
 #include "editors/DataMapView.h"
 #include "editors/FindInTable.h"
+#include "editors/GridCommands.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ProblemsPanel.h"
 #include "editors/TableCsvActions.h"
-#include "editors/UComon.h"
 #include "exchange/CsvTable.h"
-#include "image/USaveBincc.h"
+#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>

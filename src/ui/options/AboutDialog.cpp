@@ -1,8 +1,8 @@
-#include "options/UAbout.h"
+#include "options/AboutDialog.h"
 
 #include "app/ClickableLabel.h"
-#include "base/ProductInfo.h"
 #include "app/UiText.h"
+#include "base/ProductInfo.h"
 #include "options/VersionCheck.h"
 
 #include <QLabel>

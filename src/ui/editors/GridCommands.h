@@ -3,7 +3,7 @@
 #include "app/MessageBoxes.h"
 #include "base/IpAddress.h"
 #include "editors/EditorGrid.h"
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "project/UNew_Project.h"
+#include "project/NewConfigurationDialog.h"
 
 #include "app/TitlePanel.h"
 #include "app/UiText.h"

@@ -1,11 +1,11 @@
-#include "update/UBoot.h"
+#include "update/UpdateDialog.h"
 
 #include "app/AppState.h"
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
-#include "editors/UComon.h"
+#include "editors/GridCommands.h"
 #include "lang/AddedTexts.h"
 #include "lang/Problem.h"
 #include "update/SendPing.h"

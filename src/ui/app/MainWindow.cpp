@@ -1,4 +1,4 @@
-#include "app/UTelvanoFirmWare.h"
+#include "app/MainWindow.h"
 
 #include "base/FolderLock.h"
 
@@ -8,19 +8,19 @@
 #include "app/UiText.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
-#include "editors/UDMXDefVal.h"
-#include "editors/UParGen2.h"
-#include "editors/USetAccess.h"
+#include "editors/AccessTableEditor.h"
+#include "editors/CommunicationEditor.h"
+#include "editors/DmxDefaultsEditor.h"
 #include "lang/AddedTexts.h"
-#include "options/UAbout.h"
-#include "options/USoftOptions.h"
+#include "options/AboutDialog.h"
+#include "options/OptionsDialog.h"
 #include "options/VersionCheck.h"
+#include "project/NewConfigurationDialog.h"
+#include "project/OpenConfigurationDialog.h"
 #include "project/ProjectFolders.h"
-#include "project/UNew_Project.h"
-#include "project/UOpenConf.h"
 #include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
-#include "update/UBoot.h"
+#include "update/UpdateDialog.h"
 
 #include <QApplication>
 #include <QCloseEvent>

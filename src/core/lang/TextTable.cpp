@@ -1,4 +1,4 @@
-#include "lang/ULanguage.h"
+#include "lang/TextTable.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
@@ -142,8 +142,7 @@ std::filesystem::path findLanguageFile(const std::vector<std::filesystem::path>&
                                        const std::string& name)
 {
     for (const std::filesystem::path& folder : languageDirs)
-        if (const std::filesystem::path file =
-                folder / pathFromUtf8(name + kLanguageFileExtension);
+        if (const std::filesystem::path file = folder / pathFromUtf8(name + kLanguageFileExtension);
             isRegularFile(file))
             return file;
     return {};

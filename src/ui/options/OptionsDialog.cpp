@@ -1,5 +1,6 @@
-#include "options/USoftOptions.h"
+#include "options/OptionsDialog.h"
 
+#include "app/Beside.h"
 #include "app/ButtonPanel.h"
 #include "app/ClickableLabel.h"
 #include "app/TitlePanel.h"
@@ -7,7 +8,6 @@
 #include "base/Paths.h"
 #include "options/LanguageList.h"
 #include "options/VersionCheck.h"
-#include "app/Beside.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -193,7 +193,8 @@ void TFSoftOptions::Update_Lang_Page(int page)
         const std::string language = languageNameOf(
             languages_[static_cast<std::size_t>(kLanguagesPerPage * (page - 1) + slot)]);
         name->setText(qs(language));
-        const std::filesystem::path picture = languageFlag(context_.state.languageFolders(), language);
+        const std::filesystem::path picture =
+            languageFlag(context_.state.languageFolders(), language);
         // A flag that is missing or no readable picture is hidden; the name stays.
         QPixmap pixmap;
         if (!picture.empty() && pixmap.load(qpath(picture))) {

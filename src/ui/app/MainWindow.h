@@ -4,8 +4,8 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "app/Services.h"
-#include "image/USaveBincc.h"
-#include "lang/ULanguage.h"
+#include "image/ImageBuilder.h"
+#include "lang/TextTable.h"
 
 #include "app/QtTranslations.h"
 

@@ -1,4 +1,4 @@
-#include "editors/UDMXDefVal.h"
+#include "editors/DmxDefaultsEditor.h"
 
 #include "app/ButtonPanel.h"
 #include "app/ShownText.h"

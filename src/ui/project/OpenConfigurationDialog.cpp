@@ -1,4 +1,4 @@
-#include "project/UOpenConf.h"
+#include "project/OpenConfigurationDialog.h"
 
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
