@@ -147,8 +147,8 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     const CsvImport import = parseTableCsv(file.bytes, *kind, capacity);
 
     // The report: what was read, what was refused and what it replaces.
-    if (!import.failure.empty()) {
-        err << "telvan-cli: " << arguments[1] << ": " << import.failure
+    if (import.failure) {
+        err << "telvan-cli: " << arguments[1] << ": " << describe(*import.failure, builtInTexts())
             << "; nothing was written\n";
         return 1;
     }

@@ -345,7 +345,7 @@ TEST_F(CliSafetyTest, DmxDefaultsAreImportedByChannelNumber)
     writeFile(dir / "bad.csv", "Channel,Default_Value\n5,1\n5,2\n0,3\n");
     const CliRun refused = run({"import", folder(), "--table", "dmx", (dir / "bad.csv").string()});
     EXPECT_EQ(refused.code, 1);
-    EXPECT_NE(refused.out.find("line 3, value \"5\": channel 5 is already set by line 2"),
+    EXPECT_NE(refused.out.find("line 3, value \"5\": the channel is already set by line 2"),
               std::string::npos)
         << refused.out;
     EXPECT_NE(refused.out.find("line 4, value \"0\": the channel must be a number from 1 to 256"),

@@ -276,7 +276,7 @@ TEST_F(CliTest, AnImportWithARefusedLineWritesNothing)
         run({"import", dir.path().string(), "--table", "dmx", (dir / "dmx.csv").string()});
     EXPECT_EQ(result.code, 1);
     EXPECT_NE(result.out.find(
-                  "refused: line 3, value \"2\": the file's line 3 has 1 field, its header 2"),
+                  "refused: line 3, value \"2\": fields in this line and in the header: 1 / 2"),
               std::string::npos)
         << result.out;
     EXPECT_EQ(readFile(dir / "DMX_Default_Values.xml"), before);
@@ -355,10 +355,11 @@ TEST_F(CliTest, ReportWritesAPdfWithTheConfigurationItsRulesAndTheChecksum)
     const std::optional<std::string> read = test::pdfText(pdf);
     ASSERT_TRUE(read);
     const std::string& text = *read;
-    for (const char* expected : {"Commissioning report", "Hall A", "Temperatures", "Relays", "2177",
-                                 "J. Rossi", "page 1 of", "House lights",
-                                 // the map's key: each rule's colour with its row and bytes
-                                 "Row 1: Temperatures (bytes 0\u201319)", "Row 5: Door (byte 2)", "by two rules"})
+    for (const char* expected :
+         {"Commissioning report", "Hall A", "Temperatures", "Relays", "2177", "J. Rossi",
+          "page 1 of", "House lights",
+          // the map's key: each rule's colour with its row and bytes
+          "Row 1: Temperatures (bytes 0\u201319)", "Row 5: Door (byte 2)", "by two rules"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Disabled"), std::string::npos); // a rule that is not enabled
 

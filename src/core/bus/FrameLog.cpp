@@ -15,9 +15,9 @@ namespace {
 
 std::string requestMeaning(const modbusframe::Request& request, const LangStrings& strings)
 {
-    return "slave " + std::to_string(request.unit) + ": " +
-           functionText(request.function, strings) + ", address " +
-           std::to_string(request.address) + ", count " + std::to_string(request.count);
+    return withValues(strings[Msg::FrameRequest],
+                      {std::to_string(request.unit), functionText(request.function, strings),
+                       std::to_string(request.address), std::to_string(request.count)});
 }
 
 std::string replyMeaning(const ModbusLink::Exchanged& outcome, const LangStrings& strings)

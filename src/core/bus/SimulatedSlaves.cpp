@@ -193,8 +193,8 @@ std::vector<std::string> SimulatedSlaves::setValuesFromCsv(std::string_view byte
 {
     std::vector<std::string> refused;
     const CsvRecords records = readCsvRecords(bytes);
-    if (!records.failure.empty())
-        return {records.failure};
+    if (records.failure)
+        return {describe(*records.failure, builtInTexts())};
     for (std::size_t record = 1; record < records.rows.size(); ++record) {
         const std::vector<std::string>& fields = records.rows[record];
         const std::string line = "line " + std::to_string(records.lines[record]) + ": ";

@@ -99,7 +99,7 @@ CsvRecords readCsvRecords(std::string_view bytes)
 {
     CsvRecords result;
     if (looksLikeUtf16(bytes)) {
-        result.failure = "UTF-16 is not supported; save the file as UTF-8";
+        result.failure = Problem{.message = Msg::CsvUtf16};
         return result;
     }
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
@@ -119,13 +119,12 @@ CsvRecords readCsvRecords(std::string_view bytes)
     Records records;
     if (!parseLines(parser, bytes, records)) {
         const int error = csv_error(&parser);
-        result.failure = (error == CSV_EPARSE ? "a quote is out of place or never closed"
-                                              : "the file is not CSV") +
-                         std::string(" (line ") + std::to_string(records.line) + ")";
+        result.failure = Problem{.message = error == CSV_EPARSE ? Msg::CsvBadQuote : Msg::CsvNotCsv,
+                                 .value = std::to_string(records.line)};
         return result;
     }
     if (records.rows.empty()) {
-        result.failure = "the file has no header line";
+        result.failure = Problem{.message = Msg::CsvNoHeader};
         return result;
     }
     result.rows = std::move(records.rows);

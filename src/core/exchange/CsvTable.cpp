@@ -161,7 +161,7 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     CsvImport import;
     CsvRecords records = readCsvRecords(bytes);
     import.separator = records.separator;
-    if (!records.failure.empty()) {
+    if (records.failure) {
         import.failure = std::move(records.failure);
         return import;
     }
@@ -190,19 +190,17 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     }
     import.presentColumns = present;
     if (std::find(present.begin(), present.end(), true) == present.end()) {
-        import.failure = "the header line names none of the table's columns (" + columns.front() +
-                         ", " + columns[1] +
-                         "...); the first line must name the columns, as an export does";
+        import.failure =
+            Problem{.message = Msg::CsvNoKnownColumn, .value = columns.front() + ", " + columns[1]};
         return import;
     }
     for (std::size_t column = 0; column < columns.size(); ++column)
         if (requiredColumn(kind, columns[column]) && !present[column]) {
-            import.failure = "the header line has no column " + columns[column] +
-                             "; the first line must name the columns, as an export does";
+            import.failure = Problem{.message = Msg::CsvMissingColumn, .value = columns[column]};
             return import;
         }
     if (records.rows.size() - 1 > maxRows) {
-        import.failure = "more rows than the table holds: " + std::to_string(maxRows);
+        import.failure = Problem{.message = Msg::CsvTooManyRows, .value = std::to_string(maxRows)};
         return import;
     }
     std::vector<int> rowLines;
@@ -215,9 +213,11 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
                 {line,
                  {},
                  fields.empty() ? std::string() : shortenForMessage(fields.front()),
-                 "the file's line " + std::to_string(line) + " has " +
-                     std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
-                     ", its header " + std::to_string(header.size())});
+                 {},
+                 Problem {
+                     .message = Msg::CsvFieldCount,
+                     .value = std::to_string(fields.size()) + " / " + std::to_string(header.size())
+                 }});
             continue;
         }
         std::vector<std::string> row(columns.size());
@@ -245,14 +245,18 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
             const std::int32_t channel = parseIntegerOr(trimView(text), 0);
             if (channel < 1 || static_cast<std::size_t>(channel) > maxRows) {
                 import.refused.push_back(
-                    {line, kCsvChannelColumn, shortenForMessage(text),
-                     "the channel must be a number from 1 to " + std::to_string(maxRows)});
+                    {line, kCsvChannelColumn, shortenForMessage(text), {}, Problem {
+                         .message = Msg::CsvChannelRange,
+                         .value = std::to_string(maxRows)
+                     }});
                 continue;
             }
             if (const int first = lineOfChannel[static_cast<std::size_t>(channel)]; first != 0) {
-                import.refused.push_back({line, kCsvChannelColumn, shortenForMessage(text),
-                                          "channel " + std::to_string(channel) +
-                                              " is already set by line " + std::to_string(first)});
+                import.refused.push_back(
+                    {line, kCsvChannelColumn, shortenForMessage(text), {}, Problem {
+                         .message = Msg::CsvChannelTwice,
+                         .value = std::to_string(first)
+                     }});
                 continue;
             }
             lineOfChannel[static_cast<std::size_t>(channel)] = line;

@@ -47,11 +47,11 @@ struct CsvImport
     std::vector<int> channels;
     // Which columns of csvColumns the header names.
     std::vector<bool> presentColumns;
-    // What makes the whole file unusable (not CSV, more rows than the table holds); empty else.
-    std::string failure;
+    // What makes the whole file unusable (not CSV, more rows than the table holds).
+    std::optional<Problem> failure;
     char separator = ',';
 
-    bool usable() const { return failure.empty() && refused.empty(); }
+    bool usable() const { return !failure && refused.empty(); }
 };
 
 // Reads what spreadsheets write: a comma or semicolon separator (the one the header line uses),

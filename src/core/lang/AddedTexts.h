@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 322> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 333> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -367,6 +367,17 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 322> kAddedTexts =
     {Msg::BenchNotBuilt, "The configuration cannot be built, so there is nothing to run: "},
     {Msg::BenchFramesCount, "%1 frames kept of %2"},
     {Msg::BenchWaiting, "not polled yet"},
+    {Msg::CsvUtf16, "UTF-16 is not supported; save the file as UTF-8"},
+    {Msg::CsvBadQuote, "a quote is out of place or never closed, line "},
+    {Msg::CsvNotCsv, "the file is not CSV, line "},
+    {Msg::CsvNoHeader, "the file has no header line"},
+    {Msg::CsvNoKnownColumn, "the first line must name the columns, as an export does; it names none of the table's columns, such as "},
+    {Msg::CsvMissingColumn, "the first line must name the columns, as an export does; it has no column "},
+    {Msg::CsvTooManyRows, "more rows than the table holds: "},
+    {Msg::CsvFieldCount, "fields in this line and in the header: "},
+    {Msg::CsvChannelRange, "the channel must be a number from 1 to "},
+    {Msg::CsvChannelTwice, "the channel is already set by line "},
+    {Msg::FrameRequest, "slave %1: %2, address %3, count %4"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -60,8 +60,9 @@ std::optional<CsvImport> askToImport(const DialogContext& context,
         return std::nullopt;
     }
     CsvImport import = parseTableCsv(bytes.bytes, kind, capacity);
-    if (!import.failure.empty()) {
-        context.services.boxes.error(context.text(Msg::ImportNothingChanged) + import.failure);
+    if (import.failure) {
+        context.services.boxes.error(context.text(Msg::ImportNothingChanged) +
+                                     describe(*import.failure, context.strings));
         return std::nullopt;
     }
     const std::string report = importReport(import, context.strings);

@@ -7,6 +7,12 @@
 namespace telvan {
 namespace {
 
+// Why the whole file was refused, as the user reads it; empty when it was not.
+std::string failureText(const CsvImport& import)
+{
+    return import.failure ? describe(*import.failure, builtInTexts()) : std::string();
+}
+
 using test::readFile;
 using test::TempDir;
 
@@ -46,7 +52,7 @@ TEST(CsvTableTest, AFullTableComesBackByteForByteInTheSavedFile)
 
     const std::string csv = exportAccessCsv(tables.read, AccessTableKind::Read);
     const CsvImport import = parseTableCsv(csv, CsvTableKind::Read, kAccessRuleRows);
-    ASSERT_TRUE(import.usable()) << import.failure;
+    ASSERT_TRUE(import.usable()) << failureText(import);
     EXPECT_EQ(import.rows.size(), static_cast<std::size_t>(kAccessRuleRows));
     AccessTables again = blankAccessTables();
     again.read = accessTableFromCsv(import, AccessTableKind::Read);
@@ -60,7 +66,7 @@ TEST(CsvTableTest, DmxDefaultsComeBackAsTheyWere)
     for (std::size_t row = 0; row < rows.size(); ++row)
         rows[row] = {std::to_string(row * 10), kHostileTexts[row % kHostileTexts.size()]};
     const CsvImport import = parseTableCsv(exportDmxCsv(rows), CsvTableKind::Dmx, 24);
-    ASSERT_TRUE(import.usable()) << import.failure;
+    ASSERT_TRUE(import.usable()) << failureText(import);
     EXPECT_EQ(dmxRowsFromCsv(import, std::vector<DmxChannelRow>(24, {"9", "old"})), rows);
 }
 
@@ -78,7 +84,7 @@ class SpreadsheetTest : public ::testing::TestWithParam<SpreadsheetCase>
 TEST_P(SpreadsheetTest, ReadsWhatSpreadsheetsWrite)
 {
     const CsvImport import = parseTableCsv(GetParam().bytes, CsvTableKind::Dmx, 512);
-    ASSERT_TRUE(import.usable()) << import.failure;
+    ASSERT_TRUE(import.usable()) << failureText(import);
     EXPECT_EQ(import.rows, GetParam().rows);
     EXPECT_EQ(import.separator, GetParam().separator);
 }
@@ -124,7 +130,8 @@ TEST(CsvTableTest, RefusedLinesAreNamedAndUnknownColumnsReported)
     ASSERT_EQ(import.refused.size(), 1u);
     EXPECT_EQ(import.refused[0].line, 4);
     EXPECT_EQ(import.refused[0].value, "2");
-    EXPECT_EQ(import.refused[0].reason, "the file's line 4 has 2 fields, its header 3");
+    EXPECT_EQ(refusalReason(import.refused[0], builtInTexts()),
+              "fields in this line and in the header: 2 / 3");
     EXPECT_EQ(import.rows,
               (std::vector<std::vector<std::string>>{{"1", "two\nlines"}, {"3", "ok"}}));
     EXPECT_FALSE(import.usable());
@@ -132,11 +139,11 @@ TEST(CsvTableTest, RefusedLinesAreNamedAndUnknownColumnsReported)
 
 TEST(CsvTableTest, TooManyRowsOrNoCsvEndTheImport)
 {
-    EXPECT_EQ(parseTableCsv("Default_Value\n1\n2\n3\n", CsvTableKind::Dmx, 2).failure,
+    EXPECT_EQ(failureText(parseTableCsv("Default_Value\n1\n2\n3\n", CsvTableKind::Dmx, 2)),
               "more rows than the table holds: 2");
-    EXPECT_TRUE(parseTableCsv("Default_Value\n\"open\n", CsvTableKind::Dmx, 2)
-                    .failure.starts_with("a quote is out of place or never closed"));
-    EXPECT_EQ(parseTableCsv("", CsvTableKind::Dmx, 2).failure, "the file has no header line");
+    EXPECT_EQ(failureText(parseTableCsv("Default_Value\n\"open\n", CsvTableKind::Dmx, 2)),
+              "a quote is out of place or never closed, line 3");
+    EXPECT_EQ(failureText(parseTableCsv("", CsvTableKind::Dmx, 2)), "the file has no header line");
 }
 
 } // namespace

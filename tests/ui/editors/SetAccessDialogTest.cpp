@@ -859,7 +859,7 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
     EXPECT_FALSE(dialog().importCsvFile(appDir / "bad.csv"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_NE(boxes.shown[0].text.find(
-                  "Refused, line 3 (\"4\"): the file's line 3 has 1 field, its header 2"),
+                  "Refused, line 3 (\"4\"): fields in this line and in the header: 1 / 2"),
               std::string::npos);
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
     dialog().reject();
