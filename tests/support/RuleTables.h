@@ -43,6 +43,25 @@ inline CellTable ruleTable(AccessTableKind kind, std::initializer_list<RuleCells
     return table;
 }
 
+// One cell of a rule, by its attribute's name.
+inline void setRuleCell(CellTable& table, AccessTableKind kind, int row, const char* attribute,
+                        const char* text)
+{
+    table.set(accessColumnOf(kind, attribute), row, text);
+}
+
+// A line for runs on 127.0.0.1: 16 DMX channels in `dmxDirection` (1 output, 0 input), a reply
+// time-out of 100 ms and no cyclic delay.
+inline CommParameters fastTestLine(int dmxDirection)
+{
+    CommParameters parameters;
+    parameters.dmxDirection = dmxDirection;
+    parameters.dmxChannels = "16";
+    parameters.timeout = "100";
+    parameters.cyclicDelay = "0";
+    return parameters;
+}
+
 // One enabled rule as ModbusM_SetAccess.xml holds it (a Write rule with On Change on).
 inline std::string ruleXml(const char* slave, const char* type, const char* address,
                            const char* points, const char* position, bool write = false)

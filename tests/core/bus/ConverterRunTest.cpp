@@ -46,33 +46,17 @@ struct Bench
     std::unique_ptr<ModbusLink> link;
 };
 
-CommParameters fastLine(int dmxDirection)
-{
-    CommParameters parameters;
-    parameters.dmxDirection = dmxDirection;
-    parameters.dmxChannels = "16";
-    parameters.timeout = "100";
-    parameters.cyclicDelay = "0";
-    return parameters;
-}
-
-void setCells(CellTable& table, AccessTableKind kind, int row, const char* attribute,
-              const char* text)
-{
-    table.set(accessColumnOf(kind, attribute), row, text);
-}
-
 TEST(ConverterRunTest, DmxOutputCarriesTheReadRegistersAndDefaultsElsewhere)
 {
     AccessTables tables = blankAccessTables();
     tables.read =
         test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "2", "4"},
                                                 {"2", "Holding Register", "0", "1", "8"}});
-    setCells(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
-    setCells(tables.read, AccessTableKind::Read, 2, access::kPollTime, "20");
-    setCells(tables.read, AccessTableKind::Read, 2, access::kMaxError, "3");
+    test::setRuleCell(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
+    test::setRuleCell(tables.read, AccessTableKind::Read, 2, access::kPollTime, "20");
+    test::setRuleCell(tables.read, AccessTableKind::Read, 2, access::kMaxError, "3");
     std::vector<DmxChannelRow> dmx(512, {"7", ""});
-    Bench bench(configurationOf(fastLine(1), std::move(tables), dmx),
+    Bench bench(configurationOf(test::fastTestLine(1), std::move(tables), dmx),
                 {.silent = {2}, .exceptions = {}},
                 *valueSourceOf("fixed:4660")); // 0x1234
     ConverterRun converter(bench.configuration, false);
@@ -102,12 +86,12 @@ TEST(ConverterRunTest, DmxInputReachesTheSlaveOnChangeAndOnCommand)
     tables.write =
         test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"},
                                                  {"3", "Holding Register", "6", "1", "2"}});
-    setCells(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
-    setCells(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
-    setCells(tables.write, AccessTableKind::Write, 2, access::kPollTime, "0");
-    setCells(tables.write, AccessTableKind::Write, 2, access::kOnCommand, "Y");
+    test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
+    test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
+    test::setRuleCell(tables.write, AccessTableKind::Write, 2, access::kPollTime, "0");
+    test::setRuleCell(tables.write, AccessTableKind::Write, 2, access::kOnCommand, "Y");
     std::vector<DmxChannelRow> dmx(512, {"9", ""});
-    Bench bench(configurationOf(fastLine(0), std::move(tables), dmx));
+    Bench bench(configurationOf(test::fastTestLine(0), std::move(tables), dmx));
 
     // Read-only unless asked: nothing goes out.
     ConverterRun shown(bench.configuration, false);
@@ -150,8 +134,9 @@ TEST(ConverterRunTest, EachRuleIsPolledAtItsPollTimeOverTenSeconds)
                                                           {"2", "Coil Status", "0", "8", "8"}});
     const char* pollTimes[] = {"100", "250", "1000"};
     for (int row = 1; row <= 3; ++row)
-        setCells(tables.read, AccessTableKind::Read, row, access::kPollTime, pollTimes[row - 1]);
-    CommParameters line = fastLine(1);
+        test::setRuleCell(tables.read, AccessTableKind::Read, row, access::kPollTime,
+                          pollTimes[row - 1]);
+    CommParameters line = test::fastTestLine(1);
     line.cyclicDelay = "10";
     Bench bench(configurationOf(line, std::move(tables), std::vector<DmxChannelRow>(512)));
     ConverterRun converter(bench.configuration, false);

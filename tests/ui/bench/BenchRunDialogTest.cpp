@@ -25,22 +25,6 @@
 namespace telvan {
 namespace {
 
-CommParameters fastLine(int dmxDirection)
-{
-    CommParameters parameters;
-    parameters.dmxDirection = dmxDirection;
-    parameters.dmxChannels = "16";
-    parameters.timeout = "100";
-    parameters.cyclicDelay = "0";
-    return parameters;
-}
-
-void setCell(CellTable& table, AccessTableKind kind, int row, const char* attribute,
-             const char* text)
-{
-    table.set(accessColumnOf(kind, attribute), row, text);
-}
-
 // The slaves of `configuration`, served as the simulator window serves them.
 struct Served
 {
@@ -76,12 +60,12 @@ TEST(BenchRunDialogTest, OutputFromTheSlavesInTheBarsTheMapAndTheFrames)
     tables.read =
         test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "2", "4"},
                                                 {"2", "Holding Register", "0", "1", "8"}});
-    setCell(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
-    setCell(tables.read, AccessTableKind::Read, 2, access::kPollTime, "20");
-    setCell(tables.read, AccessTableKind::Read, 2, access::kMaxError, "3");
+    test::setRuleCell(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
+    test::setRuleCell(tables.read, AccessTableKind::Read, 2, access::kPollTime, "20");
+    test::setRuleCell(tables.read, AccessTableKind::Read, 2, access::kMaxError, "3");
     std::vector<DmxChannelRow> dmx(512, {"7", ""});
     dmx[4].mnemonic = "Spot left";
-    const Configuration configuration = configurationOf(fastLine(1), tables, dmx);
+    const Configuration configuration = configurationOf(test::fastTestLine(1), tables, dmx);
     Served served(configuration, {.silent = {2}, .exceptions = {}});
     test::ScriptedMessageBoxes boxes;
     BenchRunDialog dialog(builtInTexts(), boxes,
@@ -157,10 +141,10 @@ TEST(BenchRunDialogTest, FadersReachTheSlaveOnChangeOnlyWhenWritesAreConfirmed)
     AccessTables tables = blankAccessTables();
     tables.write =
         test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"}});
-    setCell(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
-    setCell(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
+    test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
+    test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
     const Configuration configuration =
-        configurationOf(fastLine(0), tables, std::vector<DmxChannelRow>(512, {"9", ""}));
+        configurationOf(test::fastTestLine(0), tables, std::vector<DmxChannelRow>(512, {"9", ""}));
     Served served(configuration);
     test::ScriptedMessageBoxes boxes;
     BenchRunDialog dialog(builtInTexts(), boxes,
