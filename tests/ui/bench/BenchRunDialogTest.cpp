@@ -11,7 +11,9 @@
 #include "TempDir.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -180,6 +182,40 @@ TEST(BenchRunDialogTest, FadersReachTheSlaveOnChangeOnlyWhenWritesAreConfirmed)
     // The first change and the two fader moves: at most three writes, each a change.
     EXPECT_GE(dialog.lastSnapshot()->stats[0].requests, 2);
     EXPECT_LE(dialog.lastSnapshot()->stats[0].requests, 3);
+}
+
+// A line that cannot be opened or read is said where the figures go, and nothing runs.
+TEST(BenchRunDialogTest, ALineThatCannotBeOpenedIsSaid)
+{
+    AccessTables tables = blankAccessTables();
+    tables.read =
+        test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "1", "0"}});
+    const Configuration configuration =
+        configurationOf(test::fastTestLine(1), tables, std::vector<DmxChannelRow>(512));
+    test::ScriptedMessageBoxes boxes;
+    BenchRunDialog dialog(builtInTexts(), boxes,
+                          {.configuration = [&] { return configuration; },
+                           .servedSlaves = [] { return std::optional<ProbeEndpoint>(); },
+                           .lastEndpoint = {}},
+                          nullptr);
+    struct Case
+    {
+        bool tcp;
+        QString where;
+        QString said;
+    };
+    for (const Case& line : {Case{false, "/dev/ttyNOPE", "The port does not exist: /dev/ttyNOPE"},
+                             Case{true, "controller:99999", "The host was not found: "}}) {
+        (line.tcp ? dialog.tcpChoice() : dialog.serialChoice())->setChecked(true);
+        (line.tcp ? static_cast<void>(dialog.tcpAddress()->setText(line.where))
+                  : dialog.portBox()->setCurrentText(line.where));
+        QSignalSpy ended(&dialog, &BenchRunDialog::runEnded);
+        dialog.start();
+        ASSERT_TRUE(ended.count() > 0 || ended.wait(5000)) << line.where.toStdString();
+        EXPECT_FALSE(dialog.running());
+        EXPECT_TRUE(dialog.status()->text().startsWith(line.said))
+            << dialog.status()->text().toStdString();
+    }
 }
 
 } // namespace
