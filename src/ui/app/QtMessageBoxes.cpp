@@ -16,14 +16,24 @@ QWidget* activeParent()
     return QApplication::activeWindow();
 }
 
+// A box taller than this many lines would run off a laptop's screen: it shows the first ones and
+// the whole text under Show Details, where it scrolls.
+constexpr int kMostLinesShown = 24;
+
 // Messages are plain text: a "<" in a translation or a file name shows as typed.
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const std::string& text,
                                 QMessageBox::StandardButtons buttons,
                                 QMessageBox::StandardButton defaultButton)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), qs(text), buttons,
-                    activeParent());
+    const QString whole = qs(text);
+    const QStringList lines = whole.split('\n');
+    const bool cut = lines.size() > kMostLinesShown;
+    QMessageBox box(icon, QApplication::applicationDisplayName(),
+                    cut ? lines.mid(0, kMostLinesShown - 4).join('\n') + "\n\u2026" : whole,
+                    buttons, activeParent());
     box.setTextFormat(Qt::PlainText);
+    if (cut)
+        box.setDetailedText(whole);
     box.setDefaultButton(defaultButton);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
