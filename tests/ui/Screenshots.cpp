@@ -434,6 +434,17 @@ int main(int argc, char* argv[])
         windows.setAccess().hide();
         save(windows.parGen(), folder, QString("communication-") + language);
         windows.parGen().hide();
+        if (name == "Deutsch") {
+            telvan::SiteDialog& site = windows.site();
+            QSignalSpy refreshed(&site, &telvan::SiteDialog::refreshed);
+            site.show();
+            (void)refreshed.wait(20000);
+            save(site, folder, "site-Deutsch");
+            site.hide();
+            telvan::BenchRunDialog* bench = windows.setAccess().openBench();
+            save(*bench, folder, "bench-Deutsch");
+            bench->close();
+        }
     }
     return 0;
 }

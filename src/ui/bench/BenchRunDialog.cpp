@@ -32,6 +32,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace telvan {
@@ -153,8 +154,11 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     ruleTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ruleTable_->horizontalHeader()->setStretchLastSection(true);
     const int widths[kColumns] = {45, 160, 45, 75, 75, 95, 80, 95, 65, 70, 85, 0};
+    // At least as wide as its header, in whatever language that is.
     for (int column = 0; column < kState; ++column)
-        ruleTable_->setColumnWidth(column, widths[column]);
+        ruleTable_->setColumnWidth(
+            column, std::max(widths[column],
+                             ruleTable_->fontMetrics().horizontalAdvance(headers[column]) + 16));
 
     auto* mapScroll = new QScrollArea(this);
     mapScroll->setWidget(map_);
