@@ -10,6 +10,7 @@
 #include "editors/ModbusAccessNames.h"
 #include "editors/ParGenFile.h"
 #include "image/ImageBuilder.h"
+#include "lang/AddedTexts.h"
 
 #include <nlohmann/json.hpp>
 
@@ -70,7 +71,7 @@ inline std::optional<FolderLock> lockOrSay(const std::string& folder, std::ostre
     std::string failure;
     std::optional<FolderLock> lock = FolderLock::tryLock(pathFromUtf8(folder), failure);
     if (!lock)
-        err << "telvan-cli: " << folder << ": " << failure << '\n';
+        err << "telvan-cli: " << folder << ": " << lockFailureText(failure, builtInTexts()) << '\n';
     return lock;
 }
 

@@ -255,7 +255,8 @@ TEST_F(CliSafetyTest, AConfigurationHeldByAnUpdateIsNotRebuilt)
     writeFile(project / "ParGen.xml", "<Par_Gen><DMX_Num_Channels>8</DMX_Num_Channels></Par_Gen>");
     const CliRun refused = run({"build", folder()});
     EXPECT_EQ(refused.code, 2);
-    EXPECT_NE(refused.err.find("another program is updating or changing this configuration"),
+    EXPECT_NE(refused.err.find(": Another program is updating or changing this configuration. "
+                               "Try again when it has finished.\n"),
               std::string::npos)
         << refused.err;
     writeFile(dir / "in.csv", "Default_Value,Mnemonic\n1,a\n");

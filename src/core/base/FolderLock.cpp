@@ -29,10 +29,8 @@ std::optional<FolderLock> FolderLock::tryLock(const std::filesystem::path& folde
     if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         ::close(descriptor);
-        failure = error == EWOULDBLOCK
-                      ? "another program is updating or changing this configuration; try again "
-                        "when it has finished"
-                      : systemErrorText(error);
+        // Held by another program: the caller says so in the user's language.
+        failure = error == EWOULDBLOCK ? std::string() : systemErrorText(error);
         return std::nullopt;
     }
     failure.clear();

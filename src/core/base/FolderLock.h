@@ -11,8 +11,8 @@ namespace telvan {
 class FolderLock
 {
 public:
-    // Takes the lock on `folder` without waiting; nothing, with the reason in `failure`, when
-    // another holds it or the folder cannot be opened.
+    // Takes the lock on `folder` without waiting; nothing when another program holds it
+    // (`failure` empty) or the folder cannot be opened (the system's reason in `failure`).
     static std::optional<FolderLock> tryLock(const std::filesystem::path& folder,
                                              std::string& failure);
 

@@ -88,7 +88,7 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
     std::string busy;
     const std::optional<FolderLock> lock = FolderLock::tryLock(request.projectDir, busy);
     if (!lock)
-        return fail(UpdateStep::Built, strings[Msg::ConfigurationBusy] + busy);
+        return fail(UpdateStep::Built, lockFailureText(busy, strings));
 
     // The images of the one load that was checked.
     if (const std::optional<std::string> failure =

@@ -14,7 +14,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 333> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 334> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -371,13 +371,17 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 333> kAddedTexts =
     {Msg::CsvBadQuote, "a quote is out of place or never closed, line "},
     {Msg::CsvNotCsv, "the file is not CSV, line "},
     {Msg::CsvNoHeader, "the file has no header line"},
-    {Msg::CsvNoKnownColumn, "the first line must name the columns, as an export does; it names none of the table's columns, such as "},
-    {Msg::CsvMissingColumn, "the first line must name the columns, as an export does; it has no column "},
+    {Msg::CsvNoKnownColumn, "the first line must name the columns, as an export does; it names "
+                            "none of the table's columns, such as "},
+    {Msg::CsvMissingColumn,
+     "the first line must name the columns, as an export does; it has no column "},
     {Msg::CsvTooManyRows, "more rows than the table holds: "},
     {Msg::CsvFieldCount, "fields in this line and in the header: "},
     {Msg::CsvChannelRange, "the channel must be a number from 1 to "},
     {Msg::CsvChannelTwice, "the channel is already set by line "},
     {Msg::FrameRequest, "slave %1: %2, address %3, count %4"},
+    {Msg::ConfigurationHeld,
+     "Another program is updating or changing this configuration. Try again when it has finished."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.
@@ -405,6 +409,14 @@ inline std::string withFileName(std::string_view text, const std::string& fileNa
 inline std::string saveProblemText(const SaveResult& save, const LangStrings& strings)
 {
     return strings[Msg::FileNotSaved] + save.failure + strings[Msg::PreviousFileUnchanged];
+}
+
+// Why a configuration's lock could not be taken: another program holds it (`failure` empty, as
+// FolderLock leaves it), or the system's reason.
+inline std::string lockFailureText(const std::string& failure, const LangStrings& strings)
+{
+    return failure.empty() ? strings[Msg::ConfigurationHeld]
+                           : strings[Msg::ConfigurationBusy] + failure;
 }
 
 // Why a file an editor opens could not be loaded, and that the defaults are shown.

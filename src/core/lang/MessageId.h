@@ -245,6 +245,7 @@ enum class Msg : int {
     CsvChannelRange = 793,
     CsvChannelTwice = 794,
     FrameRequest = 795,
+    ConfigurationHeld = 796,
     FileCannotBeRead = 1161,
     FileNotWellFormed = 1162,
     DefaultsShownNote = 1163,

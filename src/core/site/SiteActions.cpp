@@ -63,7 +63,7 @@ SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strin
     std::string failure;
     const std::optional<FolderLock> lock = FolderLock::tryLock(entry.folder, failure);
     if (!lock) {
-        result.details.push_back(failure);
+        result.details.push_back(lockFailureText(failure, strings));
         return result;
     }
     DeviceImageBuilder builder;

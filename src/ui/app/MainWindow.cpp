@@ -349,7 +349,7 @@ void TFTelvanoFirmWare::Update_Device()
         std::string busy;
         const std::optional<FolderLock> lock = FolderLock::tryLock(state_.ProjectDir, busy);
         if (!lock) {
-            services_.boxes.error(strings_[Msg::ConfigurationBusy] + busy);
+            services_.boxes.error(lockFailureText(busy, strings_));
             return;
         }
         const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile,

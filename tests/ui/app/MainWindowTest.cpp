@@ -297,8 +297,9 @@ TEST_F(MainWindowTest, UpdateDeviceWaitsForNobodyWhileTheConfigurationIsHeld)
     ASSERT_TRUE(held) << failure;
     button(*window, "Btn_CreateBin")->click();
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(boxes.shown[0].text.starts_with("Another program is updating or changing this "
-                                                "configuration"));
+    // Said once, in the user's words, with no reason of the system's after it.
+    EXPECT_EQ(boxes.shown[0].text, "Another program is updating or changing this configuration. "
+                                   "Try again when it has finished.");
     EXPECT_FALSE(fs::exists(appDir / "PROJECTS" / "P" / "bin" / "bank1.bin"));
 }
 
