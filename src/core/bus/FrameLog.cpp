@@ -1,5 +1,6 @@
 #include "bus/FrameLog.h"
 
+#include "base/BigEndian.h"
 #include "bus/ProbeReport.h"
 #include "image/ImageInspector.h"
 
@@ -29,18 +30,6 @@ std::string replyMeaning(const ModbusLink::Exchanged& outcome, const LangStrings
     return outcomeStatusText(said, strings);
 }
 
-void putU16(std::string& out, std::uint16_t value)
-{
-    out += static_cast<char>(value >> 8);
-    out += static_cast<char>(value & 0xFF);
-}
-
-void putU32(std::string& out, std::uint32_t value)
-{
-    putU16(out, static_cast<std::uint16_t>(value >> 16));
-    putU16(out, static_cast<std::uint16_t>(value & 0xFFFF));
-}
-
 // pcap's own fields are written little-endian, with the magic number that says so.
 void putLittleU32(std::string& out, std::uint32_t value)
 {
@@ -67,33 +56,33 @@ std::string ipv4Segment(std::uint32_t from, std::uint16_t fromPort, std::uint32_
                         std::uint16_t id, std::span<const std::uint8_t> payload)
 {
     std::string tcp;
-    putU16(tcp, fromPort);
-    putU16(tcp, toPort);
-    putU32(tcp, sequence);
-    putU32(tcp, acknowledged);
-    putU16(tcp, 0x5018); // 5 words of header; PSH, ACK
-    putU16(tcp, 65535);  // window
-    putU16(tcp, 0);      // checksum, below
-    putU16(tcp, 0);      // urgent pointer
+    appendU16BigEndian(tcp, fromPort);
+    appendU16BigEndian(tcp, toPort);
+    appendU32BigEndian(tcp, sequence);
+    appendU32BigEndian(tcp, acknowledged);
+    appendU16BigEndian(tcp, 0x5018); // 5 words of header; PSH, ACK
+    appendU16BigEndian(tcp, 65535);  // window
+    appendU16BigEndian(tcp, 0);      // checksum, below
+    appendU16BigEndian(tcp, 0);      // urgent pointer
     tcp.append(reinterpret_cast<const char*>(payload.data()), payload.size());
     std::string pseudo;
-    putU32(pseudo, from);
-    putU32(pseudo, to);
-    putU16(pseudo, 6);
-    putU16(pseudo, static_cast<std::uint16_t>(tcp.size()));
+    appendU32BigEndian(pseudo, from);
+    appendU32BigEndian(pseudo, to);
+    appendU16BigEndian(pseudo, 6);
+    appendU16BigEndian(pseudo, static_cast<std::uint16_t>(tcp.size()));
     const std::uint16_t tcpChecksum = internetChecksum(pseudo + tcp);
     tcp[16] = static_cast<char>(tcpChecksum >> 8);
     tcp[17] = static_cast<char>(tcpChecksum & 0xFF);
 
     std::string ip;
-    putU16(ip, 0x4500);
-    putU16(ip, static_cast<std::uint16_t>(20 + tcp.size()));
-    putU16(ip, id);
-    putU16(ip, 0x4000); // don't fragment
-    putU16(ip, 0x4006); // time to live 64, TCP
-    putU16(ip, 0);      // checksum, below
-    putU32(ip, from);
-    putU32(ip, to);
+    appendU16BigEndian(ip, 0x4500);
+    appendU16BigEndian(ip, static_cast<std::uint16_t>(20 + tcp.size()));
+    appendU16BigEndian(ip, id);
+    appendU16BigEndian(ip, 0x4000); // don't fragment
+    appendU16BigEndian(ip, 0x4006); // time to live 64, TCP
+    appendU16BigEndian(ip, 0);      // checksum, below
+    appendU32BigEndian(ip, from);
+    appendU32BigEndian(ip, to);
     const std::uint16_t ipChecksum = internetChecksum(ip);
     ip[10] = static_cast<char>(ipChecksum >> 8);
     ip[11] = static_cast<char>(ipChecksum & 0xFF);

@@ -1,5 +1,6 @@
 #include "bus/ModbusFrames.h"
 
+#include "base/BigEndian.h"
 #include "image/RuleRecord.h"
 
 #include <algorithm>
@@ -9,17 +10,6 @@ namespace telvan::modbusframe {
 namespace {
 
 using namespace telvan::modbus;
-
-void putU16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-}
-
-std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
-}
 
 bool readsBits(std::uint8_t function)
 {
@@ -43,16 +33,16 @@ std::vector<std::uint8_t> requestPdu(const Request& request)
     std::vector<std::uint8_t> pdu{request.function};
     if (request.function == kReportServerId)
         return pdu;
-    putU16(pdu, request.address);
+    appendU16BigEndian(pdu, request.address);
     switch (request.function) {
     case kWriteSingleCoil:
-        putU16(pdu, !request.bits.empty() && request.bits.front() ? 0xFF00 : 0x0000);
+        appendU16BigEndian(pdu, !request.bits.empty() && request.bits.front() ? 0xFF00 : 0x0000);
         break;
     case kWriteSingleRegister:
-        putU16(pdu, request.registers.empty() ? 0 : request.registers.front());
+        appendU16BigEndian(pdu, request.registers.empty() ? 0 : request.registers.front());
         break;
     case kWriteMultipleCoils: {
-        putU16(pdu, request.count);
+        appendU16BigEndian(pdu, request.count);
         std::vector<std::uint8_t> packed((request.count + 7u) / 8u, 0);
         for (std::size_t bit = 0; bit < request.bits.size() && bit < request.count; ++bit)
             if (request.bits[bit])
@@ -62,13 +52,14 @@ std::vector<std::uint8_t> requestPdu(const Request& request)
         break;
     }
     case kWriteMultipleRegisters:
-        putU16(pdu, request.count);
+        appendU16BigEndian(pdu, request.count);
         pdu.push_back(static_cast<std::uint8_t>(2 * request.count));
         for (std::size_t index = 0; index < request.count; ++index)
-            putU16(pdu, index < request.registers.size() ? request.registers[index] : 0);
+            appendU16BigEndian(pdu,
+                               index < request.registers.size() ? request.registers[index] : 0);
         break;
     default:
-        putU16(pdu, request.count);
+        appendU16BigEndian(pdu, request.count);
         break;
     }
     return pdu;
@@ -100,9 +91,9 @@ std::vector<std::uint8_t> tcpFrame(std::uint16_t transaction, std::uint8_t unit,
                                    std::span<const std::uint8_t> pdu)
 {
     std::vector<std::uint8_t> frame;
-    putU16(frame, transaction);
-    putU16(frame, 0);
-    putU16(frame, static_cast<std::uint16_t>(pdu.size() + 1));
+    appendU16BigEndian(frame, transaction);
+    appendU16BigEndian(frame, 0);
+    appendU16BigEndian(frame, static_cast<std::uint16_t>(pdu.size() + 1));
     frame.push_back(unit);
     frame.insert(frame.end(), pdu.begin(), pdu.end());
     return frame;
@@ -177,7 +168,7 @@ Reply checkReplyPdu(const Request& request, std::span<const std::uint8_t> pdu)
                 reply.bits.push_back((pdu[2 + bit / 8] >> (bit % 8)) & 1);
         } else {
             for (std::size_t index = 0; index < request.count; ++index)
-                reply.registers.push_back(u16At(pdu, 2 + 2 * index));
+                reply.registers.push_back(u16BigEndianAt(pdu, 2 + 2 * index));
         }
         return reply;
     }

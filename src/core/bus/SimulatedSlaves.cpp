@@ -1,5 +1,6 @@
 #include "bus/SimulatedSlaves.h"
 
+#include "base/BigEndian.h"
 #include "base/Text.h"
 #include "bus/ModbusFrames.h"
 #include "bus/ProbeRules.h"
@@ -57,17 +58,6 @@ std::optional<PointTable> tableOfText(std::string_view text)
     if (upper == "INPUT REGISTER" || upper == "INPUT" || upper == "INPUT REGISTERS")
         return PointTable::InputRegisters;
     return std::nullopt;
-}
-
-std::uint16_t u16At(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
-}
-
-void putU16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
 }
 
 } // namespace
@@ -313,13 +303,13 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
         return exception(function, kIllegalFunction, served);
     if (pdu.size() < 5)
         return exception(function, kIllegalValue, served);
-    const int address = u16At(pdu, 1);
+    const int address = u16BigEndianAt(pdu, 1);
     served.address = address;
     const bool bits = bitTable(*table);
     std::vector<std::uint8_t> reply{function};
 
     if (function == kWriteSingleCoil || function == kWriteSingleRegister) {
-        const std::uint16_t value = u16At(pdu, 3);
+        const std::uint16_t value = u16BigEndianAt(pdu, 3);
         served.count = 1;
         if (function == kWriteSingleCoil && value != 0xFF00 && value != 0x0000)
             return exception(function, kIllegalValue, served);
@@ -333,7 +323,7 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
         return reply;
     }
 
-    const int count = u16At(pdu, 3);
+    const int count = u16BigEndianAt(pdu, 3);
     served.count = count;
     if (function == kWriteMultipleCoils || function == kWriteMultipleRegisters) {
         const int limit = bits ? 0x7B0 : 0x7B;
@@ -349,7 +339,7 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
             const std::uint16_t value =
                 bits ? static_cast<std::uint16_t>(
                            (pdu[6 + static_cast<std::size_t>(index) / 8] >> (index % 8)) & 1)
-                     : u16At(pdu, 6 + 2 * static_cast<std::size_t>(index));
+                     : u16BigEndianAt(pdu, 6 + 2 * static_cast<std::size_t>(index));
             block->values[static_cast<std::size_t>(address - block->first + index)] = value;
             served.written.push_back(value);
         }
@@ -376,7 +366,7 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
     } else {
         reply.push_back(static_cast<std::uint8_t>(2 * count));
         for (int index = 0; index < count; ++index)
-            putU16(reply, values[index]);
+            appendU16BigEndian(reply, values[index]);
     }
     return reply;
 }

@@ -1,5 +1,7 @@
 #include "dmx/E131.h"
 
+#include "base/BigEndian.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,28 +20,6 @@ constexpr std::size_t kFramingFlags = 38;
 constexpr std::size_t kDmpFlags = 115;
 constexpr std::size_t kHeaderBytes = 125; // before the start code
 
-void put16(std::vector<std::uint8_t>& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<std::uint8_t>(value >> 8));
-    bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
-}
-
-void put32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
-{
-    put16(bytes, static_cast<std::uint16_t>(value >> 16));
-    put16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
-}
-
-std::uint16_t get16(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
-}
-
-std::uint32_t get32(std::span<const std::uint8_t> bytes, std::size_t at)
-{
-    return static_cast<std::uint32_t>(get16(bytes, at)) << 16 | get16(bytes, at + 2);
-}
-
 // The flags (0x7) and the length of the PDU from `at` to the packet's end.
 std::uint16_t flagsAndLength(std::size_t total, std::size_t at)
 {
@@ -55,31 +35,31 @@ std::vector<std::uint8_t> encode(const DataPacket& packet)
     std::vector<std::uint8_t> bytes;
     bytes.reserve(total);
     // Root layer.
-    put16(bytes, 0x0010);
-    put16(bytes, 0x0000);
+    appendU16BigEndian(bytes, 0x0010);
+    appendU16BigEndian(bytes, 0x0000);
     bytes.insert(bytes.end(), std::begin(kAcnIdentifier), std::end(kAcnIdentifier));
-    put16(bytes, flagsAndLength(total, kRootFlags));
-    put32(bytes, kRootVectorData);
+    appendU16BigEndian(bytes, flagsAndLength(total, kRootFlags));
+    appendU32BigEndian(bytes, kRootVectorData);
     bytes.insert(bytes.end(), packet.cid.begin(), packet.cid.end());
     // Framing layer.
-    put16(bytes, flagsAndLength(total, kFramingFlags));
-    put32(bytes, kFramingVectorData);
+    appendU16BigEndian(bytes, flagsAndLength(total, kFramingFlags));
+    appendU32BigEndian(bytes, kFramingVectorData);
     std::array<std::uint8_t, 64> name{};
     std::copy_n(packet.sourceName.begin(), std::min<std::size_t>(packet.sourceName.size(), 63),
                 name.begin());
     bytes.insert(bytes.end(), name.begin(), name.end());
     bytes.push_back(packet.priority);
-    put16(bytes, packet.syncAddress);
+    appendU16BigEndian(bytes, packet.syncAddress);
     bytes.push_back(packet.sequence);
     bytes.push_back(packet.options);
-    put16(bytes, packet.universe);
+    appendU16BigEndian(bytes, packet.universe);
     // DMP layer.
-    put16(bytes, flagsAndLength(total, kDmpFlags));
+    appendU16BigEndian(bytes, flagsAndLength(total, kDmpFlags));
     bytes.push_back(kDmpVectorSetProperty);
     bytes.push_back(kDmpAddressType);
-    put16(bytes, 0x0000); // first property address
-    put16(bytes, 0x0001); // address increment
-    put16(bytes, static_cast<std::uint16_t>(slots + 1));
+    appendU16BigEndian(bytes, 0x0000); // first property address
+    appendU16BigEndian(bytes, 0x0001); // address increment
+    appendU16BigEndian(bytes, static_cast<std::uint16_t>(slots + 1));
     bytes.push_back(packet.startCode);
     bytes.insert(bytes.end(), packet.levels.begin(),
                  packet.levels.begin() + static_cast<std::ptrdiff_t>(slots));
@@ -91,16 +71,18 @@ std::optional<DataPacket> decode(std::span<const std::uint8_t> bytes)
     if (bytes.size() < kHeaderBytes + 1 || bytes.size() > kHeaderBytes + 1 + kSlots)
         return std::nullopt;
     const std::size_t total = bytes.size();
-    if (get16(bytes, 0) != 0x0010 || get16(bytes, 2) != 0 ||
+    if (u16BigEndianAt(bytes, 0) != 0x0010 || u16BigEndianAt(bytes, 2) != 0 ||
         !std::equal(std::begin(kAcnIdentifier), std::end(kAcnIdentifier), bytes.begin() + 4) ||
-        get32(bytes, 18) != kRootVectorData || get32(bytes, 40) != kFramingVectorData ||
-        bytes[117] != kDmpVectorSetProperty || bytes[118] != kDmpAddressType ||
-        get16(bytes, 119) != 0 || get16(bytes, 121) != 1)
+        u32BigEndianAt(bytes, 18) != kRootVectorData ||
+        u32BigEndianAt(bytes, 40) != kFramingVectorData || bytes[117] != kDmpVectorSetProperty ||
+        bytes[118] != kDmpAddressType || u16BigEndianAt(bytes, 119) != 0 ||
+        u16BigEndianAt(bytes, 121) != 1)
         return std::nullopt;
     for (const std::size_t layer : {kRootFlags, kFramingFlags, kDmpFlags})
-        if ((get16(bytes, layer) & 0x0FFF) != total - layer || (bytes[layer] & 0xF0) != 0x70)
+        if ((u16BigEndianAt(bytes, layer) & 0x0FFF) != total - layer ||
+            (bytes[layer] & 0xF0) != 0x70)
             return std::nullopt;
-    const std::uint16_t count = get16(bytes, 123);
+    const std::uint16_t count = u16BigEndianAt(bytes, 123);
     if (count != total - kHeaderBytes)
         return std::nullopt;
     DataPacket packet;
@@ -108,10 +90,10 @@ std::optional<DataPacket> decode(std::span<const std::uint8_t> bytes)
     const auto name = bytes.subspan(44, 64);
     packet.sourceName.assign(name.begin(), std::find(name.begin(), name.end(), 0));
     packet.priority = bytes[108];
-    packet.syncAddress = get16(bytes, 109);
+    packet.syncAddress = u16BigEndianAt(bytes, 109);
     packet.sequence = bytes[111];
     packet.options = bytes[112];
-    packet.universe = get16(bytes, 113);
+    packet.universe = u16BigEndianAt(bytes, 113);
     if (packet.universe < kFirstUniverse || packet.universe > kLastUniverse)
         return std::nullopt;
     packet.startCode = bytes[125];
