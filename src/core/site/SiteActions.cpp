@@ -81,10 +81,10 @@ SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strin
 
 std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& strings)
 {
-    std::string changes = strings[Msg::SiteNeverSentTo];
-    if (const std::optional<ArchiveEntry> sent = lastEntryFor(entry.folder, entry.address))
-        if (const std::optional<EntryChanges> since = changesSince(*sent, entry.folder, strings))
-            changes = since->lines.empty() ? strings[Msg::SiteNoChange] : since->summary;
+    // As the site's table says it, from the same reading.
+    const std::string changes = !entry.changedSinceUpdate   ? strings[Msg::SiteNeverSentTo]
+                                : *entry.changedSinceUpdate ? entry.changesSummary
+                                                            : strings[Msg::SiteNoChange];
     std::string line = entry.name + " (" + entry.address + "): " + changes;
     if (entry.warnings > 0)
         line += "; " + withValues(strings[Msg::SiteWarningCount], {std::to_string(entry.warnings)});

@@ -30,8 +30,8 @@ SiteActionResult checkSiteEntry(const SiteEntry& entry, const Site& site,
 // Writes the configuration's images, as Build does; refused while another program holds it.
 SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strings);
 
-// "Foyer (10.20.30.40): Baudrate 9600 -> 115200", what an update would change on the device, for
-// the question asked before several are updated.
+// "Foyer (10.20.30.40): Baudrate 9600 -> 115200", what an update would change on the device as
+// the site read it, for the question asked before several are updated.
 std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& strings);
 
 // What every update of the batch shares; each device is sent to the address its images carry.

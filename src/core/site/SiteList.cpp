@@ -125,9 +125,11 @@ SiteEntry readEntry(const fs::path& folder, const LangStrings& strings)
             entry.lastUpdate = recorded;
             break;
         }
-    if (const std::optional<ArchiveEntry> sent = lastEntryFor(folder, entry.address))
-        if (const std::optional<EntryChanges> changes = changesSince(*sent, folder, strings))
+    if (const std::optional<ArchiveEntry> sent = lastEntryFor(archive, entry.address))
+        if (const std::optional<EntryChanges> changes = changesSince(*sent, folder, strings)) {
             entry.changedSinceUpdate = !changes->lines.empty();
+            entry.changesSummary = changes->summary;
+        }
     return entry;
 }
 

@@ -36,6 +36,9 @@ struct SiteEntry
     ImagesState images = ImagesState::Missing;
     // Against the last update to this address that ended well; nothing when none did.
     std::optional<bool> changedSinceUpdate;
+    // What changed since then, in the history view's words ("Changes since ...: ..."); empty
+    // when it was never sent.
+    std::string changesSummary;
     // The newest update recorded for this address, whatever its result.
     std::optional<ArchiveEntry> lastUpdate;
 };

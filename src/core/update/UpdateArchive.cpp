@@ -285,10 +285,16 @@ std::optional<EntryChanges> changesSince(const ArchiveEntry& entry, const fs::pa
 std::optional<ArchiveEntry> lastEntryFor(const fs::path& projectDir,
                                          const std::string& deviceAddress)
 {
-    for (ArchiveEntry& entry : listArchive(projectDir))
+    return lastEntryFor(listArchive(projectDir), deviceAddress);
+}
+
+std::optional<ArchiveEntry> lastEntryFor(const std::vector<ArchiveEntry>& archive,
+                                         const std::string& deviceAddress)
+{
+    for (const ArchiveEntry& entry : archive)
         if (!entry.damaged() && entry.manifest.deviceAddress == deviceAddress &&
             entry.manifest.updaterExitCode == 0)
-            return std::move(entry);
+            return entry;
     return std::nullopt;
 }
 

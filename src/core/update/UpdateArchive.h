@@ -73,6 +73,9 @@ std::vector<ArchiveEntry> listArchive(const std::filesystem::path& projectDir);
 // device holds as far as anyone knows. A failed or unfinished update is no baseline.
 std::optional<ArchiveEntry> lastEntryFor(const std::filesystem::path& projectDir,
                                          const std::string& deviceAddress);
+// The same among the entries of an archive already listed.
+std::optional<ArchiveEntry> lastEntryFor(const std::vector<ArchiveEntry>& archive,
+                                         const std::string& deviceAddress);
 
 // What an update of the configuration in `projectDir` changes against what `entry` sent, as
 // the update dialog and the history say it: "Since the update of TIME: summary" and a line a
