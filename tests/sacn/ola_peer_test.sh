@@ -26,7 +26,9 @@ fail() { echo "FAILED: $*"; exit 1; }
 # network would be: 10.231.0.1 here, 10.231.0.2 there, multicast routed over the pair.
 ns=telvan-ola-$$
 ip netns add "$ns" || fail "cannot make olad's network namespace"
-trap 'kill "${pids[@]}" 2> /dev/null; wait 2> /dev/null; ip netns del "$ns"; rm -rf "$work"' EXIT
+# Every process left in olad's namespace goes with it, whoever started it.
+trap 'kill "${pids[@]}" 2> /dev/null; ip netns pids "$ns" | xargs -r kill -9; wait 2> /dev/null
+      ip netns del "$ns"; rm -rf "$work"' EXIT
 ip link set lo up
 ip link add bench0 type veth peer name bench1 netns "$ns" || fail "cannot make a veth pair"
 ip addr add 10.231.0.1/24 dev bench0
@@ -56,6 +58,12 @@ done
 sed -i 's/^ip = .*/ip = 10.231.0.2/' "$conf/ola-e131.conf"
 "${nobody[@]}" olad --no-http --no-register-with-dns-sd -c "$conf" -l 0 > /dev/null 2>&1 &
 pids+=($!)
+# An OLA client that finds no olad starts one of its own (with every plugin): none is asked
+# before olad listens for them.
+for _ in $(seq 50); do
+    "${there[@]}" bash -c 'exec 3<> /dev/tcp/127.0.0.1/9010' 2> /dev/null && break
+    sleep 0.1
+done
 device=""
 for _ in $(seq 50); do
     device=$("${nobody[@]}" ola_dev_info 2> /dev/null | sed -n 's/^Device \([0-9]*\): E1.31.*/\1/p')
