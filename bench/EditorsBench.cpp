@@ -2,13 +2,13 @@
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "editors/AccessAnalysisPanel.h"
-#include "editors/AccessGridModel.h"
-#include "editors/AccessGridView.h"
 #include "editors/AccessTableEditor.h"
 #include "editors/DataMapView.h"
 #include "editors/DmxDefaultsEditor.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 #include "project/ProjectFolders.h"
 
 #include "TempDir.h"
@@ -161,7 +161,7 @@ void BM_MapRedrawAfterOneEdit(benchmark::State& state)
     dialog.show();
     telvan::DataMapView& map = *dialog.analysis().map();
     QImage canvas(map.size(), QImage::Format_ARGB32_Premultiplied);
-    telvan::AccessGridModel& model = dialog.readGrid().gridModel();
+    telvan::TableGridModel& model = dialog.readGrid().gridModel();
     int edit = 0;
     for (auto _ : state) {
         model.setData(model.index(10, telvan::readcol::kPosition),
@@ -203,7 +203,7 @@ void BM_UndoA512RowPaste(benchmark::State& state)
                 "\t8\t500\t3\t" + std::to_string(row) + "\t0\tN\tN\tPasted " + std::to_string(row) +
                 "\n";
     QApplication::clipboard()->setText(QString::fromStdString(rows));
-    telvan::AccessGridView& grid = dialog.readGrid();
+    telvan::TableGridView& grid = dialog.readGrid();
     for (auto _ : state) {
         state.PauseTiming();
         grid.setCurrentIndex(grid.gridModel().index(0, 1));

@@ -2,15 +2,14 @@
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "editors/AccessAnalysisPanel.h"
-#include "editors/AccessGridModel.h"
-#include "editors/AccessGridView.h"
 #include "editors/AccessTableEditor.h"
 #include "editors/CommunicationEditor.h"
 #include "editors/DataMapView.h"
 #include "editors/DmxDefaultsEditor.h"
 #include "editors/DmxDefaultsFile.h"
-#include "editors/FrozenColumnTable.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 #include "options/AboutDialog.h"
@@ -41,6 +40,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
@@ -158,7 +158,8 @@ int main(int argc, char* argv[])
     save(windows.parGen(), folder, "communication-problems");
     windows.parGen().hide();
     save(windows.dmxDefVal(), folder, "dmx-default-values");
-    windows.dmxDefVal().grid()->item(5, 1)->setText("300");
+    telvan::TableGridModel& dmx = windows.dmxDefVal().grid()->gridModel();
+    dmx.setData(dmx.index(5, 1), "300", Qt::EditRole);
     save(windows.dmxDefVal(), folder, "dmx-default-values-problem");
     windows.dmxDefVal().grid()->setColumnWidth(2, 700);
     QApplication::processEvents();

@@ -3,6 +3,7 @@
 #include "editors/DeviceLimits.h"
 #include "editors/EditorKind.h"
 #include "editors/ModbusAccessNames.h"
+#include "editors/TableColumn.h"
 #include "lang/TextTable.h"
 
 #include <array>
@@ -18,73 +19,47 @@ namespace telvan {
 // Rows of each table: the header row and the rules.
 inline constexpr int kAccessGridRows = kAccessRuleRows + 1;
 
-enum class ItemList {
-    None,
-    ReadTypes,
-    WriteTypes,
-    Positions,
-    StartBits,
-    YesNo,
-    Operations,
-    Endians
-};
-
-struct AccessColumn
-{
-    int header = 0; // message number of the header text
-    EditorKind kind = EditorKind::edNormal;
-    ItemList items = ItemList::None;
-    int width = 0;
-    std::uint32_t colour = 0;        // RGB; 0 for the window colour
-    int hint = 0;                    // message number of the header hint; 0 for none
-    const char* attribute = nullptr; // nullptr for the row number column
-    // The cell's text when the attribute is missing from the file; nullptr when it is required.
-    const char* missingDefault = nullptr;
-    // Written only when the cell holds a text: the file keeps the attribute as it found it.
-    bool writtenWhenSet = false;
-};
-
 namespace detail {
 using K = EditorKind;
 using I = ItemList;
 
 // The device's conversions, the last columns of both tables: shown on request, written only when
 // set.
-inline constexpr AccessColumn kFloatConvColumn = {.header = 1357,
-                                                  .kind = K::edComboList,
-                                                  .items = I::YesNo,
-                                                  .width = 80,
-                                                  .colour = 0xE8E8E8,
-                                                  .attribute = access::kFloatConv,
-                                                  .missingDefault = "",
-                                                  .writtenWhenSet = true};
-inline constexpr AccessColumn kOperationColumn = {.header = 1358,
-                                                  .kind = K::edComboList,
-                                                  .items = I::Operations,
-                                                  .width = 90,
-                                                  .colour = 0xE8E8E8,
-                                                  .attribute = access::kOperation,
-                                                  .missingDefault = "",
-                                                  .writtenWhenSet = true};
-inline constexpr AccessColumn kEndianColumn = {.header = 1359,
-                                               .kind = K::edComboList,
-                                               .items = I::Endians,
-                                               .width = 80,
-                                               .colour = 0xE8E8E8,
-                                               .attribute = access::kEndian,
-                                               .missingDefault = "",
-                                               .writtenWhenSet = true};
-inline constexpr AccessColumn kSignedColumn = {.header = 1360,
-                                               .kind = K::edComboList,
-                                               .items = I::YesNo,
-                                               .width = 70,
-                                               .colour = 0xE8E8E8,
-                                               .attribute = access::kSigned,
-                                               .missingDefault = "",
-                                               .writtenWhenSet = true};
+inline constexpr TableColumn kFloatConvColumn = {.header = 1357,
+                                                 .kind = K::edComboList,
+                                                 .items = I::YesNo,
+                                                 .width = 80,
+                                                 .colour = 0xE8E8E8,
+                                                 .attribute = access::kFloatConv,
+                                                 .missingDefault = "",
+                                                 .writtenWhenSet = true};
+inline constexpr TableColumn kOperationColumn = {.header = 1358,
+                                                 .kind = K::edComboList,
+                                                 .items = I::Operations,
+                                                 .width = 90,
+                                                 .colour = 0xE8E8E8,
+                                                 .attribute = access::kOperation,
+                                                 .missingDefault = "",
+                                                 .writtenWhenSet = true};
+inline constexpr TableColumn kEndianColumn = {.header = 1359,
+                                              .kind = K::edComboList,
+                                              .items = I::Endians,
+                                              .width = 80,
+                                              .colour = 0xE8E8E8,
+                                              .attribute = access::kEndian,
+                                              .missingDefault = "",
+                                              .writtenWhenSet = true};
+inline constexpr TableColumn kSignedColumn = {.header = 1360,
+                                              .kind = K::edComboList,
+                                              .items = I::YesNo,
+                                              .width = 70,
+                                              .colour = 0xE8E8E8,
+                                              .attribute = access::kSigned,
+                                              .missingDefault = "",
+                                              .writtenWhenSet = true};
 
 // Column 0 holds the row number; each other column edits one attribute of a rule.
-inline constexpr std::array<AccessColumn, 18> kReadColumns = {{
+inline constexpr std::array<TableColumn, 18> kReadColumns = {{
     {.header = 1416, .kind = K::edNormal, .width = 40},
     {.header = 1417,
      .kind = K::edDataCheckBox,
@@ -178,7 +153,7 @@ inline constexpr std::array<AccessColumn, 18> kReadColumns = {{
     kSignedColumn,
 }};
 
-inline constexpr std::array<AccessColumn, 20> kWriteColumns = {{
+inline constexpr std::array<TableColumn, 20> kWriteColumns = {{
     {.header = 1428, .kind = K::edNormal, .width = 40},
     {.header = 1429,
      .kind = K::edDataCheckBox,
@@ -287,7 +262,7 @@ constexpr bool sameText(const char* a, const char* b)
 
 enum class AccessTableKind { Read, Write };
 
-constexpr std::span<const AccessColumn> accessColumns(AccessTableKind kind)
+constexpr std::span<const TableColumn> accessColumns(AccessTableKind kind)
 {
     if (kind == AccessTableKind::Read)
         return detail::kReadColumns;
@@ -297,7 +272,7 @@ constexpr std::span<const AccessColumn> accessColumns(AccessTableKind kind)
 // The logical column that edits `attribute`, or -1 when the table has none.
 constexpr int accessColumnOf(AccessTableKind kind, const char* attribute)
 {
-    const std::span<const AccessColumn> columns = accessColumns(kind);
+    const std::span<const TableColumn> columns = accessColumns(kind);
     for (std::size_t column = 1; column < columns.size(); ++column)
         if (detail::sameText(columns[column].attribute, attribute))
             return static_cast<int>(column);

@@ -1,5 +1,6 @@
 #pragma once
 // A rectangle of texts addressed by logical column and row.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,23 @@ public:
     bool contains(int column, int row) const
     {
         return column >= 0 && column < columns_ && row >= 0 && row < rows_;
+    }
+    // Rows come and go whole; the table keeps its columns.
+    void insertRows(int row, int count)
+    {
+        if (row < 0 || row > rows_ || count <= 0)
+            return;
+        cells_.insert(cells_.begin() + static_cast<std::ptrdiff_t>(index(0, row)),
+                      static_cast<std::size_t>(count * columns_), std::string());
+        rows_ += count;
+    }
+    void eraseRows(int row, int count)
+    {
+        if (row < 0 || count <= 0 || row + count > rows_)
+            return;
+        const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(index(0, row));
+        cells_.erase(first, first + static_cast<std::ptrdiff_t>(count * columns_));
+        rows_ -= count;
     }
     bool operator==(const CellTable&) const = default;
 

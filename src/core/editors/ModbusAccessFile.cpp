@@ -24,7 +24,7 @@ const char* sectionName(AccessTableKind kind)
 
 // Each column's attribute of one rule element, the first of its name as a lookup by name would
 // find. One walk over the attributes: a file in column order matches each at the first guess.
-void attributesByColumn(pugi::xml_node node, std::span<const AccessColumn> columns,
+void attributesByColumn(pugi::xml_node node, std::span<const TableColumn> columns,
                         std::vector<pugi::xml_attribute>& found)
 {
     std::fill(found.begin(), found.end(), pugi::xml_attribute());
@@ -52,14 +52,14 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
             {.message = Msg::BuildNoSection, .file = file, .value = sectionName(kind)});
         return;
     }
-    const std::span<const AccessColumn> columns = accessColumns(kind);
+    const std::span<const TableColumn> columns = accessColumns(kind);
     std::vector<pugi::xml_attribute> found(columns.size());
     int row = 1;
     pugi::xml_node node = section.first_child();
     for (; node && row <= kAccessRuleRows; node = node.next_sibling(), ++row) {
         attributesByColumn(node, columns, found);
         for (std::size_t column = 1; column < columns.size(); ++column) {
-            const AccessColumn& layout = columns[column];
+            const TableColumn& layout = columns[column];
             const pugi::xml_attribute attribute = found[column];
             if (attribute && layout.writtenWhenSet && !*attribute.value()) {
                 // Present but empty differs from missing for the builder only in Endian, where
@@ -95,7 +95,7 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
 void writeSection(pugi::xml_node root, AccessTableKind kind, const CellTable& table)
 {
     pugi::xml_node section = root.append_child(sectionName(kind));
-    const std::span<const AccessColumn> columns = accessColumns(kind);
+    const std::span<const TableColumn> columns = accessColumns(kind);
     const int rows = accessRuleCount(table, kind);
     for (int row = 1; row <= rows; ++row) {
         pugi::xml_node element = section.append_child(access::kRow);

@@ -81,7 +81,7 @@ std::vector<std::string> csvColumns(CsvTableKind kind)
     if (kind == CsvTableKind::Dmx)
         return {dmxdefaults::kDefaultValue, dmxdefaults::kMnemonic};
     std::vector<std::string> columns;
-    for (const AccessColumn& column : accessColumns(accessKind(kind)))
+    for (const TableColumn& column : accessColumns(accessKind(kind)))
         if (column.attribute)
             columns.emplace_back(column.attribute);
     return columns;

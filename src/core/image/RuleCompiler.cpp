@@ -1,8 +1,8 @@
 #include "image/RuleCompiler.h"
 
 #include "base/Text.h"
-#include "editors/ModbusAccessNames.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/ModbusAccessNames.h"
 #include "image/BuildError.h"
 
 #include <array>
@@ -144,7 +144,7 @@ RuleAttributes RuleAttributes::of(pugi::xml_node row)
 RuleAttributes RuleAttributes::of(const CellTable& table, AccessTableKind kind, int row)
 {
     RuleAttributes found;
-    const std::span<const AccessColumn> columns = accessColumns(kind);
+    const std::span<const TableColumn> columns = accessColumns(kind);
     for (std::size_t column = 1; column < columns.size(); ++column) {
         const std::string& text = table.at(static_cast<int>(column), row);
         if (columns[column].writtenWhenSet && text.empty())
@@ -232,8 +232,8 @@ RuleRecord compileWriteRow(const RuleAttributes& row, const RowPlace& place)
 std::vector<CompiledRow> compileTableRules(const CellTable& table, AccessTableKind kind)
 {
     const bool write = kind == AccessTableKind::Write;
-    const RowPlace place{kModbusAccessFileName, write ? access::kWriteSection : access::kReadSection,
-                         0};
+    const RowPlace place{kModbusAccessFileName,
+                         write ? access::kWriteSection : access::kReadSection, 0};
     std::vector<CompiledRow> rules;
     const int rows = accessRuleCount(table, kind);
     for (int row = 1; row <= rows && rules.size() < kRuleSlots; ++row) {
@@ -241,8 +241,8 @@ std::vector<CompiledRow> compileTableRules(const CellTable& table, AccessTableKi
         if (!isCompiled(attributes))
             continue;
         try {
-            rules.push_back(
-                {row, write ? compileWriteRow(attributes, place) : compileReadRow(attributes, place)});
+            rules.push_back({row, write ? compileWriteRow(attributes, place)
+                                        : compileReadRow(attributes, place)});
         } catch (const BuildError&) {
         }
     }

@@ -139,7 +139,7 @@ void AccessAnalysisPanel::refresh(AccessTables editorTables, const CommParameter
         if (column < 0)
             continue;
         auto& marks = kind == AccessTableKind::Read ? readMarks_ : writeMarks_;
-        AccessGridModel::CellMark& mark = marks[{problem.row - 1, column}];
+        TableGridModel::CellMark& mark = marks[{problem.row - 1, column}];
         if (mark.problems.empty() || problem.severity < mark.severity)
             mark.severity = problem.severity;
         mark.problems.push_back(problem);

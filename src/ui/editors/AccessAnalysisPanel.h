@@ -3,8 +3,8 @@
 // the data area, all recomputed from the tables as they stand.
 #include "analysis/BusTiming.h"
 #include "bus/ProbeRules.h"
-#include "editors/AccessGridModel.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/TableGridModel.h"
 
 #include <QWidget>
 
@@ -38,8 +38,7 @@ public:
     void Set_Lang();
 
     // The cells the last refresh found problems in, for the grid of `kind`.
-    const std::map<std::pair<int, int>, AccessGridModel::CellMark>&
-    marks(AccessTableKind kind) const
+    const std::map<std::pair<int, int>, TableGridModel::CellMark>& marks(AccessTableKind kind) const
     {
         return kind == AccessTableKind::Read ? readMarks_ : writeMarks_;
     }
@@ -77,8 +76,8 @@ private:
     QString pictureFolder_;
     QString pictureName_;
     BusTiming timing_;
-    std::map<std::pair<int, int>, AccessGridModel::CellMark> readMarks_;
-    std::map<std::pair<int, int>, AccessGridModel::CellMark> writeMarks_;
+    std::map<std::pair<int, int>, TableGridModel::CellMark> readMarks_;
+    std::map<std::pair<int, int>, TableGridModel::CellMark> writeMarks_;
 };
 
 } // namespace telvan

@@ -9,23 +9,20 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "editors/AccessAnalysisPanel.h"
-#include "editors/AccessGridModel.h"
-#include "editors/AccessGridView.h"
-#include "editors/ClipboardKeys.h"
 #include "editors/DataMapView.h"
-#include "editors/FindInTable.h"
 #include "editors/GridCommands.h"
 #include "editors/ModbusAccessNames.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ProblemsPanel.h"
 #include "editors/TableCsvActions.h"
+#include "editors/TableEditing.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 #include "exchange/CsvTable.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeySequence>
@@ -110,16 +107,8 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
 
     // Ctrl+Z, and Ctrl+Y or Ctrl+Shift+Z, undo and redo every change since the dialog opened.
     undoStack_ = new QUndoStack(this);
-    for (AccessGridModel* model : {readModel_, writeModel_})
+    for (TableGridModel* model : {readModel_, writeModel_})
         model->setUndoStack(undoStack_);
-    auto* undoAction = new QAction(this);
-    undoAction->setShortcuts(QKeySequence::Undo);
-    connect(undoAction, &QAction::triggered, this, &TFSetAccess::undo);
-    auto* redoAction = new QAction(this);
-    redoAction->setShortcuts(
-        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    connect(redoAction, &QAction::triggered, this, &TFSetAccess::redo);
-    addActions({undoAction, redoAction});
     connect(undoStack_, &QUndoStack::canUndoChanged, buttons_[6], &QWidget::setEnabled);
     connect(undoStack_, &QUndoStack::canRedoChanged, buttons_[7], &QWidget::setEnabled);
     buttons_[6]->setEnabled(false);
@@ -128,13 +117,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     findBar_ = new FindBar(context_.strings, this);
     connect(findBar_, &FindBar::findNext, this, &TFSetAccess::findNext);
     connect(findBar_, &FindBar::closed, this, [this] { activeGrid().setFocus(); });
-    auto* findAction = new QAction(this);
-    findAction->setShortcut(QKeySequence::Find);
-    connect(findAction, &QAction::triggered, this, &TFSetAccess::showFind);
-    auto* findNextAction = new QAction(this);
-    findNextAction->setShortcut(QKeySequence(Qt::Key_F3));
-    connect(findNextAction, &QAction::triggered, this, &TFSetAccess::findNext);
-    addActions({findAction, findNextAction});
+    addTableEditKeys(*this, *undoStack_, *findBar_, [this] { findNext(); });
     auto* tablesArea = new QWidget(this);
     auto* tablesLayout = new QVBoxLayout(tablesArea);
     tablesLayout->setContentsMargins(0, 0, 0, 0);
@@ -154,7 +137,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     analysisPause_->setSingleShot(true);
     analysisPause_->setInterval(kAnalysisPauseMs);
     connect(analysisPause_, &QTimer::timeout, this, &TFSetAccess::refreshAnalysis);
-    for (AccessGridModel* model : {readModel_, writeModel_}) {
+    for (TableGridModel* model : {readModel_, writeModel_}) {
         connect(model, &QAbstractItemModel::modelReset, analysisPause_,
                 qOverload<>(&QTimer::start));
         connect(model, &QAbstractItemModel::dataChanged, this,
@@ -175,7 +158,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
         activeGrid().setCurrentCell(1, row);
         activeGrid().setFocus();
     };
-    for (AccessGridView* grid : {readGrid_, writeGrid_})
+    for (TableGridView* grid : {readGrid_, writeGrid_})
         connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 [this, grid](const QModelIndex& current) {
                     if (grid == &activeGrid())
@@ -212,17 +195,18 @@ void TFSetAccess::showProblem(const Problem& problem)
         return;
     }
     pages_->setCurrentWidget(page);
-    AccessGridView& grid = read ? *readGrid_ : *writeGrid_;
+    TableGridView& grid = read ? *readGrid_ : *writeGrid_;
     const int column = accessColumnOf(read ? AccessTableKind::Read : AccessTableKind::Write,
                                       problem.attribute.c_str());
     grid.setCurrentIndex(grid.gridModel().index(problem.row - 1, std::max(column, 1)));
     grid.setFocus();
 }
 
-AccessGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
+TableGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
 {
-    auto* model = new AccessGridModel(kind, context_.strings, this);
-    auto* grid = new AccessGridView(*model, this);
+    auto* model =
+        new TableGridModel(accessColumns(kind), blankAccessTable(kind), context_.strings, this);
+    auto* grid = new TableGridView(*model, this);
     grid->setObjectName(name);
     grid->onKeyPress = [this, grid](char16_t& key) {
         Grid_Enter_Jump(*grid, key, context_.state.settings.JumpFieldTables);
@@ -299,7 +283,7 @@ ProbeDialog* TFSetAccess::openProbe()
     probe_ = new ProbeDialog(context_.strings, context_.services.boxes, std::move(setup), this);
     probe_->setAttribute(Qt::WA_DeleteOnClose);
     probe_->onRuleActivated = [this, kind](int row) {
-        AccessGridView& grid = kind == AccessTableKind::Read ? *readGrid_ : *writeGrid_;
+        TableGridView& grid = kind == AccessTableKind::Read ? *readGrid_ : *writeGrid_;
         grid.setCurrentCell(1, row);
         grid.setFocus();
         activateWindow();
@@ -387,7 +371,7 @@ void TFSetAccess::FormShow()
     pages_->setTabVisible(pages_->indexOf(readPage_), !showWrite);
     pages_->setTabVisible(pages_->indexOf(writePage_), showWrite);
     pages_->setCurrentWidget(showWrite ? writePage_ : readPage_);
-    for (AccessGridView* grid : {readGrid_, writeGrid_})
+    for (TableGridView* grid : {readGrid_, writeGrid_})
         grid->setCurrentCell(1, 1);
     copyInRead_ = false;
     copyInWrite_ = false;
@@ -417,7 +401,7 @@ bool TFSetAccess::readPageActive() const
     return pages_->currentWidget() == readPage_;
 }
 
-AccessGridView& TFSetAccess::activeGrid() const
+TableGridView& TFSetAccess::activeGrid() const
 {
     return readPageActive() ? *readGrid_ : *writeGrid_;
 }
@@ -453,22 +437,10 @@ void TFSetAccess::showFind()
 
 bool TFSetAccess::findNext()
 {
-    AccessGridView& grid = activeGrid();
-    const CellPosition from{std::max(grid.currentIndex().column(), 1), activeRow()};
-    const std::optional<CellPosition> found =
-        findNextCell(grid.gridModel().table(), toStd(findBar_->text()), from);
-    if (!found) {
-        findBar_->showResult(FindResult::NotFound);
-        return false;
-    }
-    findBar_->showResult(searchWrapped(from, *found) ? FindResult::Wrapped : FindResult::Found);
-    const QModelIndex cell = grid.gridModel().index(found->row - 1, found->column);
-    grid.setCurrentIndex(cell);
-    grid.scrollTo(cell);
-    return true;
+    return findNextInGrid(activeGrid(), *findBar_);
 }
 
-void TFSetAccess::showGridMenu(AccessGridView* grid, QPoint position)
+void TFSetAccess::showGridMenu(TableGridView* grid, QPoint position)
 {
     showTableMenu(
         grid, position, context_, *undoStack_, "rules.csv",
@@ -515,62 +487,12 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
 
 void TFSetAccess::copyCells()
 {
-    AccessGridView& grid = activeGrid();
-    const QRect cells = copiedCells(grid);
-    if (cells.isEmpty())
-        return;
-    std::vector<std::vector<std::string>> rows;
-    for (int row = cells.top(); row <= cells.bottom(); ++row) {
-        rows.emplace_back();
-        for (int column = std::max(cells.left(), 1); column <= cells.right(); ++column)
-            if (!grid.isColumnHidden(column))
-                rows.back().push_back(grid.gridModel().table().at(column, row + 1));
-    }
-    QApplication::clipboard()->setText(qs(toTabSeparated(rows)));
+    copyGridCells(activeGrid());
 }
 
 void TFSetAccess::pasteCells()
 {
-    AccessGridView& grid = activeGrid();
-    std::vector<std::vector<std::string>> rows =
-        fromTabSeparated(toStd(QApplication::clipboard()->text()));
-    if (rows.empty() || !grid.currentIndex().isValid())
-        return;
-    // A spreadsheet's header line names the columns: it is no rule.
-    const AccessTableKind kind =
-        pages_->currentWidget() == writePage_ ? AccessTableKind::Write : AccessTableKind::Read;
-    std::vector<std::string> names;
-    for (const AccessColumn& column : accessColumns(kind)) {
-        names.push_back(context_.text(static_cast<Msg>(column.header)));
-        if (column.attribute)
-            names.emplace_back(column.attribute);
-    }
-    if (isHeaderLine(rows.front(), names)) {
-        rows.erase(rows.begin());
-        context_.services.boxes.warning(context_.text(Msg::PasteHeaderSkipped));
-        if (rows.empty())
-            return;
-    }
-    const int firstRow = grid.currentIndex().row() + 1;
-    const int dropped = firstRow + static_cast<int>(rows.size()) - 1 - kAccessRuleRows;
-    if (dropped > 0 && !context_.services.boxes.question(context_.text(Msg::PasteDropsRows) +
-                                                         std::to_string(dropped)))
-        return;
-    std::vector<int> columns; // the shown data columns from the current one on
-    for (int column = std::max(grid.currentIndex().column(), 1);
-         column < grid.gridModel().columnCount(); ++column)
-        if (!grid.isColumnHidden(column))
-            columns.push_back(column);
-    AccessGridModel& model = grid.gridModel();
-    model.beginBulkChange();
-    for (std::size_t row = 0; row < rows.size(); ++row) {
-        const int target = firstRow + static_cast<int>(row);
-        if (target > kAccessRuleRows)
-            break;
-        for (std::size_t cell = 0; cell < rows[row].size() && cell < columns.size(); ++cell)
-            model.setCell(columns[cell], target, rows[row][cell]);
-    }
-    model.endBulkChange();
+    pasteGridCells(activeGrid(), context_);
 }
 
 void TFSetAccess::undo()

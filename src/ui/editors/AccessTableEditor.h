@@ -2,8 +2,8 @@
 // The Modbus access table editor: the Read rules or the Write rules, chosen by the DMX direction.
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
-#include "editors/ModbusAccessFile.h"
 #include "bench/BenchRunDialog.h"
+#include "editors/ModbusAccessFile.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ScanDialog.h"
 #include "editors/SimulatorDialog.h"
@@ -24,8 +24,8 @@ namespace telvan {
 class FindBar;
 
 class AccessAnalysisPanel;
-class AccessGridModel;
-class AccessGridView;
+class TableGridModel;
+class TableGridView;
 class TitlePanel;
 
 class TFSetAccess : public QDialog, public LanguageAware
@@ -63,8 +63,8 @@ public:
     // dropping rows beyond the table's end.
     void pasteCells();
 
-    AccessGridView& readGrid() const { return *readGrid_; }
-    AccessGridView& writeGrid() const { return *writeGrid_; }
+    TableGridView& readGrid() const { return *readGrid_; }
+    TableGridView& writeGrid() const { return *writeGrid_; }
     // A copy of both tables as they stand in the grids.
     AccessTables tables() const;
     bool readPageActive() const;
@@ -93,9 +93,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    AccessGridView* makeGrid(AccessTableKind kind, const char* name);
-    void showGridMenu(AccessGridView* grid, QPoint position);
-    AccessGridView& activeGrid() const;
+    TableGridView* makeGrid(AccessTableKind kind, const char* name);
+    void showGridMenu(TableGridView* grid, QPoint position);
+    TableGridView& activeGrid() const;
     // The current row of the active grid; row 1 when none is current.
     int activeRow() const;
 
@@ -104,10 +104,10 @@ private:
     QTabWidget* pages_;
     QWidget* readPage_;
     QWidget* writePage_;
-    AccessGridModel* readModel_;
-    AccessGridModel* writeModel_;
-    AccessGridView* readGrid_;
-    AccessGridView* writeGrid_;
+    TableGridModel* readModel_;
+    TableGridModel* writeModel_;
+    TableGridView* readGrid_;
+    TableGridView* writeGrid_;
     std::vector<QPushButton*> buttons_;
     QSplitter* body_;
     AccessAnalysisPanel* analysis_;

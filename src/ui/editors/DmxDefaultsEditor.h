@@ -5,17 +5,15 @@
 #include "editors/DmxDefaultsFile.h"
 
 #include <QDialog>
-#include <QStringList>
 
 class QPushButton;
 class QUndoStack;
-class QTableWidget;
 
 namespace telvan {
 
 class FindBar;
-
-class FrozenColumnTable;
+class TableGridModel;
+class TableGridView;
 class TitlePanel;
 
 class TFDMXDefVal : public QDialog, public LanguageAware
@@ -47,9 +45,9 @@ public:
     // cell on, as one step.
     void copyCells();
     void pasteCells();
-    // Ctrl+F asks for a text; F3 selects the next cell holding it.
-    bool findNext(const QString& text);
-    FrozenColumnTable* grid() const { return grid_; }
+    // Ctrl+F opens the find bar; F3 selects the next cell holding its text.
+    bool findNext();
+    TableGridView* grid() const { return grid_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -57,23 +55,16 @@ protected:
 private:
     void setRows(const std::vector<DmxChannelRow>& rows);
 
-    DialogContext context_;
-    TitlePanel* title_;
-    FrozenColumnTable* grid_;
-    QPushButton* ok_;
-    QPushButton* cancel_;
-    QStringList hintGrid_;
-    // Puts rows in place as one step, or as an undo or redo of one (`record` false).
-    // `cell` names the one cell a typed edit changed, so that edits of it in a row undo as one.
-    void changeRows(const std::vector<DmxChannelRow>& rows, bool record, int cell = -1);
     void showGridMenu(QPoint position);
 
-    std::vector<int> markedRows_;
-    bool marking_ = false;
+    DialogContext context_;
+    TitlePanel* title_;
+    TableGridModel* model_;
+    TableGridView* grid_;
+    QPushButton* ok_;
+    QPushButton* cancel_;
     QUndoStack* undoStack_;
-    // The rows as the last recorded step left them: what an edit changes from.
-    std::vector<DmxChannelRow> shown_;
-    FindBar* findBar_ = nullptr;
+    FindBar* findBar_;
 };
 
 } // namespace telvan

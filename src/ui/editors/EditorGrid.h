@@ -24,6 +24,10 @@ public:
     virtual int currentRow() const = 0;
     virtual void setCurrentCell(int displayedColumn, int row) = 0;
     virtual EditorKind editorKind(int column) const = 0;
+    // Inserts a blank row at `row`, pushing the last row out; removes `row`, leaving a blank
+    // last row. Column 0 keeps numbering the rows.
+    virtual void insertRowAt(int row) = 0;
+    virtual void removeRowAt(int row) = 0;
     // Fits the width of the logical column to its widest text.
     virtual void autoSizeColumn(int column) = 0;
     // Bracket the many cell changes of one row command, so that a grid on the screen can show

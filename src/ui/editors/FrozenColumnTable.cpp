@@ -1,7 +1,5 @@
 #include "editors/FrozenColumnTable.h"
 
-#include "editors/ClipboardKeys.h"
-
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -9,11 +7,9 @@
 namespace telvan {
 
 FrozenColumnTable::FrozenColumnTable(QWidget* parent)
-    : QTableWidget(parent), frozen_(new QTableView(this))
+    : QTableView(parent), frozen_(new QTableView(this))
 {
     frozen_->setObjectName("FrozenChannelColumn");
-    frozen_->setModel(model());
-    frozen_->setSelectionModel(selectionModel());
     frozen_->setFocusPolicy(Qt::NoFocus);
     frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     frozen_->verticalHeader()->hide();
@@ -25,11 +21,6 @@ FrozenColumnTable::FrozenColumnTable(QWidget* parent)
     setVerticalScrollMode(ScrollPerPixel);
     frozen_->setVerticalScrollMode(ScrollPerPixel);
     viewport()->stackUnder(frozen_);
-
-    connect(model(), &QAbstractItemModel::columnsInserted, this,
-            &FrozenColumnTable::hideScrollingColumns);
-    connect(model(), &QAbstractItemModel::modelReset, this,
-            &FrozenColumnTable::hideScrollingColumns);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this,
             [this](int column, int, int width) {
                 if (column == 0) {
@@ -43,14 +34,25 @@ FrozenColumnTable::FrozenColumnTable(QWidget* parent)
             &QAbstractSlider::setValue);
     connect(verticalScrollBar(), &QAbstractSlider::valueChanged, frozen_->verticalScrollBar(),
             &QAbstractSlider::setValue);
-    hideScrollingColumns();
     frozen_->show();
+}
+
+void FrozenColumnTable::setModel(QAbstractItemModel* model)
+{
+    QTableView::setModel(model);
+    frozen_->setModel(model);
+    frozen_->setSelectionModel(selectionModel());
+    connect(model, &QAbstractItemModel::columnsInserted, this,
+            &FrozenColumnTable::hideScrollingColumns);
+    connect(model, &QAbstractItemModel::modelReset, this, &FrozenColumnTable::hideScrollingColumns);
+    hideScrollingColumns();
 }
 
 // The model and the headers go before this table does, and signal on their way.
 FrozenColumnTable::~FrozenColumnTable()
 {
-    disconnect(model(), nullptr, this, nullptr);
+    if (model())
+        disconnect(model(), nullptr, this, nullptr);
     disconnect(horizontalHeader(), nullptr, this, nullptr);
     disconnect(verticalHeader(), nullptr, this, nullptr);
 }
@@ -72,23 +74,16 @@ void FrozenColumnTable::placeFrozenView()
                          viewport()->height() + horizontalHeader()->height());
 }
 
-void FrozenColumnTable::keyPressEvent(QKeyEvent* event)
-{
-    if (takeClipboardKey(event, onCopy, onPaste))
-        return;
-    QTableWidget::keyPressEvent(event);
-}
-
 void FrozenColumnTable::resizeEvent(QResizeEvent* event)
 {
-    QTableWidget::resizeEvent(event);
+    QTableView::resizeEvent(event);
     placeFrozenView();
 }
 
 // A cell moved to from the right must not end up under the frozen column.
 QModelIndex FrozenColumnTable::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
-    const QModelIndex current = QTableWidget::moveCursor(action, modifiers);
+    const QModelIndex current = QTableView::moveCursor(action, modifiers);
     if (action == MoveLeft && current.column() > 0 &&
         visualRect(current).topLeft().x() < frozen_->columnWidth(0)) {
         horizontalScrollBar()->setValue(horizontalScrollBar()->value() +
@@ -101,7 +96,7 @@ QModelIndex FrozenColumnTable::moveCursor(CursorAction action, Qt::KeyboardModif
 void FrozenColumnTable::scrollTo(const QModelIndex& index, ScrollHint hint)
 {
     if (index.column() > 0)
-        QTableWidget::scrollTo(index, hint);
+        QTableView::scrollTo(index, hint);
 }
 
 } // namespace telvan

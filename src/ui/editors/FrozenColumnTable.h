@@ -2,13 +2,10 @@
 // A table whose first column stays in place while the others scroll sideways, as Qt's frozen
 // column example does it: a second view over the left edge shows column 0 of the same model.
 #include <QTableView>
-#include <QTableWidget>
-
-#include <functional>
 
 namespace telvan {
 
-class FrozenColumnTable : public QTableWidget
+class FrozenColumnTable : public QTableView
 {
     Q_OBJECT
 
@@ -18,16 +15,14 @@ public:
 
     // The view that shows column 0 over the left edge.
     QTableView* frozenView() const { return frozen_; }
-
-    // Called for the copy and paste keys (Ctrl+C, Ctrl+V) in place of the view's own handling.
-    std::function<void()> onCopy;
-    std::function<void()> onPaste;
+    // Shows `model` here and its column 0 in the frozen view, which shares the selection.
+    void setModel(QAbstractItemModel* model) override;
+    // Column 0 is always in sight: only the other columns scroll.
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
-    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void placeFrozenView();

@@ -6,18 +6,6 @@ namespace telvan {
 
 namespace {
 
-void copyDataColumns(EditorGrid& grid, int from, int to)
-{
-    for (int column = 1; column <= grid.lastDataColumn(); ++column)
-        grid.setCell(column, to, grid.cell(column, from));
-}
-
-void blankDataColumns(EditorGrid& grid, int row)
-{
-    for (int column = 1; column <= grid.lastDataColumn(); ++column)
-        grid.setCell(column, row, "");
-}
-
 bool rowInUse(const EditorGrid& grid, int row)
 {
     for (int column = 1; column <= grid.lastDataColumn(); ++column)
@@ -65,18 +53,13 @@ private:
 
 void Grid_Delete_Row(EditorGrid& grid, int row)
 {
-    const BulkChange change(grid);
-    for (int k = row; k <= grid.RowCount() - 2; ++k)
-        copyDataColumns(grid, k + 1, k);
-    blankDataColumns(grid, grid.RowCount() - 1);
+    grid.removeRowAt(row);
 }
 
 void Grid_Insert_Row(EditorGrid& grid, int row, bool setEnable)
 {
     const BulkChange change(grid);
-    for (int k = grid.RowCount() - 2; k >= row; --k)
-        copyDataColumns(grid, k, k + 1);
-    blankDataColumns(grid, row);
+    grid.insertRowAt(row);
     if (setEnable)
         grid.setCell(1, row, "Y");
 }

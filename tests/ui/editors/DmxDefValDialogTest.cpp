@@ -1,13 +1,14 @@
 #include "editors/DmxDefaultsEditor.h"
-#include "editors/FrozenColumnTable.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 
 #include "ProgramFixture.h"
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTableWidget>
 #include <QTest>
 
 namespace telvan {
@@ -27,27 +28,39 @@ protected:
         openProject("P");
     }
     TFDMXDefVal& dialog() { return windows->dmxDefVal(); }
-    FrozenColumnTable* grid() { return dialog().grid(); }
-    QString cell(int row, int column) { return grid()->item(row, column)->text(); }
+    TableGridView* grid() { return dialog().grid(); }
+    TableGridModel& model() { return grid()->gridModel(); }
+    int rowCount() { return model().rowCount(); }
+    QString cell(int row, int column)
+    {
+        return model().index(row, column).data(Qt::EditRole).toString();
+    }
     void setCell(int row, int column, const QString& text)
     {
-        grid()->item(row, column)->setText(text);
+        model().setData(model().index(row, column), text, Qt::EditRole);
+    }
+    void select(int row, int column) { grid()->setCurrentIndex(model().index(row, column)); }
+    bool findNext(const QString& text)
+    {
+        dialog().findChild<QLineEdit*>("E_Find")->setText(text);
+        return dialog().findNext();
     }
 };
 
 TEST_F(DmxDefValDialogTest, NewConfigurationShows512ZeroRowsAndOkWritesThem)
 {
     dialog().show();
-    ASSERT_EQ(grid()->rowCount(), 512);
+    ASSERT_EQ(rowCount(), 512);
     EXPECT_EQ(cell(0, 0), "1");
     EXPECT_EQ(cell(511, 0), "512");
     EXPECT_EQ(cell(300, 1), "0");
     EXPECT_EQ(cell(300, 2), "");
-    EXPECT_FALSE(grid()->item(0, 0)->flags() & Qt::ItemIsEditable);
-    EXPECT_EQ(grid()->horizontalHeaderItem(1)->text(), "Default Value");
-    EXPECT_EQ(grid()->horizontalHeaderItem(1)->toolTip(),
+    EXPECT_FALSE(model().flags(model().index(0, 0)) & Qt::ItemIsEditable);
+    EXPECT_EQ(model().headerData(1, Qt::Horizontal, Qt::DisplayRole), "Default Value");
+    EXPECT_EQ(model().headerData(1, Qt::Horizontal, Qt::ToolTipRole),
               "Insert the Default Value for the Channel");
-    EXPECT_EQ(grid()->horizontalHeaderItem(2)->toolTip(), "Insert a description of the Channel");
+    EXPECT_EQ(model().headerData(2, Qt::Horizontal, Qt::ToolTipRole),
+              "Insert a description of the Channel");
     EXPECT_EQ(grid()->columnWidth(2), 250);
     EXPECT_EQ(grid()->rowHeight(0), 22);
     dialog().findChild<QPushButton*>("Btn_OK")->click();
@@ -68,7 +81,7 @@ TEST_F(DmxDefValDialogTest, ChannelCount24ShowsAndRewritesOnly24Rows)
         rows[row] = {std::to_string(row % 256), "m" + std::to_string(row + 1)};
     writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), rows);
     dialog().show();
-    ASSERT_EQ(grid()->rowCount(), 24);
+    ASSERT_EQ(rowCount(), 24);
     EXPECT_EQ(cell(23, 1), "23");
     EXPECT_EQ(cell(23, 2), "m24");
     dialog().Btn_OKClick();
@@ -118,7 +131,7 @@ TEST_F(DmxDefValDialogTest, MalformedFilesAreReportedAndDefaultsShown)
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_NE(boxes.shown[0].text.find("ParGen.xml"), std::string::npos);
     EXPECT_NE(boxes.shown[1].text.find("DMX_Default_Values.xml"), std::string::npos);
-    EXPECT_EQ(grid()->rowCount(), 512);
+    EXPECT_EQ(rowCount(), 512);
     EXPECT_EQ(cell(0, 1), "0");
     dialog().reject();
 }
@@ -185,9 +198,9 @@ TEST_F(DmxDefValDialogTest, TheChannelColumnStaysWhileTheGridScrollsSideways)
     EXPECT_EQ(frozen->verticalScrollBar()->value(), 22 * 100);
     EXPECT_EQ(frozen->rowAt(0), grid()->rowAt(0));
     // A cell reached from the right is never left under the frozen column.
-    grid()->setCurrentCell(100, 2);
+    select(100, 2);
     QTest::keyClick(grid(), Qt::Key_Left);
-    EXPECT_EQ(grid()->currentColumn(), 1);
+    EXPECT_EQ(grid()->currentIndex().column(), 1);
     EXPECT_GE(grid()->visualRect(grid()->currentIndex()).left(), grid()->columnWidth(0));
     dialog().reject();
 }
@@ -203,15 +216,19 @@ TEST_F(DmxDefValDialogTest, EveryBadValueIsMarkedAsItIsTyped)
     dialog().show();
     setCell(2, 1, "300");
     setCell(6, 1, "x");
+    const auto toolTip = [&](int row) {
+        return model().index(row, 1).data(Qt::ToolTipRole).toString();
+    };
     for (int row : {2, 6}) {
-        EXPECT_NE(grid()->item(row, 1)->background().style(), Qt::NoBrush) << row;
-        EXPECT_TRUE(grid()->item(row, 1)->toolTip().startsWith(
+        ASSERT_NE(model().markAt(row, 1), nullptr) << row;
+        EXPECT_EQ(model().markAt(row, 1)->severity, Severity::Error);
+        EXPECT_TRUE(toolTip(row).startsWith(
             QString("Error row %1!! Default Value must be between 0 and 255").arg(row + 1)));
     }
-    EXPECT_EQ(grid()->item(3, 1)->background().style(), Qt::NoBrush);
+    EXPECT_EQ(model().markAt(3, 1), nullptr);
     setCell(2, 1, "30");
-    EXPECT_EQ(grid()->item(2, 1)->background().style(), Qt::NoBrush);
-    EXPECT_TRUE(grid()->item(2, 1)->toolTip().isEmpty());
+    EXPECT_EQ(model().markAt(2, 1), nullptr);
+    EXPECT_TRUE(toolTip(2).isEmpty());
     dialog().reject();
 }
 
@@ -233,7 +250,7 @@ TEST_F(DmxDefValDialogTest, EditsPastesAndImportsCanBeUndone)
     dialog().show();
     setCell(0, 1, "10"); // an edit
     QApplication::clipboard()->setText("20\tfrom a spreadsheet\r\n30\tsecond\r\n");
-    grid()->setCurrentCell(3, 1);
+    select(3, 1);
     QTest::keyClick(grid(), Qt::Key_V, Qt::ControlModifier); // a paste of two rows
     EXPECT_EQ(cell(3, 1), "20");
     EXPECT_EQ(cell(4, 2), "second");
@@ -262,11 +279,11 @@ TEST_F(DmxDefValDialogTest, CopyExportAndFind)
     dialog().show();
     setCell(1, 2, "Spot pan");
     setCell(7, 2, "Spot tilt");
-    grid()->setCurrentCell(0, 1);
-    EXPECT_TRUE(dialog().findNext("spot"));
-    EXPECT_EQ(grid()->currentRow(), 1);
-    EXPECT_TRUE(dialog().findNext("spot"));
-    EXPECT_EQ(grid()->currentRow(), 7);
+    select(0, 1);
+    EXPECT_TRUE(findNext("spot"));
+    EXPECT_EQ(grid()->currentIndex().row(), 1);
+    EXPECT_TRUE(findNext("spot"));
+    EXPECT_EQ(grid()->currentIndex().row(), 7);
     grid()->selectionModel()->select(
         QItemSelection(grid()->model()->index(1, 1), grid()->model()->index(2, 2)),
         QItemSelectionModel::ClearAndSelect);
@@ -290,10 +307,10 @@ TEST_F(DmxDefValDialogTest, TheCloseButtonAsksBeforeChangesGoAndFindSaysWhatItFo
 {
     dialog().show();
     setCell(1, 2, "Spot pan");
-    EXPECT_TRUE(dialog().findNext("spot"));
-    EXPECT_TRUE(dialog().findNext("spot"));
+    EXPECT_TRUE(findNext("spot"));
+    EXPECT_TRUE(findNext("spot"));
     EXPECT_EQ(dialog().findChild<QLabel*>("L_FindResult")->text(), "continued from the top");
-    EXPECT_FALSE(dialog().findNext("absent"));
+    EXPECT_FALSE(findNext("absent"));
     EXPECT_EQ(dialog().findChild<QLabel*>("L_FindResult")->text(), "not found");
 
     boxes.unsavedAnswers = {UnsavedChoice::KeepEditing};

@@ -1,7 +1,10 @@
 #include "editors/GridCommands.h"
-#include "MemoryGrid.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 
 #include "ScriptedMessageBoxes.h"
+
+#include <QUndoStack>
 
 #include <gtest/gtest.h>
 
@@ -12,20 +15,29 @@ using test::ScriptedMessageBoxes;
 using test::ShownBox;
 using K = EditorKind;
 
-// Five columns: row number, check box, text, a hidden text column, text; rows 0 to 5.
+constexpr TableColumn kColumns[] = {{.header = 504, .width = 40},
+                                    {.header = 505, .kind = K::edDataCheckBox, .width = 60},
+                                    {.header = 506, .width = 60},
+                                    {.header = 506, .width = 60},
+                                    {.header = 506, .width = 500}};
+
+// The grid of the table editors with five columns: row number, check box, text, a hidden text
+// column, text; rows 1 to 5 under the header.
 class GridCommandsTest : public ::testing::Test
 {
 protected:
-    GridCommandsTest()
-        : grid({K::edNormal, K::edDataCheckBox, K::edNormal, K::edNormal, K::edNormal}, 6)
+    GridCommandsTest() : model(kColumns, CellTable(5, 6), strings, nullptr), grid(model, nullptr)
     {
-        grid.setHidden(3, true);
-        for (int row = 1; row < 6; ++row) {
-            grid.setCell(0, row, std::to_string(row));
-            for (int column = 1; column < 5; ++column)
-                grid.setCell(column, row, "r" + std::to_string(row) + "c" + std::to_string(column));
-        }
         LoadDefaultTexts(strings);
+        grid.setColumnHidden(3, true);
+        CellTable table(5, 6);
+        for (int row = 1; row < 6; ++row) {
+            table.set(0, row, std::to_string(row));
+            for (int column = 1; column < 5; ++column)
+                table.set(column, row, "r" + std::to_string(row) + "c" + std::to_string(column));
+        }
+        model.setTable(table);
+        model.setUndoStack(&undo);
     }
     std::vector<std::string> row(int r) const
     {
@@ -41,8 +53,10 @@ protected:
     }
     PasteContext paste() { return {strings, boxes, clipboard}; }
 
-    MemoryGrid grid;
     LangStrings strings;
+    TableGridModel model;
+    TableGridView grid;
+    QUndoStack undo;
     ScriptedMessageBoxes boxes;
     std::vector<std::string> clipboard;
 };
@@ -55,6 +69,7 @@ TEST_F(GridCommandsTest, DeleteMovesRowsUpWithTheirHiddenColumnsAndBlanksTheLast
     EXPECT_EQ(row(5), (std::vector<std::string>{"5", "", "", "", ""}));
     Grid_Delete_Row(grid, 5);
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r5c1", "r5c2", "r5c3", "r5c4"}));
+    EXPECT_EQ(model.rowCount(), 5);
 }
 
 TEST_F(GridCommandsTest, InsertPushesRowsDownAndDropsTheLast)
@@ -66,6 +81,21 @@ TEST_F(GridCommandsTest, InsertPushesRowsDownAndDropsTheLast)
     Grid_Insert_Row(grid, 5, false);
     EXPECT_EQ(row(5), (std::vector<std::string>{"5", "", "", "", ""}));
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r3c1", "r3c2", "r3c3", "r3c4"}));
+    EXPECT_EQ(model.rowCount(), 5);
+}
+
+TEST_F(GridCommandsTest, EachRowCommandIsOneStepThatUndoTakesBackWhole)
+{
+    const CellTable before = model.table();
+    Grid_Insert_Row(grid, 2, true);
+    Grid_Delete_Row(grid, 4);
+    ASSERT_EQ(undo.count(), 2);
+    undo.undo();
+    EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r3c1", "r3c2", "r3c3", "r3c4"}));
+    undo.undo();
+    EXPECT_EQ(model.table(), before);
+    undo.redo();
+    EXPECT_EQ(row(2), (std::vector<std::string>{"2", "Y", "", "", ""}));
 }
 
 TEST_F(GridCommandsTest, CopyAndPasteCarryTheHiddenColumn)
@@ -152,11 +182,11 @@ TEST_F(GridCommandsTest, EnterJumpMovesAlongDisplayedColumnsAndWraps)
 
 TEST_F(GridCommandsTest, HeaderAutoSizeOnlyOnTheHeaderRowWithTheOption)
 {
-    Grid_Header_AutoSize(grid, 1, 2, true);
-    Grid_Header_AutoSize(grid, 0, 2, false);
-    EXPECT_TRUE(grid.autoSized.empty());
+    Grid_Header_AutoSize(grid, 1, 4, true);
+    Grid_Header_AutoSize(grid, 0, 4, false);
+    EXPECT_EQ(grid.columnWidth(4), 500);
     Grid_Header_AutoSize(grid, 0, 4, true);
-    EXPECT_EQ(grid.autoSized, std::vector<int>{4});
+    EXPECT_LT(grid.columnWidth(4), 200);
 }
 
 } // namespace

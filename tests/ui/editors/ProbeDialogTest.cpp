@@ -1,8 +1,8 @@
 // The probe dialog of the access editor against a real libmodbus slave over Modbus TCP.
 #include "editors/AccessAnalysisPanel.h"
-#include "editors/AccessGridView.h"
 #include "editors/AccessTableEditor.h"
 #include "editors/DataMapView.h"
+#include "editors/TableGridView.h"
 
 #include "ModbusTestSlave.h"
 #include "ProgramFixture.h"

@@ -1,6 +1,6 @@
-#include "editors/AccessGridModel.h"
-#include "editors/AccessGridView.h"
 #include "editors/AccessTableEditor.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 
 #include "ProgramFixture.h"
 
@@ -53,7 +53,7 @@ protected:
 TEST_F(SetAccessDialogTest, NewConfigurationShowsBlankRulesAndOkWritesEmptySections)
 {
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     EXPECT_EQ(grid.RowCount(), 513);
     EXPECT_EQ(grid.ColCount(), 13);        // the topic column is hidden
     EXPECT_EQ(grid.NumHiddenColumns(), 5); // and the four conversion columns
@@ -127,7 +127,7 @@ TEST_F(SetAccessDialogTest, RowButtonsActOnTheCurrentRow)
 {
     writeAccess(readRow("1") + readRow("2") + readRow("3"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     grid.setCurrentCell(2, 2);
     click("Btn_PasteRow");
     click("Btn_CopyRow");
@@ -183,7 +183,7 @@ TEST_F(SetAccessDialogTest, CopiesFromAnEarlierShowingAreNotPasted)
 TEST_F(SetAccessDialogTest, EnterJumpsWhenTheOptionIsOn)
 {
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     grid.setCurrentCell(12, 5); // Mnemonic, the last displayed column
     QTest::keyClick(&grid, Qt::Key_Return);
     EXPECT_EQ(grid.currentRow(), 5); // option off: the grid keeps its cell
@@ -203,7 +203,7 @@ TEST_F(SetAccessDialogTest, HeaderDoubleClickFitsTheColumnWithTheOption)
                 "PollTime=\"1\" MaxError=\"0\" Position=\"0\" Bit=\"0\" Mnemonic=\"A much longer "
                 "description of this Modbus rule than the column shows\"/>");
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     QHeaderView* header = grid.horizontalHeader();
     emit header->sectionDoubleClicked(13);
     EXPECT_EQ(grid.columnWidth(13), 120);
@@ -236,7 +236,7 @@ TEST_F(SetAccessDialogTest, UnreadableFilesAreReportedAndTheDialogOpens)
 TEST_F(SetAccessDialogTest, ModelCheckBoxesAndRowSelection)
 {
     dialog().show();
-    AccessGridModel& model = dialog().readGrid().gridModel();
+    TableGridModel& model = dialog().readGrid().gridModel();
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_TRUE(model.setData(model.index(0, 10), Qt::Checked, Qt::CheckStateRole));
     EXPECT_EQ(dialog().tables().read.at(10, 1), "Y");
@@ -245,7 +245,7 @@ TEST_F(SetAccessDialogTest, ModelCheckBoxesAndRowSelection)
     EXPECT_FALSE(model.flags(model.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_FALSE(model.data(model.index(600, 1), Qt::DisplayRole).isValid());
 
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
                       grid.visualRect(model.index(2, 0)).center());
     EXPECT_TRUE(grid.selectionModel()->isRowSelected(2, {}));
@@ -326,7 +326,7 @@ TEST_P(EnterInAnOpenEditorTest, CommitsTheCellAndMovesOnce)
 {
     windows->mainWindow().state().settings.JumpFieldTables = true;
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     grid.setFocus();
     grid.setCurrentCell(GetParam().column, GetParam().row);
     WarningCatcher::caught().clear();
@@ -380,12 +380,16 @@ TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
 {
     writeAccess(readRow("1") + readRow("2") + readRow("3"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     QAbstractItemModelTester tester(&grid.gridModel(),
                                     QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy changes(&grid.gridModel(), &QAbstractItemModel::dataChanged);
+    QSignalSpy inserted(&grid.gridModel(), &QAbstractItemModel::rowsInserted);
     grid.setCurrentCell(2, 2);
     click("Btn_InsRow");
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_EQ(inserted[0][1].toInt(), 1);
+    EXPECT_EQ(grid.currentRow(), 2); // the cursor stays on the new row
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toModelIndex(), grid.gridModel().index(1, 0));
     EXPECT_EQ(changes[0][1].toModelIndex(), grid.gridModel().index(511, 17));
@@ -477,8 +481,8 @@ TEST_F(AccessAnalysisTest, EveryProblemOfBothTablesIsListedMarkedAndReachable)
         << title.toStdString();
 
     // The cell is framed and says why; a double click on the problem selects it.
-    AccessGridView& grid = dialog().readGrid();
-    const AccessGridModel::CellMark* mark = grid.gridModel().markAt(0, readcol::kSlaveId);
+    TableGridView& grid = dialog().readGrid();
+    const TableGridModel::CellMark* mark = grid.gridModel().markAt(0, readcol::kSlaveId);
     ASSERT_NE(mark, nullptr);
     EXPECT_EQ(mark->severity, Severity::Error);
     EXPECT_EQ(grid.gridModel().index(0, readcol::kSlaveId).data(Qt::ToolTipRole).toString(),
@@ -533,7 +537,7 @@ TEST_F(AccessAnalysisTest, BytesPastTheAreaAreMarkedWithTheirRow)
                      DataMapView::kMargin / 2 + 29 * DataMapView::kCellHeight,
                      DataMapView::kCellWidth, DataMapView::kCellHeight);
     EXPECT_EQ(shown.pixelColor(last.right() + 6, last.center().y()), QColor(0xD0, 0x10, 0x10));
-    AccessGridModel& model = dialog().readGrid().gridModel();
+    TableGridModel& model = dialog().readGrid().gridModel();
     const int before = map.sizeHint().height();
     model.setData(model.index(1, readcol::kPosition), "1000", Qt::EditRole);
     EXPECT_TRUE(QTest::qWaitFor([&] { return map.overflowText().isEmpty(); }, 2000));
@@ -552,7 +556,7 @@ TEST_F(AccessAnalysisTest, ConversionsAreShownOnRequestKeptAndChecked)
                 "Endian=\"LITTLE\" Mnemonic=\"Flow\"/>" +
                 rowAt("2", "10"));
     showAnalysed();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     EXPECT_TRUE(grid.isColumnHidden(readcol::kFloatConv));
     EXPECT_TRUE(grid.isColumnHidden(readcol::kTopic));
     dialog().setConversionsShown(true);
@@ -568,7 +572,7 @@ TEST_F(AccessAnalysisTest, ConversionsAreShownOnRequestKeptAndChecked)
     EXPECT_EQ(offered[7], "X 100");
     EXPECT_TRUE(QTest::qWaitFor([&] { return listed(Msg::ConversionUnknown, 1); }, 2000));
 
-    AccessGridModel& model = grid.gridModel();
+    TableGridModel& model = grid.gridModel();
     model.setData(model.index(0, operation), "X 100", Qt::EditRole);
     model.setData(model.index(1, readcol::kEnable), " Y", Qt::EditRole);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -604,7 +608,7 @@ TEST_F(AccessAnalysisTest, TheMapFollowsTheRulesAndTheSelection)
     EXPECT_EQ(map.highlightedRow(), 3);
 
     // An edit moves the rule on the map.
-    AccessGridModel& model = dialog().readGrid().gridModel();
+    TableGridModel& model = dialog().readGrid().gridModel();
     model.setData(model.index(2, readcol::kPosition), "100", Qt::EditRole);
     EXPECT_TRUE(QTest::qWaitFor([&] { return map.rowsAt(100) == std::vector<int>{3}; }, 2000));
     EXPECT_TRUE(map.rowsAt(40).empty());
@@ -661,8 +665,8 @@ TEST_F(UndoTest, EveryChangeIsOneStepBackAndForth)
 {
     writeAccess(readRow("1") + readRow("2") + readRow("3"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
-    AccessGridModel& model = grid.gridModel();
+    TableGridView& grid = dialog().readGrid();
+    TableGridModel& model = grid.gridModel();
 
     model.setData(model.index(0, readcol::kSlaveId), "9", Qt::EditRole); // a cell edit
     grid.setCurrentCell(1, 2);
@@ -696,8 +700,8 @@ TEST_F(UndoTest, EditsOfOneCellInARowUndoAsOne)
 {
     writeAccess(readRow("1"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
-    AccessGridModel& model = grid.gridModel();
+    TableGridView& grid = dialog().readGrid();
+    TableGridModel& model = grid.gridModel();
     for (const char* typed : {"4", "47", "4"})
         model.setData(model.index(0, readcol::kSlaveId), typed, Qt::EditRole);
     model.setData(model.index(0, readcol::kAddress), "12", Qt::EditRole);
@@ -718,7 +722,7 @@ TEST_F(UndoTest, CancelStillDiscardsEverything)
 {
     writeAccess(readRow("1"));
     dialog().show();
-    AccessGridModel& model = dialog().readGrid().gridModel();
+    TableGridModel& model = dialog().readGrid().gridModel();
     model.setData(model.index(0, readcol::kSlaveId), "7", Qt::EditRole);
     click("Btn_Cancel");
     AccessTables saved = blankAccessTables();
@@ -741,7 +745,7 @@ TEST_F(SetAccessDialogTest, FindSelectsTheNextCellHoldingTheText)
     ASSERT_TRUE(find->isVisibleTo(&dialog()));
     QTest::keyClicks(find, "R1");
     QTest::keyClick(find, Qt::Key_Return);
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(0, 13)); // mnemonic "r1"
     EXPECT_TRUE(dialog().findNext());
     EXPECT_EQ(grid.currentIndex(), grid.gridModel().index(2, 13)); // "r12"
@@ -761,7 +765,7 @@ TEST_F(SetAccessDialogTest, EscapeInTheFindFieldClosesTheFieldOnly)
 {
     writeAccess(readRow("1"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "5", Qt::EditRole);
     dialog().showFind();
     auto* find = dialog().findChild<QLineEdit*>("E_Find");
@@ -785,7 +789,7 @@ TEST_F(SetAccessDialogTest, ClosingWithUnsavedChangesAsksSaveDiscardOrKeepEditin
     EXPECT_TRUE(boxes.shown.empty());
 
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "5", Qt::EditRole);
     boxes.unsavedAnswers = {UnsavedChoice::KeepEditing};
     QTest::keyClick(&grid, Qt::Key_Escape);
@@ -827,7 +831,7 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
 {
     writeAccess(readRow("1") + readRow("2"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     ASSERT_TRUE(dialog().exportCsvFile(appDir / "rules.csv"));
     grid.gridModel().setData(grid.gridModel().index(0, readcol::kSlaveId), "77", Qt::EditRole);
 
@@ -879,7 +883,7 @@ namespace {
 TEST_F(SetAccessDialogTest, APastedHeaderLineIsLeftOutAndSaidSo)
 {
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
+    TableGridView& grid = dialog().readGrid();
     for (const char* header : {"Slave ID\tType\tAddress", "slave_id\tTYPE\taddress"}) {
         boxes.shown.clear();
         QApplication::clipboard()->setText(QString(header) + "\r\n5\tCoil Status\t7\r\n");
@@ -905,8 +909,8 @@ TEST_F(SetAccessDialogTest, RowsCopyAndPasteThroughTheClipboard)
 {
     writeAccess(readRow("1") + readRow("2"));
     dialog().show();
-    AccessGridView& grid = dialog().readGrid();
-    AccessGridModel& model = grid.gridModel();
+    TableGridView& grid = dialog().readGrid();
+    TableGridModel& model = grid.gridModel();
     grid.selectionModel()->select(QItemSelection(model.index(0, 0), model.index(1, 13)),
                                   QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(&grid, Qt::Key_C, Qt::ControlModifier);

@@ -1,8 +1,7 @@
-#include "editors/AccessGridModel.h"
+#include "editors/TableGridModel.h"
 
 #include "app/ShownText.h"
 #include "app/UiText.h"
-#include "editors/ModbusAccessFile.h"
 #include "editors/SnapshotStep.h"
 
 #include <QColor>
@@ -10,33 +9,33 @@
 
 namespace telvan {
 
-AccessGridModel::AccessGridModel(AccessTableKind kind, const LangStrings& strings, QObject* parent)
-    : QAbstractTableModel(parent), table_(blankAccessTable(kind)), columns_(accessColumns(kind)),
-      strings_(strings)
+TableGridModel::TableGridModel(std::span<const TableColumn> columns, CellTable blank,
+                               const LangStrings& strings, QObject* parent)
+    : QAbstractTableModel(parent), table_(std::move(blank)), columns_(columns), strings_(strings)
 {}
 
-void AccessGridModel::setTable(CellTable table)
+void TableGridModel::setTable(CellTable table)
 {
     beginResetModel();
     table_ = std::move(table);
     endResetModel();
 }
 
-int AccessGridModel::rowCount(const QModelIndex& parent) const
+int TableGridModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : std::max(0, table_.rows() - 1);
 }
 
-int AccessGridModel::columnCount(const QModelIndex& parent) const
+int TableGridModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(columns_.size());
 }
 
-QVariant AccessGridModel::data(const QModelIndex& index, int role) const
+QVariant TableGridModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const AccessColumn& layout = column(index.column());
+    const TableColumn& layout = column(index.column());
     const std::string& text = table_.at(index.column(), index.row() + 1);
     const bool checkBox = layout.kind == EditorKind::edDataCheckBox;
     switch (role) {
@@ -59,7 +58,7 @@ QVariant AccessGridModel::data(const QModelIndex& index, int role) const
     }
 }
 
-bool AccessGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return false;
@@ -78,7 +77,7 @@ bool AccessGridModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
-Qt::ItemFlags AccessGridModel::flags(const QModelIndex& index) const
+Qt::ItemFlags TableGridModel::flags(const QModelIndex& index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
@@ -89,11 +88,65 @@ Qt::ItemFlags AccessGridModel::flags(const QModelIndex& index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
 }
 
-QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+bool TableGridModel::insertRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || count <= 0)
+        return false;
+    count = std::min(count, rowCount() - row);
+    CellTable before = undoStack_ && bulkDepth_ == 0 ? table_ : CellTable();
+    const int pushedOut = rowCount() - count;
+    beginRemoveRows({}, pushedOut, rowCount() - 1);
+    table_.eraseRows(pushedOut + 1, count);
+    endRemoveRows();
+    beginInsertRows({}, row, row + count - 1);
+    table_.insertRows(row + 1, count);
+    endInsertRows();
+    renumberFrom(row);
+    rowsMoved(row, std::move(before));
+    return true;
+}
+
+bool TableGridModel::removeRows(int row, int count, const QModelIndex& parent)
+{
+    if (parent.isValid() || row < 0 || row >= rowCount() || count <= 0)
+        return false;
+    count = std::min(count, rowCount() - row);
+    CellTable before = undoStack_ && bulkDepth_ == 0 ? table_ : CellTable();
+    beginRemoveRows({}, row, row + count - 1);
+    table_.eraseRows(row + 1, count);
+    endRemoveRows();
+    beginInsertRows({}, rowCount(), rowCount() + count - 1);
+    table_.insertRows(table_.rows(), count);
+    endInsertRows();
+    renumberFrom(row);
+    rowsMoved(row, std::move(before));
+    return true;
+}
+
+void TableGridModel::renumberFrom(int from)
+{
+    for (int row = from; row < rowCount(); ++row)
+        table_.set(0, row + 1, std::to_string(row + 1));
+    if (bulkDepth_ > 0)
+        return; // told with the rest of the bulk change
+    emit dataChanged(index(from, 0), index(rowCount() - 1, 0), {Qt::DisplayRole, Qt::EditRole});
+}
+
+void TableGridModel::rowsMoved(int first, CellTable before)
+{
+    if (bulkDepth_ > 0) {
+        firstChanged_ = std::min(firstChanged_, first);
+        lastChanged_ = rowCount() - 1;
+    } else if (undoStack_) {
+        recordStep(std::move(before));
+    }
+}
+
+QVariant TableGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
         return QAbstractTableModel::headerData(section, orientation, role);
-    const AccessColumn& layout = column(section);
+    const TableColumn& layout = column(section);
     if (role == Qt::DisplayRole)
         return qs(strings_[layout.header]);
     if (role == Qt::ToolTipRole && layout.hint != 0)
@@ -101,7 +154,7 @@ QVariant AccessGridModel::headerData(int section, Qt::Orientation orientation, i
     return {};
 }
 
-void AccessGridModel::setCell(int column, int gridRow, const std::string& text)
+void TableGridModel::setCell(int column, int gridRow, const std::string& text)
 {
     if (bulkDepth_ == 0 && undoStack_) {
         beginBulkChange();
@@ -119,7 +172,7 @@ void AccessGridModel::setCell(int column, int gridRow, const std::string& text)
     emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
 }
 
-void AccessGridModel::beginBulkChange()
+void TableGridModel::beginBulkChange()
 {
     if (bulkDepth_++ == 0) {
         firstChanged_ = rowCount();
@@ -129,7 +182,7 @@ void AccessGridModel::beginBulkChange()
     }
 }
 
-void AccessGridModel::endBulkChange()
+void TableGridModel::endBulkChange()
 {
     if (--bulkDepth_ > 0 || firstChanged_ > lastChanged_)
         return;
@@ -139,7 +192,7 @@ void AccessGridModel::endBulkChange()
         recordStep(std::move(bulkBefore_));
 }
 
-void AccessGridModel::replaceTable(CellTable table)
+void TableGridModel::replaceTable(CellTable table)
 {
     CellTable before = table_;
     setTable(std::move(table));
@@ -147,7 +200,7 @@ void AccessGridModel::replaceTable(CellTable table)
         recordStep(std::move(before));
 }
 
-void AccessGridModel::recordStep(CellTable before, int cell)
+void TableGridModel::recordStep(CellTable before, int cell)
 {
     if (before == table_)
         return;
@@ -155,7 +208,7 @@ void AccessGridModel::recordStep(CellTable before, int cell)
         [this](const CellTable& table) { restoreTable(table); }, std::move(before), table_, cell));
 }
 
-void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)
+void TableGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)
 {
     if (marks.empty() && marks_.empty())
         return;
@@ -163,7 +216,7 @@ void AccessGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)
     emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {Qt::ToolTipRole});
 }
 
-QString AccessGridModel::CellMark::text() const
+QString TableGridModel::CellMark::text() const
 {
     QString text;
     for (const Problem& problem : problems)
@@ -171,13 +224,13 @@ QString AccessGridModel::CellMark::text() const
     return text;
 }
 
-const AccessGridModel::CellMark* AccessGridModel::markAt(int row, int column) const
+const TableGridModel::CellMark* TableGridModel::markAt(int row, int column) const
 {
     const auto found = marks_.find({row, column});
     return found == marks_.end() ? nullptr : &found->second;
 }
 
-void AccessGridModel::retranslate()
+void TableGridModel::retranslate()
 {
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }

@@ -1,23 +1,23 @@
 #pragma once
-// The Qt grid of the access table editor, as an EditorGrid for the shared row commands.
+// The grid of a table editor: the row number (or channel) column stays in place while the others
+// scroll sideways; an EditorGrid for the shared row commands.
 #include "editors/EditorGrid.h"
-
-#include <QTableView>
+#include "editors/FrozenColumnTable.h"
 
 #include <functional>
 
 namespace telvan {
 
-class AccessGridModel;
+class TableGridModel;
 
-class AccessGridView : public QTableView, public EditorGrid
+class TableGridView : public FrozenColumnTable, public EditorGrid
 {
     Q_OBJECT
 
 public:
-    AccessGridView(AccessGridModel& model, QWidget* parent);
+    TableGridView(TableGridModel& model, QWidget* parent);
 
-    AccessGridModel& gridModel() const { return model_; }
+    TableGridModel& gridModel() const { return model_; }
 
     int RowCount() const override;
     int ColCount() const override;
@@ -31,6 +31,8 @@ public:
     // The logical column of the `displayed`-th shown column; -1 when there is none.
     int logicalColumn(int displayed) const;
     void autoSizeColumn(int column) override;
+    void insertRowAt(int row) override;
+    void removeRowAt(int row) override;
     void beginBulkChange() override;
     void endBulkChange() override;
 
@@ -47,7 +49,7 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
-    AccessGridModel& model_;
+    TableGridModel& model_;
 };
 
 } // namespace telvan

@@ -1,10 +1,10 @@
-#include "editors/AccessGridView.h"
+#include "editors/TableGridView.h"
 
 #include "app/UiText.h"
-#include "editors/AccessGridDelegate.h"
-#include "editors/AccessGridModel.h"
 #include "editors/ClipboardKeys.h"
 #include "editors/GridCommands.h"
+#include "editors/TableGridDelegate.h"
+#include "editors/TableGridModel.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
@@ -17,11 +17,12 @@ namespace {
 constexpr int kRowHeight = 22;
 }
 
-AccessGridView::AccessGridView(AccessGridModel& model, QWidget* parent)
-    : QTableView(parent), model_(model)
+TableGridView::TableGridView(TableGridModel& model, QWidget* parent)
+    : FrozenColumnTable(parent), model_(model)
 {
     setModel(&model);
-    setItemDelegate(new AccessGridDelegate(model, this));
+    setItemDelegate(new TableGridDelegate(model, this));
+    frozenView()->setItemDelegate(new TableGridDelegate(model, frozenView()));
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(kRowHeight);
@@ -35,27 +36,28 @@ AccessGridView::AccessGridView(AccessGridModel& model, QWidget* parent)
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     setWordWrap(false);
     // A click in the row number column selects the whole row.
-    connect(this, &QTableView::clicked, this, [this](const QModelIndex& index) {
-        if (index.column() == 0)
-            selectRow(index.row());
-    });
+    for (QTableView* view : {static_cast<QTableView*>(this), frozenView()})
+        connect(view, &QTableView::clicked, this, [this](const QModelIndex& index) {
+            if (index.column() == 0)
+                selectRow(index.row());
+        });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this, [this](int column) {
         if (onHeaderDoubleClick)
             onHeaderDoubleClick(column);
     });
 }
 
-int AccessGridView::RowCount() const
+int TableGridView::RowCount() const
 {
     return model_.rowCount() + 1;
 }
 
-int AccessGridView::ColCount() const
+int TableGridView::ColCount() const
 {
     return model_.columnCount() - NumHiddenColumns();
 }
 
-int AccessGridView::NumHiddenColumns() const
+int TableGridView::NumHiddenColumns() const
 {
     int hidden = 0;
     for (int column = 0; column < model_.columnCount(); ++column)
@@ -63,20 +65,20 @@ int AccessGridView::NumHiddenColumns() const
     return hidden;
 }
 
-std::string AccessGridView::cell(int column, int row) const
+std::string TableGridView::cell(int column, int row) const
 {
     if (row == 0)
         return toStd(model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
     return toStd(model_.index(row - 1, column).data(Qt::EditRole).toString());
 }
 
-void AccessGridView::setCell(int column, int row, const std::string& text)
+void TableGridView::setCell(int column, int row, const std::string& text)
 {
     if (row > 0)
         model_.setCell(column, row, text);
 }
 
-int AccessGridView::logicalColumn(int displayed) const
+int TableGridView::logicalColumn(int displayed) const
 {
     for (int column = 0, shown = 0; column < model_.columnCount(); ++column) {
         if (isColumnHidden(column))
@@ -87,7 +89,7 @@ int AccessGridView::logicalColumn(int displayed) const
     return -1;
 }
 
-int AccessGridView::currentColumn() const
+int TableGridView::currentColumn() const
 {
     const QModelIndex current = currentIndex();
     if (!current.isValid())
@@ -98,26 +100,26 @@ int AccessGridView::currentColumn() const
     return displayed;
 }
 
-int AccessGridView::currentRow() const
+int TableGridView::currentRow() const
 {
     const QModelIndex current = currentIndex();
     return current.isValid() ? current.row() + 1 : 0;
 }
 
-void AccessGridView::setCurrentCell(int displayedColumn, int row)
+void TableGridView::setCurrentCell(int displayedColumn, int row)
 {
     const int column = logicalColumn(displayedColumn);
     if (column >= 0 && row > 0)
         setCurrentIndex(model_.index(row - 1, column));
 }
 
-EditorKind AccessGridView::editorKind(int column) const
+EditorKind TableGridView::editorKind(int column) const
 {
     return column >= 0 && column < model_.columnCount() ? model_.column(column).kind
                                                         : EditorKind::edNormal;
 }
 
-void AccessGridView::autoSizeColumn(int column)
+void TableGridView::autoSizeColumn(int column)
 {
     // The widest text of the column, its header included, plus only what the cell frame takes.
     const QFontMetrics metrics(font());
@@ -131,17 +133,36 @@ void AccessGridView::autoSizeColumn(int column)
     setColumnWidth(column, widest + frame);
 }
 
-void AccessGridView::beginBulkChange()
+// The cursor stays on the row and column it was on: the view would follow the moved rows.
+void TableGridView::insertRowAt(int row)
+{
+    const QModelIndex current = currentIndex();
+    if (row > 0)
+        model_.insertRows(row - 1, 1);
+    if (current.isValid())
+        setCurrentIndex(model_.index(current.row(), current.column()));
+}
+
+void TableGridView::removeRowAt(int row)
+{
+    const QModelIndex current = currentIndex();
+    if (row > 0)
+        model_.removeRows(row - 1, 1);
+    if (current.isValid())
+        setCurrentIndex(model_.index(current.row(), current.column()));
+}
+
+void TableGridView::beginBulkChange()
 {
     model_.beginBulkChange();
 }
 
-void AccessGridView::endBulkChange()
+void TableGridView::endBulkChange()
 {
     model_.endBulkChange();
 }
 
-void AccessGridView::keyPressEvent(QKeyEvent* event)
+void TableGridView::keyPressEvent(QKeyEvent* event)
 {
     if (takeClipboardKey(event, onCopy, onPaste))
         return;
@@ -153,18 +174,18 @@ void AccessGridView::keyPressEvent(QKeyEvent* event)
             return;
         }
     }
-    QTableView::keyPressEvent(event);
+    FrozenColumnTable::keyPressEvent(event);
 }
 
-void AccessGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+void TableGridView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     // The delegate closes an editor with SubmitModelCache only for Enter: it then counts as the
     // Enter key of the grid, once.
     if (hint != QAbstractItemDelegate::SubmitModelCache || !onKeyPress) {
-        QTableView::closeEditor(editor, hint);
+        FrozenColumnTable::closeEditor(editor, hint);
         return;
     }
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    FrozenColumnTable::closeEditor(editor, QAbstractItemDelegate::NoHint);
     char16_t key = kEnterKey;
     onKeyPress(key);
 }

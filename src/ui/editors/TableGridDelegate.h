@@ -4,14 +4,14 @@
 
 namespace telvan {
 
-class AccessGridModel;
+class TableGridModel;
 
-class AccessGridDelegate : public QStyledItemDelegate
+class TableGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 
 public:
-    AccessGridDelegate(const AccessGridModel& model, QObject* parent);
+    TableGridDelegate(const TableGridModel& model, QObject* parent);
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
@@ -26,7 +26,7 @@ public:
                       const QModelIndex& index) const override;
 
 private:
-    const AccessGridModel& model_;
+    const TableGridModel& model_;
 };
 
 } // namespace telvan

@@ -1,7 +1,8 @@
-#include "editors/AccessGridDelegate.h"
+#include "editors/TableGridDelegate.h"
 
 #include "app/UiText.h"
-#include "editors/AccessGridModel.h"
+#include "editors/AccessColumns.h"
+#include "editors/TableGridModel.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -9,14 +10,14 @@
 
 namespace telvan {
 
-AccessGridDelegate::AccessGridDelegate(const AccessGridModel& model, QObject* parent)
+TableGridDelegate::TableGridDelegate(const TableGridModel& model, QObject* parent)
     : QStyledItemDelegate(parent), model_(model)
 {}
 
-QWidget* AccessGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
-                                          const QModelIndex& index) const
+QWidget* TableGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                         const QModelIndex& index) const
 {
-    const AccessColumn& column = model_.column(index.column());
+    const TableColumn& column = model_.column(index.column());
     if (column.kind != EditorKind::edComboList)
         return QStyledItemDelegate::createEditor(parent, option, index);
     auto* list = new QComboBox(parent);
@@ -28,7 +29,7 @@ QWidget* AccessGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     return list;
 }
 
-void AccessGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+void TableGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     auto* list = qobject_cast<QComboBox*>(editor);
     if (!list) {
@@ -45,11 +46,11 @@ void AccessGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index
     list->setCurrentIndex(item);
 }
 
-void AccessGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
-                               const QModelIndex& index) const
+void TableGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const
 {
     QStyledItemDelegate::paint(painter, option, index);
-    const AccessGridModel::CellMark* mark = model_.markAt(index.row(), index.column());
+    const TableGridModel::CellMark* mark = model_.markAt(index.row(), index.column());
     if (!mark)
         return;
     const QColor colour = mark->severity == Severity::Error     ? QColor(0xD0, 0x10, 0x10)
@@ -61,7 +62,7 @@ void AccessGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->restore();
 }
 
-bool AccessGridDelegate::eventFilter(QObject* object, QEvent* event)
+bool TableGridDelegate::eventFilter(QObject* object, QEvent* event)
 {
     auto* editor = qobject_cast<QWidget*>(object);
     if (editor && event->type() == QEvent::KeyPress) {
@@ -75,8 +76,8 @@ bool AccessGridDelegate::eventFilter(QObject* object, QEvent* event)
     return QStyledItemDelegate::eventFilter(object, event);
 }
 
-void AccessGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
-                                      const QModelIndex& index) const
+void TableGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                     const QModelIndex& index) const
 {
     auto* list = qobject_cast<QComboBox*>(editor);
     if (!list) {

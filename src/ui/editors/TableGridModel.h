@@ -1,7 +1,9 @@
 #pragma once
-// A Qt model over one table of the Modbus access table editor.
-#include "editors/AccessColumns.h"
+// The Qt model of a table editor's grid: one table of the Modbus access table editor, or the
+// DMX defaults. The table keeps its number of rows: a row inserted pushes the last one out, a row
+// removed leaves a blank one at the end.
 #include "editors/CellTable.h"
+#include "editors/TableColumn.h"
 #include "lang/Problem.h"
 #include "lang/TextTable.h"
 
@@ -10,27 +12,33 @@
 class QUndoStack;
 
 #include <map>
+#include <span>
 
 namespace telvan {
 
-// Owns one table of the Modbus access table editor. Model row r shows grid row r + 1: the grid's
-// header row is the view's header.
-class AccessGridModel : public QAbstractTableModel
+// Model row r shows grid row r + 1: the grid's header row is the view's header. Column 0 numbers
+// the rows.
+class TableGridModel : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    // Starts with a blank table.
-    AccessGridModel(AccessTableKind kind, const LangStrings& strings, QObject* parent);
+    // Starts with `blank`, which has a cell for each of `columns`.
+    TableGridModel(std::span<const TableColumn> columns, CellTable blank,
+                   const LangStrings& strings, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    // Row commands, each one step of the undo stack (or part of the running bulk change).
+    bool insertRows(int row, int count, const QModelIndex& parent = {}) override;
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-    const AccessColumn& column(int logical) const
+    std::span<const TableColumn> columns() const { return columns_; }
+    const TableColumn& column(int logical) const
     {
         return columns_[static_cast<std::size_t>(logical)];
     }
@@ -70,6 +78,11 @@ public:
 private:
     // `cell` names the one cell a typed edit changed (see SnapshotStep); -1 for other changes.
     void recordStep(CellTable before, int cell = -1);
+    // Numbers column 0 from model row `from` on, after rows moved.
+    void renumberFrom(int from);
+    // Notes model rows `first` to the end as changed by the running bulk change, or records the
+    // step of a change made outside one.
+    void rowsMoved(int first, CellTable before);
 
     CellTable table_;
     std::map<std::pair<int, int>, CellMark> marks_;
@@ -79,7 +92,7 @@ private:
     // The model rows changed in the running bulk change; first > last while none.
     int firstChanged_ = 0;
     int lastChanged_ = -1;
-    std::span<const AccessColumn> columns_;
+    std::span<const TableColumn> columns_;
     const LangStrings& strings_;
 };
 
