@@ -140,7 +140,8 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
         if (!json) {
             const std::string line =
                 entry.damaged()
-                    ? "damaged record: " + entry.damage + "  " + pathToUtf8(entry.folder)
+                    ? "damaged record: " + describe(*entry.damage, builtInTexts()) + "  " +
+                          pathToUtf8(entry.folder)
                     : manifest.timeLocal + "  " + manifest.deviceAddress + "  " +
                           manifest.updateOption + (manifest.readBack ? " + read back" : "") + "  " +
                           (manifest.updaterExitCode
@@ -154,7 +155,7 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
         Json item = {{"folder", pathToUtf8(entry.folder)}};
         item.update(manifestJson(manifest));
         if (entry.damaged())
-            item["damage"] = entry.damage;
+            item["damage"] = describe(*entry.damage, builtInTexts());
         items.push_back(std::move(item));
     }
     if (json)

@@ -109,7 +109,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
             << (endpoint.tcp()
                     ? "Modbus TCP, time-out " +
                           std::to_string(probeTimeout(project->parameters).count()) + " ms"
-                    : lineSettingsText(project->parameters))
+                    : lineSettingsText(project->parameters, builtInTexts()))
             << ")\n";
     const ProbePass pass =
         runProbe(*link, rules, options, {}, [&](std::size_t index, const RuleOutcome& outcome) {

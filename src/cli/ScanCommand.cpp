@@ -86,7 +86,8 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                       {.onLine =
                            [&](const SerialLine& line) {
                                if (!json)
-                                   out << "trying " << serialLineText(line) << '\n' << std::flush;
+                                   out << "trying " << serialLineText(line, builtInTexts()) << '\n'
+                                       << std::flush;
                            },
                        .onFound =
                            [&](const ScanFind& find) {
@@ -114,7 +115,8 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     worker.join();
     if (run.failure.kind != PortFailure::None) {
         err << "telvan-cli: " << portFailureText(run.failure, endpoint, builtInTexts())
-            << (run.failedLine ? " (" + serialLineText(*run.failedLine) + ")" : std::string())
+            << (run.failedLine ? " (" + serialLineText(*run.failedLine, builtInTexts()) + ")"
+                               : std::string())
             << '\n';
         return 2;
     }

@@ -211,13 +211,13 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
             if (tcp)
                 first["port"] = server->tcpPort();
             else
-                first["line"] = serialLineText(setup.line);
+                first["line"] = serialLineText(setup.line, builtInTexts());
             first["slaves"] = ids;
             first["ranges"] = rangeCount;
             out << jsonText(first) << std::flush;
         } else {
             out << (tcp ? "listening on " : "serving on ") << server->where()
-                << (tcp ? "" : " (" + serialLineText(setup.line) + ")") << '\n'
+                << (tcp ? "" : " (" + serialLineText(setup.line, builtInTexts()) + ")") << '\n'
                 << "slaves " << idText << ": " << rangeCount << " ranges\n"
                 << std::flush;
         }

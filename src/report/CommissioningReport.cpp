@@ -34,6 +34,12 @@ namespace telvan {
 
 namespace {
 
+Problem notWritten(const std::filesystem::path& pdf, std::string reason)
+{
+    return {
+        .message = Msg::FileCannotBeWritten, .file = pathToUtf8(pdf), .value = std::move(reason)};
+}
+
 constexpr int kMapBytesPerLine = 50;
 constexpr int kMapCell = 12;
 
@@ -426,13 +432,12 @@ public:
     ReportWrite write(const std::filesystem::path& pdf)
     {
         if (!painter_.end() || buffer_.data().isEmpty())
-            return {false, pages_,
-                    "cannot write " + pathToUtf8(pdf) + ": the PDF could not be made"};
+            return {false, pages_, Problem{.message = Msg::PdfNotMade, .file = pathToUtf8(pdf)}};
         if (const SaveResult saved = writeFileAtomically(
                 pdf, std::string_view(buffer_.data().constData(),
                                       static_cast<std::size_t>(buffer_.data().size())));
             !saved)
-            return {false, pages_, "cannot write " + pathToUtf8(pdf) + ": " + saved.failure};
+            return {false, pages_, notWritten(pdf, saved.failure)};
         return {true, pages_, {}};
     }
 
@@ -457,13 +462,13 @@ void setReport(QTextDocument& document, const ReportRequest& request)
 ReportWrite writeCommissioningReport(const ReportRequest& request, const std::filesystem::path& pdf)
 {
     if (const std::string refused = notAnOutputFile(pdf); !refused.empty())
-        return {false, 0, "cannot write " + pathToUtf8(pdf) + ": " + refused};
+        return {false, 0, notWritten(pdf, refused)};
     // Made in memory and written whole: a full disk never leaves a cut or empty report behind.
     ReportPdf report("Commissioning report - " + QString::fromStdString(request.configurationName));
     QTextDocument document;
     setReport(document, request);
     if (!report.begin())
-        return {false, 0, "cannot write " + pathToUtf8(pdf)};
+        return {false, 0, Problem{.message = Msg::PdfNotMade, .file = pathToUtf8(pdf)}};
     report.draw(document, QString::fromStdString(request.configurationName));
     return report.write(pdf);
 }
@@ -472,10 +477,10 @@ ReportWrite writeSiteReport(const Site& site, const std::string& siteName,
                             const std::filesystem::path& pdf)
 {
     if (const std::string refused = notAnOutputFile(pdf); !refused.empty())
-        return {false, 0, "cannot write " + pathToUtf8(pdf) + ": " + refused};
+        return {false, 0, notWritten(pdf, refused)};
     ReportPdf report("Site report - " + QString::fromStdString(siteName));
     if (!report.begin())
-        return {false, 0, "cannot write " + pathToUtf8(pdf)};
+        return {false, 0, Problem{.message = Msg::PdfNotMade, .file = pathToUtf8(pdf)}};
     QTextDocument cover;
     cover.setHtml(siteCoverHtml(site, siteName));
     report.draw(cover, QString::fromStdString(siteName));

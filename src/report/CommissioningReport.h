@@ -4,6 +4,7 @@
 #include "site/SiteList.h"
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace telvan {
@@ -21,7 +22,8 @@ struct ReportWrite
 {
     bool written = false;
     int pages = 0;
-    std::string failure;
+    // Why the PDF was not written, naming it.
+    std::optional<Problem> failure = {};
 };
 
 // A4, or Letter where the system's locale measures in inches; every page numbered.

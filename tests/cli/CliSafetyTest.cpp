@@ -316,7 +316,9 @@ TEST_F(CliSafetyTest, HistoryListsDamagedRecordsAndEscapesWhatTheyHold)
     EXPECT_NE(listed.out.find("10.0.0.1\\x1B[2J"), std::string::npos) << listed.out;
     EXPECT_EQ(listed.out.find('\x1b'), std::string::npos);
     EXPECT_NE(listed.out.find("checksum 5000000000"), std::string::npos);
-    EXPECT_NE(listed.out.find("damaged record: read_back is not true or false"), std::string::npos)
+    EXPECT_NE(listed.out.find(
+                  "damaged record: manifest.json has a field that is not true or false: read_back"),
+              std::string::npos)
         << listed.out;
     EXPECT_EQ(run({"history", folder(), "--json"}).code, 0);
 }

@@ -106,18 +106,20 @@ std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint&
     return withDetail(Msg::ProbePortNotOpened);
 }
 
-std::string serialLineText(const SerialLine& line)
+std::string serialLineText(const SerialLine& line, const LangStrings& strings)
 {
     const std::string parity =
         line.parity < kParityItems.size() ? kParityItems[line.parity] : std::to_string(line.parity);
-    return std::to_string(line.baudRate) + " baud, " + parity + ", " +
-           (line.stopBits == 2 ? "2 stop bits" : "1 stop bit");
+    return withValues(strings[Msg::SerialLineSettings],
+                      {std::to_string(line.baudRate), parity,
+                       strings[line.stopBits == 2 ? Msg::TwoStopBits : Msg::OneStopBit]});
 }
 
-std::string lineSettingsText(const CommParameters& parameters)
+std::string lineSettingsText(const CommParameters& parameters, const LangStrings& strings)
 {
-    return serialLineText(serialLineOf(parameters)) + ", time-out " +
-           std::to_string(probeTimeout(parameters).count()) + " ms";
+    return withValues(strings[Msg::LineSettingsTimeOut],
+                      {serialLineText(serialLineOf(parameters), strings),
+                       std::to_string(probeTimeout(parameters).count())});
 }
 
 std::string writeQuestionText(const WritePlan& plan, const LangStrings& strings)

@@ -25,9 +25,9 @@ std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint&
                             const LangStrings& strings);
 
 // "9600 baud, EVEN, 1 stop bit".
-std::string serialLineText(const SerialLine& line);
+std::string serialLineText(const SerialLine& line, const LangStrings& strings);
 // The same with the probe's time-out: "9600 baud, EVEN, 1 stop bit, time-out 1000 ms".
-std::string lineSettingsText(const CommParameters& parameters);
+std::string lineSettingsText(const CommParameters& parameters, const LangStrings& strings);
 
 // "Write requests to send: 3, to slaves 1, 4. The values held by these slaves will change. Send
 // them?"

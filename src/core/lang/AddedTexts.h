@@ -1,6 +1,7 @@
 #pragma once
-// The program's own texts in the text table's free range (1161 onward): their English defaults,
-// and the messages composed from them. A language file translates them like any other entry.
+// The program's own texts in the text table's free ranges (1161 to 1399, 698 to 799, 838 on): their
+// English defaults, and the messages composed from them. A language file translates them like any
+// other entry.
 #include "base/FileIo.h"
 #include "base/XmlFile.h"
 #include "lang/MessageId.h"
@@ -14,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 334> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 345> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -382,6 +383,17 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 334> kAddedTexts =
     {Msg::FrameRequest, "slave %1: %2, address %3, count %4"},
     {Msg::ConfigurationHeld,
      "Another program is updating or changing this configuration. Try again when it has finished."},
+    {Msg::SerialLineSettings, "%1 baud, %2, %3"},
+    {Msg::OneStopBit, "1 stop bit"},
+    {Msg::TwoStopBits, "2 stop bits"},
+    {Msg::LineSettingsTimeOut, "%1, time-out %2 ms"},
+    {Msg::ManifestNotObject, "is not a JSON object"},
+    {Msg::ManifestFieldNotText, "has a field that is not a text: "},
+    {Msg::ManifestFieldNotTrueFalse, "has a field that is not true or false: "},
+    {Msg::ManifestFieldNotCount, "has a field that is not a whole number from 0: "},
+    {Msg::ManifestFieldNotWhole, "has a field that is not a whole number: "},
+    {Msg::FileCannotBeWritten, "cannot be written: "},
+    {Msg::PdfNotMade, "cannot be written: the PDF could not be made"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -385,9 +385,9 @@ enum class Msg : int {
     ChangesRulesNowSent = 1340,
     ChangesDmxChannel = 1341,
     ChangesDmxDefaults = 1342,
-    ParityNone = 1343, // then odd and even, as the list offers them
+    ParityNone = 1343,  // then odd and even, as the list offers them
     StopBitsOne = 1346, // then two
-    AboutFiles = 1348, // then the configurations, settings and languages folders
+    AboutFiles = 1348,  // then the configurations, settings and languages folders
     MapOverflow = 1352,
     MapOverflowItem = 1353,
     NotSentToDevice = 1354,
@@ -452,6 +452,17 @@ enum class Msg : int {
     AccessWriteStartBit = 1486,
     AccessWriteTooManyBytes = 1487,
     DeleteRowQuestion = 1488,
+    SerialLineSettings = 797,
+    OneStopBit = 798,
+    TwoStopBits = 799,
+    LineSettingsTimeOut = 838,
+    ManifestNotObject = 839,
+    ManifestFieldNotText = 840,
+    ManifestFieldNotTrueFalse = 841,
+    ManifestFieldNotCount = 842,
+    ManifestFieldNotWhole = 843,
+    FileCannotBeWritten = 844,
+    PdfNotMade = 845,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

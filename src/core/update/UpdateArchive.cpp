@@ -56,24 +56,24 @@ Json manifestJson(const UpdateManifest& manifest)
 namespace {
 
 // Reads what it can of a manifest; `damage` says what it could not. Never throws.
-UpdateManifest manifestFrom(const std::string& text, std::string& damage)
+UpdateManifest manifestFrom(const std::string& text, std::optional<Problem>& damage)
 {
     UpdateManifest manifest;
     const Json json = Json::parse(text, nullptr, false);
     if (!json.is_object()) {
-        damage = "manifest.json is not a JSON object";
+        damage = Problem{.message = Msg::ManifestNotObject, .file = kManifestFileName};
         return manifest;
     }
-    const auto wrongType = [&](const char* key, const char* expected) {
-        if (damage.empty())
-            damage = std::string(key) + " is not " + expected;
+    const auto wrongType = [&](const char* key, Msg expected) {
+        if (!damage)
+            damage = Problem{.message = expected, .file = kManifestFileName, .value = key};
     };
     const auto text_ = [&](const char* key) {
         const auto found = json.find(key);
         if (found == json.end())
             return std::string();
         if (!found->is_string()) {
-            wrongType(key, "a text");
+            wrongType(key, Msg::ManifestFieldNotText);
             return std::string();
         }
         return found->get<std::string>();
@@ -89,20 +89,20 @@ UpdateManifest manifestFrom(const std::string& text, std::string& damage)
         if (found->is_boolean())
             manifest.readBack = found->get<bool>();
         else
-            wrongType("read_back", "true or false");
+            wrongType("read_back", Msg::ManifestFieldNotTrueFalse);
     }
     if (const auto found = json.find("checksum"); found != json.end()) {
         if (found->is_number_unsigned())
             manifest.checksum = found->get<std::uint64_t>();
         else
-            wrongType("checksum", "a whole number from 0");
+            wrongType("checksum", Msg::ManifestFieldNotCount);
     }
     if (const auto found = json.find("updater_exit_code");
         found != json.end() && !found->is_null()) {
         if (found->is_number_integer())
             manifest.updaterExitCode = found->get<std::int64_t>();
         else
-            wrongType("updater_exit_code", "a whole number");
+            wrongType("updater_exit_code", Msg::ManifestFieldNotWhole);
     }
     return manifest;
 }
@@ -248,7 +248,8 @@ std::vector<ArchiveEntry> listArchive(const fs::path& projectDir)
         if (read)
             entry.manifest = manifestFrom(read.bytes, entry.damage);
         else
-            entry.damage = "manifest.json cannot be read: " + read.reason;
+            entry.damage = Problem{
+                .message = Msg::FileCannotBeRead, .file = kManifestFileName, .value = read.reason};
         entries.push_back(std::move(entry));
     }
     std::sort(entries.begin(), entries.end(), [](const ArchiveEntry& a, const ArchiveEntry& b) {

@@ -2,6 +2,7 @@
 // The record of every device update: each time images go to the updater, a copy of the three
 // project files, the two images and the job file, with a manifest, in
 // history/YYYYMMDD-HHMMSS/ inside the configuration folder.
+#include "lang/Problem.h"
 #include "lang/TextTable.h"
 
 #include <nlohmann/json.hpp>
@@ -39,10 +40,10 @@ struct ArchiveEntry
     std::filesystem::path folder;
     UpdateManifest manifest;
     // What is wrong with a manifest that cannot be read whole (the fields that could be read
-    // are kept); empty when it is sound. A damaged entry is listed but never compared with.
-    std::string damage = {};
+    // are kept); none when it is sound. A damaged entry is listed but never compared with.
+    std::optional<Problem> damage = {};
 
-    bool damaged() const { return !damage.empty(); }
+    bool damaged() const { return damage.has_value(); }
 };
 
 struct ArchiveWrite

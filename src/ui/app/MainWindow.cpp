@@ -334,7 +334,8 @@ bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf, const std:
                                   .remarks = remarks},
                                  pdf);
     if (!written.written) {
-        services_.boxes.error(strings_[Msg::ReportNotWritten] + written.failure);
+        services_.boxes.error(strings_[Msg::ReportNotWritten] +
+                              describe(*written.failure, strings_));
         return false;
     }
     services_.urlOpener.open(toStd(QUrl::fromLocalFile(qpath(pdf)).toString()));

@@ -272,7 +272,7 @@ void BenchRunDialog::prepare(const Configuration& configuration)
     modelPassUs_ = timing.passAnsweredUs;
     modelBusLoad_ = timing.busLoad;
     lineSettings_->setText(text(Msg::ProbeLineSettings) +
-                           qs(lineSettingsText(configuration.parameters)));
+                           qs(lineSettingsText(configuration.parameters, strings_)));
 
     const int source = dmxSource_->currentIndex();
     dmxSource_->blockSignals(true);

@@ -149,7 +149,8 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     connect(serialChoice_, &QRadioButton::toggled, this, followChoice);
     connect(tcpChoice_, &QRadioButton::toggled, this, followChoice);
     followChoice();
-    lineSettings_->setText(text(Msg::ProbeLineSettings) + qs(lineSettingsText(setup_.parameters)));
+    lineSettings_->setText(text(Msg::ProbeLineSettings) +
+                           qs(lineSettingsText(setup_.parameters, strings_)));
 
     sendWrites_->setObjectName("CB_Send_Writes");
     sendWrites_->setText(text(Msg::ProbeSendWrites));

@@ -61,7 +61,7 @@ ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidg
     ids_->setText("1-247");
     projectLineOnly_->setObjectName("CB_Project_Line");
     projectLineOnly_->setText(text(Msg::ScanProjectLineOnly) + " (" +
-                              qs(serialLineText(projectLine_)) + ")");
+                              qs(serialLineText(projectLine_, strings_)) + ")");
     timeout_->setObjectName("SE_Timeout");
     timeout_->setRange(1, 10000);
     timeout_->setValue(50);
@@ -190,7 +190,8 @@ void ScanDialog::addFind(const ScanFind& find)
     const int line = results_->rowCount();
     results_->insertRow(line);
     results_->setItem(line, kSlave, cell(QString::number(find.slave)));
-    results_->setItem(line, kLine, cell(find.line ? qs(serialLineText(*find.line)) : "TCP"));
+    results_->setItem(line, kLine,
+                      cell(find.line ? qs(serialLineText(*find.line, strings_)) : "TCP"));
     results_->setItem(line, kAnswered, cell(qs(find.answered)));
     results_->setItem(
         line, kTime, cell(QString::number(static_cast<double>(find.roundTripUs) / 1000.0, 'f', 1)));

@@ -154,7 +154,7 @@ void SimulatorDialog::start()
     const std::string idText = slaveIdsText(ids);
     std::string where = server_->where();
     if (!setup.tcp())
-        where += " (" + serialLineText(setup.line) + ")";
+        where += " (" + serialLineText(setup.line, strings_) + ")";
     status_->setText(qs(withValues(strings_[Msg::SimulateServing], {idText, where})));
     setServing(true);
 }

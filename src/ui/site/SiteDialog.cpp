@@ -382,7 +382,8 @@ bool SiteDialog::reportSelected(const std::filesystem::path& pdf)
         chosen, pathToUtf8(std::filesystem::path(context_.state.AppDir).filename()), pdf);
     QApplication::restoreOverrideCursor();
     if (!written.written) {
-        context_.services.boxes.error(context_.text(Msg::ReportNotWritten) + written.failure);
+        context_.services.boxes.error(context_.text(Msg::ReportNotWritten) +
+                                      describe(*written.failure, context_.strings));
         return false;
     }
     context_.services.urlOpener.open(toStd(QUrl::fromLocalFile(qs(pathToUtf8(pdf))).toString()));

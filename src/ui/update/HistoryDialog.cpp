@@ -95,7 +95,8 @@ void HistoryDialog::FormShow()
         const ArchiveEntry& entry = archive_[index];
         const UpdateManifest& manifest = entry.manifest;
         const QString result =
-            entry.damaged() ? text(Msg::HistoryDamaged) + qs(entry.damage)
+            entry.damaged()
+                ? text(Msg::HistoryDamaged) + qs(describe(*entry.damage, context_.strings))
             : manifest.updaterExitCode
                 ? text(Msg::HistoryExitCode) + QString::number(*manifest.updaterExitCode) +
                       text(*manifest.updaterExitCode != 0 ? Msg::HistoryFailed
@@ -138,7 +139,8 @@ void HistoryDialog::compareWithCurrent()
     if (!entry)
         return;
     if (entry->damaged()) {
-        comparison_->setPlainText(qs(context_.text(Msg::HistoryDamaged) + entry->damage));
+        comparison_->setPlainText(
+            qs(context_.text(Msg::HistoryDamaged) + describe(*entry->damage, context_.strings)));
         return;
     }
     const std::optional<EntryChanges> changes =

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstdio>
 
 namespace telvan {
@@ -147,14 +149,23 @@ TEST_F(UpdateArchiveTest, DamagedManifestsAreListedAsSuchAndNeverTheBaseline)
     }
     const std::vector<ArchiveEntry> listed = listArchive(project.path());
     ASSERT_EQ(listed.size(), 5u);
-    int damagedCount = 0;
+    // Each says what is wrong, and where, through the text table.
+    std::map<std::string, std::string> damage;
     for (const ArchiveEntry& entry : listed)
-        damagedCount += entry.damaged() ? 1 : 0;
-    EXPECT_EQ(damagedCount, 4);
+        if (entry.damaged())
+            damage[entry.folder.filename().string()] = describe(*entry.damage, builtInTexts());
+    EXPECT_EQ(
+        damage,
+        (std::map<std::string, std::string>{
+            {"20261213-010000", "manifest.json has a field that is not true or false: read_back"},
+            {"20261213-020000",
+             "manifest.json has a field that is not a whole number from 0: checksum"},
+            {"20261213-030000", "manifest.json is not a JSON object"},
+            {"20261213-040000",
+             "manifest.json has a field that is not a whole number: updater_exit_code"}}));
     EXPECT_EQ(lastEntryFor(project.path(), "10.0.0.1")->folder, sound.entry->folder);
     // The entry whose time cannot be read sorts last.
     EXPECT_EQ(listed.back().folder.filename(), "20261213-030000");
-    EXPECT_NE(listed.back().damage.find("not a JSON object"), std::string::npos);
 }
 
 TEST_F(UpdateArchiveTest, NumbersOutsideThirtyTwoBitsAreKept)
@@ -165,7 +176,7 @@ TEST_F(UpdateArchiveTest, NumbersOutsideThirtyTwoBitsAreKept)
               R"("updater_exit_code":-4294967297})");
     const std::vector<ArchiveEntry> listed = listArchive(project.path());
     ASSERT_EQ(listed.size(), 1u);
-    EXPECT_FALSE(listed[0].damaged()) << listed[0].damage;
+    EXPECT_FALSE(listed[0].damaged()) << describe(*listed[0].damage, builtInTexts());
     EXPECT_EQ(listed[0].manifest.checksum, 5000000000u);
     EXPECT_EQ(listed[0].manifest.updaterExitCode, -4294967297LL);
 }
