@@ -47,7 +47,7 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                          {"row", problem.row},
                          {"attribute", problem.attribute},
                          {"code", problemCode(problem.message)},
-                         {"message", describe(problem, builtInTexts())}};
+                         {"message", describe(problem, cliTexts())}};
             if (problem.otherRow > 0)
                 item["other_row"] = problem.otherRow;
             problems.push_back(std::move(item));
@@ -55,8 +55,7 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         out << jsonText(Json{{"problems", std::move(problems)}});
     } else {
         for (const Problem& problem : result.problems)
-            out << severityName(problem.severity) << ": " << describe(problem, builtInTexts())
-                << '\n';
+            out << severityName(problem.severity) << ": " << describe(problem, cliTexts()) << '\n';
         if (result.problems.empty())
             out << "no problems\n";
     }
@@ -73,8 +72,8 @@ int timing(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     if (const std::optional<std::string> given = takeOption(arguments, "--turnaround")) {
         const std::optional<std::int32_t> value = parseInteger(*given);
         if (!value || *value < 0) {
-            err << "telvan-cli: --turnaround takes a whole number of milliseconds\n"
-                << kTimingUsage;
+            sayFailure(err, Msg::CliTurnaroundTakes);
+            err << kTimingUsage;
             return 2;
         }
         turnaroundMs = *value;
@@ -89,20 +88,20 @@ int timing(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const ParGenRead parGen = readParGen(files.parGen);
     const std::chrono::milliseconds timeout = probeTimeout(commParametersFrom(parGen.content));
     if (turnaroundMs > static_cast<double>(timeout.count())) {
-        err << "telvan-cli: --turnaround " << turnaroundMs << " ms is longer than the time-out of "
-            << timeout.count() << " ms: the master would give up before any reply\n";
+        std::ostringstream given;
+        given << turnaroundMs;
+        sayFailure(err, Msg::CliTurnaroundTooLong, {given.str(), std::to_string(timeout.count())});
         return 2;
     }
     std::error_code missingError;
     if (!fs::exists(fs::symlink_status(files.modbusAccess, missingError))) {
-        err << "telvan-cli: " << kModbusAccessFileName
-            << " does not exist: the configuration has no rules to time\n";
+        sayFailure(err, Msg::CliNoRulesToTime, {kModbusAccessFileName});
         return 2;
     }
     const ProjectCheck checked = checkProject(pathFromUtf8(arguments[0]), turnaroundMs);
     for (const Problem& problem : checked.problems)
         if (isFileLoadProblem(problem)) {
-            err << "telvan-cli: " << describe(problem, builtInTexts()) << '\n';
+            err << "telvan-cli: " << describe(problem, cliTexts()) << '\n';
             return 2;
         }
     const BusTiming& timing = checked.timing;

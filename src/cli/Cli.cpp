@@ -47,11 +47,11 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     DeviceImageBuilder builder;
     if (const std::optional<Problem> problem =
             builder.BuildDeviceImages(projectFilesIn(projectDir))) {
-        err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
+        err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return isFileLoadProblem(*problem) ? 2 : 1;
     }
     if (const std::optional<Problem> problem = builder.WriteDeviceImages(projectDir)) {
-        err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
+        err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return 2;
     }
     const Bank1Report bank1 = inspectBank1(builder.bank1());
@@ -70,10 +70,10 @@ int newConfiguration(const std::vector<std::string>& arguments, std::ostream& ou
     const std::vector<FolderProblem> folders =
         initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
     for (const FolderProblem& problem : folders)
-        err << "telvan-cli: " << builtInTexts()[Msg::FolderNotCreated] << pathToUtf8(problem.folder)
+        err << "telvan-cli: " << cliTexts()[Msg::FolderNotCreated] << pathToUtf8(problem.folder)
             << " (" << problem.reason << ")\n";
     if (const std::optional<Problem> problem = createConfiguration(state, arguments[0])) {
-        err << "telvan-cli: " << describe(*problem, builtInTexts()) << '\n';
+        err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return 1;
     }
     out << pathToUtf8(state.ProjectDir) << '\n';
@@ -181,8 +181,9 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
     for (const std::string& name : arguments) {
         const FileBytes file = readRegularFile(pathFromUtf8(name), kBank2Size + 1);
         if (!file) {
-            err << "telvan-cli: cannot read " << name << ": "
-                << (file.status == ReadStatus::Missing ? "no such file" : file.reason) << '\n';
+            sayFailure(
+                err, Msg::CliCannotRead,
+                {name, file.status == ReadStatus::Missing ? noSuchFileReason() : file.reason});
             status = 1;
             continue;
         }
@@ -201,8 +202,9 @@ int inspect(std::vector<std::string> arguments, std::ostream& out, std::ostream&
             text = bank2Text(report);
             item = bank2Json(report);
         } else {
-            err << "telvan-cli: " << name << " is " << image.size() << " bytes; bank1.bin has "
-                << kParameterBlockSize << " and bank2.bin " << kBank2Size << '\n';
+            sayFailure(err, Msg::CliImageSize,
+                       {name, std::to_string(image.size()), std::to_string(kParameterBlockSize),
+                        std::to_string(kBank2Size)});
             status = 1;
             continue;
         }
@@ -238,7 +240,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
     if (helpFor || (arguments.size() > 1 && (arguments[1] == "--help" || arguments[1] == "-h"))) {
         const std::string help = commandHelp(asked);
         if (help.empty()) {
-            err << "telvan-cli: no such command: " << asked << '\n' << usageLine({});
+            sayFailure(err, Msg::CliNoSuchCommand, {asked});
+            err << usageLine({});
             return 2;
         }
         out << help;
@@ -281,7 +284,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return site(rest, out, err);
     if (arguments[0] == "run")
         return runConverter(rest, out, err, input, inputIsTerminal);
-    err << "telvan-cli: unknown command: " << arguments[0] << '\n' << usageLine({});
+    sayFailure(err, Msg::CliUnknownCommand, {arguments[0]});
+    err << usageLine({});
     return 2;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // What the commands of telvan-cli share: their arguments and their JSON.
+#include "CliTexts.h"
 #include "app/AppState.h"
 #include "app/DataLocations.h"
 #include "base/FolderLock.h"
@@ -50,18 +51,16 @@ inline bool isProjectFolder(std::string& argument, std::ostream& err,
     if (found) {
         if (use == FolderUse::Images || holdsConfiguration(pathFromUtf8(argument)))
             return true;
-        err << "telvan-cli: not a configuration: " << argument << " holds none of "
-            << kParGenFileName << ", " << kDmxDefaultsFileName << " and " << kModbusAccessFileName
-            << '\n';
+        sayFailure(err, Msg::CliNotAConfiguration,
+                   {argument, kParGenFileName, kDmxDefaultsFileName, kModbusAccessFileName});
         return false;
     }
-    err << "telvan-cli: ";
     if (statusError && statusError != std::errc::no_such_file_or_directory)
-        err << "cannot open " << argument << ": " << statusError.message() << '\n';
+        sayFailure(err, Msg::CliCannotOpen, {argument, statusError.message()});
     else if (fs::exists(status))
-        err << "not a folder: " << argument << '\n';
+        sayFailure(err, Msg::CliNotAFolder, {argument});
     else
-        err << "no such folder: " << argument << '\n';
+        sayFailure(err, Msg::CliNoSuchFolder, {argument});
     return false;
 }
 
@@ -71,7 +70,7 @@ inline std::optional<FolderLock> lockOrSay(const std::string& folder, std::ostre
     std::string failure;
     std::optional<FolderLock> lock = FolderLock::tryLock(pathFromUtf8(folder), failure);
     if (!lock)
-        err << "telvan-cli: " << folder << ": " << lockFailureText(failure, builtInTexts()) << '\n';
+        err << "telvan-cli: " << folder << ": " << lockFailureText(failure, cliTexts()) << '\n';
     return lock;
 }
 
@@ -121,7 +120,7 @@ inline std::optional<ProbeEndpoint> endpointOfOptions(const std::optional<std::s
         return ProbeEndpoint{.serialPort = port.value_or("")};
     std::optional<ProbeEndpoint> parsed = tcpEndpoint(*tcp);
     if (!parsed)
-        err << "telvan-cli: --tcp takes HOST or HOST:PORT with a port from 1 to 65535\n";
+        sayFailure(err, Msg::CliTcpTakes);
     return parsed;
 }
 
@@ -132,11 +131,10 @@ inline bool confirmWrites(const WritePlan& plan, bool yes, std::ostream& err, st
     if (plan.requests == 0 || yes)
         return true;
     if (!inputIsTerminal) {
-        err << "telvan-cli: --write asks before sending; standard input is not a terminal, so add "
-               "--yes to send without asking\n";
+        sayFailure(err, Msg::CliWriteNeedsYes);
         return false;
     }
-    err << writeQuestionText(plan, builtInTexts()) << " [y/N] " << std::flush;
+    err << writeQuestionText(plan, cliTexts()) << " [y/N] " << std::flush;
     std::string answer;
     std::getline(input, answer);
     return answer == "y" || answer == "Y" || answer == "yes";

@@ -25,13 +25,13 @@ std::optional<std::string> readImage(const fs::path& file, std::size_t size, std
 {
     const FileBytes read = readRegularFile(file);
     if (!read) {
-        err << "telvan-cli: cannot read " << pathToUtf8(file) << ": "
-            << (read.reason.empty() ? "No such file or directory" : read.reason) << '\n';
+        sayFailure(err, Msg::CliCannotRead,
+                   {pathToUtf8(file), read.reason.empty() ? noSuchFileReason() : read.reason});
         return std::nullopt;
     }
     if (read.bytes.size() != size) {
-        err << "telvan-cli: " << pathToUtf8(file) << " holds " << read.bytes.size()
-            << " bytes, not " << size << '\n';
+        sayFailure(err, Msg::CliImageWrongSize,
+                   {pathToUtf8(file), std::to_string(read.bytes.size()), std::to_string(size)});
         return std::nullopt;
     }
     return read.bytes;
@@ -128,8 +128,8 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
     if (std::error_code historyError; fs::exists(historyFolder, historyError)) {
         const fs::directory_iterator listing(historyFolder, historyError);
         if (historyError) {
-            err << "telvan-cli: cannot read " << pathToUtf8(historyFolder) << ": "
-                << historyError.message() << '\n';
+            sayFailure(err, Msg::CliCannotRead,
+                       {pathToUtf8(historyFolder), historyError.message()});
             return 2;
         }
     }
@@ -140,7 +140,7 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
         if (!json) {
             const std::string line =
                 entry.damaged()
-                    ? "damaged record: " + describe(*entry.damage, builtInTexts()) + "  " +
+                    ? "damaged record: " + describe(*entry.damage, cliTexts()) + "  " +
                           pathToUtf8(entry.folder)
                     : manifest.timeLocal + "  " + manifest.deviceAddress + "  " +
                           manifest.updateOption + (manifest.readBack ? " + read back" : "") + "  " +

@@ -57,8 +57,7 @@ bool loadProjectTable(const ProjectFiles& files, CsvTableKind kind, AccessTables
     const auto failed = [&](FileRead status, const std::string& reason, const std::string& file) {
         if (status != FileRead::Unreadable && status != FileRead::Malformed)
             return false;
-        err << "telvan-cli: " << describe(loadProblem({status, reason}, file), builtInTexts())
-            << '\n';
+        err << "telvan-cli: " << describe(loadProblem({status, reason}, file), cliTexts()) << '\n';
         return true;
     };
     if (kind == CsvTableKind::Dmx) {
@@ -95,7 +94,7 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
         return 2;
     if (output)
         if (const std::string refused = notAnOutputFile(pathFromUtf8(*output)); !refused.empty()) {
-            err << "telvan-cli: cannot write " << *output << ": " << refused << '\n';
+            sayFailure(err, Msg::CliCannotWrite, {*output, refused});
             return 2;
         }
     const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
@@ -112,7 +111,7 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
         return 0;
     }
     if (const SaveResult saved = writeFileAtomically(pathFromUtf8(*output), csv); !saved) {
-        err << "telvan-cli: cannot write " << *output << ": " << saved.failure << '\n';
+        sayFailure(err, Msg::CliCannotWrite, {*output, saved.failure});
         return 2;
     }
     return 0;
@@ -130,8 +129,9 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
         return 2;
     const FileBytes file = readRegularFile(pathFromUtf8(arguments[1]));
     if (!file) {
-        err << "telvan-cli: cannot read " << arguments[1] << ": "
-            << (file.status == ReadStatus::Missing ? "no such file" : file.reason) << '\n';
+        sayFailure(
+            err, Msg::CliCannotRead,
+            {arguments[1], file.status == ReadStatus::Missing ? noSuchFileReason() : file.reason});
         return 2;
     }
     const std::optional<FolderLock> lock = lockOrSay(arguments[0], err);
@@ -148,8 +148,8 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
 
     // The report: what was read, what was refused and what it replaces.
     if (import.failure) {
-        err << "telvan-cli: " << arguments[1] << ": " << describe(*import.failure, builtInTexts())
-            << "; nothing was written\n";
+        sayFailure(err, Msg::CliNothingWritten,
+                   {arguments[1], describe(*import.failure, cliTexts())});
         return 1;
     }
     out << import.rows.size() << (import.rows.size() == 1 ? " row" : " rows") << " read for "
@@ -158,7 +158,7 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
         out << "unknown column, ignored: " << column << '\n';
     for (const CsvRefusal& refusal : import.refused)
         out << "refused: line " << refusal.line << ", value \"" << refusal.value
-            << "\": " << refusalReason(refusal, builtInTexts()) << '\n';
+            << "\": " << refusalReason(refusal, cliTexts()) << '\n';
     if (!import.channels.empty())
         out << "sets " << import.channels.size()
             << (import.channels.size() == 1 ? " channel" : " channels")
@@ -186,7 +186,7 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
         saved = writeModbusAccessFile(files.modbusAccess, tables);
     }
     if (!saved) {
-        err << "telvan-cli: cannot write the project file: " << saved.failure << '\n';
+        sayFailure(err, Msg::CliProjectFileNotWritten, {saved.failure});
         return 2;
     }
     out << "written\n";

@@ -37,7 +37,7 @@ inline std::optional<LineOptions> takeLineOptions(std::vector<std::string>& argu
     if (const std::optional<std::string> baud = takeOption(arguments, "--baud")) {
         const std::optional<std::int32_t> value = parseInteger(*baud);
         if (!value || *value < 300 || *value > 921600) {
-            err << "telvan-cli: --baud takes a baud rate such as 9600 or 115200\n";
+            sayFailure(err, Msg::CliBaudTakes);
             return std::nullopt;
         }
         options.baudRate = static_cast<std::uint32_t>(*value);
@@ -45,14 +45,14 @@ inline std::optional<LineOptions> takeLineOptions(std::vector<std::string>& argu
     if (const std::optional<std::string> parity = takeOption(arguments, "--parity")) {
         const std::string upper = toUpperAscii(*parity);
         if (upper != "NONE" && upper != "ODD" && upper != "EVEN") {
-            err << "telvan-cli: --parity takes none, odd or even\n";
+            sayFailure(err, Msg::CliParityTakes);
             return std::nullopt;
         }
         options.parity = upper == "NONE" ? 0 : upper == "ODD" ? 1 : 2;
     }
     if (const std::optional<std::string> stop = takeOption(arguments, "--stop-bits")) {
         if (*stop != "1" && *stop != "2") {
-            err << "telvan-cli: --stop-bits takes 1 or 2\n";
+            sayFailure(err, Msg::CliStopBitsTakes);
             return std::nullopt;
         }
         options.stopBits = static_cast<std::uint8_t>(*stop == "1" ? 1 : 2);

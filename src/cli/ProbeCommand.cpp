@@ -31,8 +31,10 @@ std::optional<ProbeProject> loadProject(const std::string& folder, std::ostream&
     project.parameters = readParGenFile(files.parGen).values;
     const AccessFileRead access = readModbusAccessFile(files.modbusAccess, project.tables);
     if (access.status != FileRead::Read) {
-        err << "telvan-cli: " << kModbusAccessFileName << " "
-            << (access.status == FileRead::Missing ? "does not exist" : access.reason) << '\n';
+        if (access.status == FileRead::Missing)
+            sayFailure(err, Msg::CliFileDoesNotExist, {kModbusAccessFileName});
+        else
+            sayFailure(err, Msg::CliCannotRead, {kModbusAccessFileName, access.reason});
         return std::nullopt;
     }
     return project;
@@ -43,7 +45,8 @@ std::optional<DataBytes> readWriteData(const std::string& path, std::ostream& er
 {
     const FileBytes file = readRegularFile(pathFromUtf8(path));
     if (!file) {
-        err << "telvan-cli: cannot read " << path << ": " << file.reason << '\n';
+        sayFailure(err, Msg::CliCannotRead,
+                   {path, file.status == ReadStatus::Missing ? noSuchFileReason() : file.reason});
         return std::nullopt;
     }
     std::string why;
@@ -94,7 +97,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     if (options.sendWrites && !confirmWrites(writePlan(rules), yes, err, input, inputIsTerminal))
         return 2;
 
-    const LangStrings& strings = builtInTexts();
+    const LangStrings& strings = cliTexts();
     PortOpenFailure failure;
     const std::unique_ptr<ModbusLink> link =
         ModbusLink::open(endpoint, project->parameters, failure);
@@ -109,7 +112,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
             << (endpoint.tcp()
                     ? "Modbus TCP, time-out " +
                           std::to_string(probeTimeout(project->parameters).count()) + " ms"
-                    : lineSettingsText(project->parameters, builtInTexts()))
+                    : lineSettingsText(project->parameters, cliTexts()))
             << ")\n";
     const ProbePass pass =
         runProbe(*link, rules, options, {}, [&](std::size_t index, const RuleOutcome& outcome) {

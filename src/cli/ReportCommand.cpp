@@ -37,12 +37,12 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     }
     if (wholeSite) {
         const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
-        const Site site = readSite(locations.dataDir / kProjectsFolder, builtInTexts());
+        const Site site = readSite(locations.dataDir / kProjectsFolder, cliTexts());
         const ReportWrite written =
             writeSiteReport(site, pathToUtf8(locations.dataDir.lexically_normal().filename()),
                             pathFromUtf8(*output));
         if (!written.written) {
-            err << "telvan-cli: " << describe(*written.failure, builtInTexts()) << '\n';
+            err << "telvan-cli: " << describe(*written.failure, cliTexts()) << '\n';
             return 2;
         }
         out << *output << ": " << site.entries.size() << " configurations, " << written.pages
@@ -58,7 +58,7 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         request.configurationName = pathToUtf8(folder.lexically_normal().parent_path().filename());
     const ReportWrite written = writeCommissioningReport(request, pathFromUtf8(*output));
     if (!written.written) {
-        err << "telvan-cli: " << describe(*written.failure, builtInTexts()) << '\n';
+        err << "telvan-cli: " << describe(*written.failure, cliTexts()) << '\n';
         return 2;
     }
     out << *output << ": " << written.pages << (written.pages == 1 ? " page" : " pages") << '\n';

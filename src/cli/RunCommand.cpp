@@ -137,9 +137,8 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const std::optional<SacnOption> sacnIn = dmxIn ? sacnOption(*dmxIn, false) : std::nullopt;
     const std::optional<SacnOption> sacnOut = dmxOut ? sacnOption(*dmxOut, true) : std::nullopt;
     if ((dmxIn && !sacnIn) || (dmxOut && !sacnOut) || (dmxIn && dmxFile)) {
-        err << "telvan-cli: --dmx-in takes sacn:UNIVERSE, --dmx-out sacn:UNIVERSE or "
-               "sacn:UNIVERSE@HOST, with a universe from 1 to 63999\n"
-            << kRunUsage;
+        sayFailure(err, Msg::CliDmxTakes);
+        err << kRunUsage;
         return 2;
     }
     const int lines = (port ? 1 : 0) + (tcp ? 1 : 0) + (simulated ? 1 : 0);
@@ -154,28 +153,28 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const LoadedConfiguration loaded = loadConfiguration(pathFromUtf8(arguments[0]));
     const Configuration& configuration = loaded.configuration;
     if (!configuration.built()) {
-        err << "telvan-cli: the configuration cannot be built, so there is nothing to run: "
-            << describe(*configuration.buildProblem, builtInTexts()) << '\n';
+        err << "telvan-cli: " << cliTexts()[Msg::CliNothingToRun]
+            << describe(*configuration.buildProblem, cliTexts()) << '\n';
         return 2;
     }
     if ((sacnIn || dmxFile) && configuration.dmxOutput) {
-        err << "telvan-cli: the configuration's DMX is an output: --dmx-out sends it\n";
+        sayFailure(err, Msg::CliDmxIsOutput);
         return 2;
     }
     if (sacnOut && !configuration.dmxOutput) {
-        err << "telvan-cli: the configuration's DMX is an input: --dmx-in receives it\n";
+        sayFailure(err, Msg::CliDmxIsInput);
         return 2;
     }
     DmxExchange dmx;
     std::string sacnFailure;
     if (sacnIn &&
         !(dmx.receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
-        err << "telvan-cli: sACN cannot be received: " << sacnFailure << '\n';
+        err << "telvan-cli: " << cliTexts()[Msg::CliSacnNotReceived] << sacnFailure << '\n';
         return 2;
     }
     if (sacnOut && !(dmx.sender = SacnSender::open(sacnOut->universe, sacnOut->host, sacnOut->port,
                                                    sacnFailure))) {
-        err << "telvan-cli: sACN cannot be sent: " << sacnFailure << '\n';
+        err << "telvan-cli: " << cliTexts()[Msg::CliSacnNotSent] << sacnFailure << '\n';
         return 2;
     }
     ConverterRun converter(configuration, write);
@@ -203,7 +202,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
             SimulatedSlaves::fromConfiguration(configuration, {ValueSource::Kind::Counter, 0}),
             {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
         if (!slaves) {
-            err << "telvan-cli: the simulated slaves cannot be served: " << failure.detail << '\n';
+            err << "telvan-cli: " << cliTexts()[Msg::CliSlavesNotServed] << failure.detail << '\n';
             return 2;
         }
         endpoint = {.host = "127.0.0.1", .tcpPort = slaves->tcpPort()};
@@ -217,7 +216,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const std::unique_ptr<ModbusLink> link =
         ModbusLink::open(endpoint, configuration.parameters, failure);
     if (!link) {
-        err << "telvan-cli: " << portFailureText(failure, endpoint, builtInTexts()) << '\n';
+        err << "telvan-cli: " << portFailureText(failure, endpoint, cliTexts()) << '\n';
         return 2;
     }
     if (!json)

@@ -41,15 +41,14 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
         (settings == "project" && arguments.empty())) {
         err << kScanUsage;
         if (settings == "project" && arguments.empty())
-            err << "telvan-cli: --line-settings project takes the settings of PROJECT_DIR\n";
+            sayFailure(err, Msg::CliLineSettingsProject);
         return 2;
     }
     const std::optional<std::vector<int>> ids = scanIdsOf(idsText.value_or("1-247"));
     const std::optional<std::int32_t> timeoutMs =
         timeoutText ? parseInteger(*timeoutText) : std::optional<std::int32_t>(50);
     if (!ids || !timeoutMs || *timeoutMs < 1 || *timeoutMs > 10000) {
-        err << "telvan-cli: --ids takes IDs from 1 to 247 such as 1-247 or 1,5,10-20, --timeout "
-               "milliseconds from 1 to 10000\n";
+        sayFailure(err, Msg::CliScanTakes);
         return 2;
     }
     const std::optional<ProbeEndpoint> parsedEndpoint = endpointOfOptions(port, tcp, err);
@@ -86,7 +85,7 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                       {.onLine =
                            [&](const SerialLine& line) {
                                if (!json)
-                                   out << "trying " << serialLineText(line, builtInTexts()) << '\n'
+                                   out << "trying " << serialLineText(line, cliTexts()) << '\n'
                                        << std::flush;
                            },
                        .onFound =
@@ -114,8 +113,8 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     }
     worker.join();
     if (run.failure.kind != PortFailure::None) {
-        err << "telvan-cli: " << portFailureText(run.failure, endpoint, builtInTexts())
-            << (run.failedLine ? " (" + serialLineText(*run.failedLine, builtInTexts()) + ")"
+        err << "telvan-cli: " << portFailureText(run.failure, endpoint, cliTexts())
+            << (run.failedLine ? " (" + serialLineText(*run.failedLine, cliTexts()) + ")"
                                : std::string())
             << '\n';
         return 2;

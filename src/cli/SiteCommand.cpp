@@ -32,7 +32,7 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     }
     const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
     const std::filesystem::path projects = locations.dataDir / kProjectsFolder;
-    const Site site = readSite(projects, builtInTexts());
+    const Site site = readSite(projects, cliTexts());
     const std::vector<bool> reachable = ping ? pingEntries(site.entries) : std::vector<bool>();
     bool errors = !site.problems.empty();
     if (json) {
@@ -85,7 +85,7 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
             out << '\n';
         }
         for (const SiteProblem& problem : site.problems)
-            out << "error: " << siteProblemText(problem, " and ", builtInTexts()) << '\n';
+            out << "error: " << siteProblemText(problem, " and ", cliTexts()) << '\n';
     }
     return errors ? 1 : 0;
 }

@@ -99,7 +99,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         const std::optional<std::int32_t> number =
             parseInteger(colon == std::string::npos ? *tcp : tcp->substr(colon + 1));
         if (!number || *number < 0 || *number > 65535) {
-            err << "telvan-cli: --tcp takes [HOST:]PORT with a port from 0 to 65535\n";
+            sayFailure(err, Msg::CliSlavesTcpTakes);
             return 2;
         }
         setup.tcpHost = host.size() > 1 && host.front() == '[' && host.back() == ']'
@@ -113,8 +113,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     if (valuesKind) {
         const std::optional<ValueSource> parsed = valueSourceOf(*valuesKind);
         if (!parsed) {
-            err << "telvan-cli: --values takes zero, counter, random or fixed:N (N from 0 to "
-                   "65535)\n";
+            sayFailure(err, Msg::CliValuesTakes);
             return 2;
         }
         source = *parsed;
@@ -127,13 +126,12 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         !std::all_of(exceptions.begin(), exceptions.end(), [&](const std::string& text) {
             return parseException(text, faults.exceptions);
         })) {
-        err << "telvan-cli: --delay takes milliseconds up to 60000, --seconds a whole number, "
-               "--silent and --bad-crc a slave ID, --exception ID:CODE\n";
+        sayFailure(err, Msg::CliSlaveOptionsTake);
         err << kSlavesUsage;
         return 2;
     }
     if (!badCrc.empty() && tcp) {
-        err << "telvan-cli: --bad-crc applies to a serial line (--port)\n";
+        sayFailure(err, Msg::CliBadCrcSerial);
         return 2;
     }
     setup.delayMs = *delayMs;
@@ -143,14 +141,15 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const LoadedConfiguration loaded = loadConfiguration(pathFromUtf8(arguments[0]));
     SimulatedSlaves simulated = SimulatedSlaves::fromConfiguration(loaded.configuration, source);
     if (simulated.slaveIds().empty()) {
-        err << "telvan-cli: no enabled rule of " << arguments[0]
-            << " names a slave: there is nothing to serve\n";
+        sayFailure(err, Msg::CliNothingToServe, {arguments[0]});
         return 2;
     }
     if (valuesFile) {
         const FileBytes file = readRegularFile(pathFromUtf8(*valuesFile));
         if (!file) {
-            err << "telvan-cli: cannot read " << *valuesFile << ": " << file.reason << '\n';
+            sayFailure(err, Msg::CliCannotRead,
+                       {*valuesFile,
+                        file.status == ReadStatus::Missing ? noSuchFileReason() : file.reason});
             return 2;
         }
         const std::vector<std::string> refused = simulated.setValuesFromCsv(file.bytes);
@@ -162,7 +161,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
 
     const std::vector<int> ids = simulated.slaveIds();
     const std::size_t rangeCount = simulated.ranges().size();
-    const LangStrings& strings = builtInTexts();
+    const LangStrings& strings = cliTexts();
     std::mutex printing;
     const auto listener = [&](const ServedRequest& served) {
         if (!served.write() && served.exception == 0)
@@ -217,7 +216,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
             out << jsonText(first) << std::flush;
         } else {
             out << (tcp ? "listening on " : "serving on ") << server->where()
-                << (tcp ? "" : " (" + serialLineText(setup.line, builtInTexts()) + ")") << '\n'
+                << (tcp ? "" : " (" + serialLineText(setup.line, cliTexts()) + ")") << '\n'
                 << "slaves " << idText << ": " << rangeCount << " ranges\n"
                 << std::flush;
         }

@@ -17,7 +17,8 @@ namespace telvan::cli {
 
 namespace {
 
-// The update options by the names the update dialog gives them.
+// The update options by the names the update dialog gives them in English, whatever the
+// language: they are the command line's words.
 std::optional<int> optionByName(const std::string& name)
 {
     const LangStrings& strings = builtInTexts();
@@ -36,13 +37,12 @@ bool confirmWarnings(const std::vector<Problem>& warnings, bool yes, std::ostrea
     if (warnings.empty() || yes)
         return true;
     for (const Problem& warning : warnings)
-        err << "warning: " << describe(warning, builtInTexts()) << '\n';
+        err << cliTexts()[Msg::CliWarningTag] << describe(warning, cliTexts()) << '\n';
     if (!inputIsTerminal) {
-        err << "telvan-cli: the configuration has warnings; standard input is not a terminal, so "
-               "add --yes to update anyway\n";
+        sayFailure(err, Msg::CliUpdateNeedsYes);
         return false;
     }
-    err << builtInTexts()[Msg::UpdateWarningsQuestion] << " [y/N] " << std::flush;
+    err << cliTexts()[Msg::UpdateWarningsQuestion] << " [y/N] " << std::flush;
     std::string answer;
     std::getline(input, answer);
     return answer == "y" || answer == "Y" || answer == "yes";
@@ -77,13 +77,11 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const bool addressValid = !address || Split_IP_Address(*address, addressParts);
     if (arguments.empty() || (address && arguments.size() > 1) || !option || !addressValid) {
         if (optionName && !option)
-            err << "telvan-cli: --option takes \"Firmware + Configuration\", \"Firmware\" or "
-                   "\"Configuration\"\n";
+            sayFailure(err, Msg::CliOptionTakes);
         else if (!addressValid)
-            err << "telvan-cli: --address takes four numbers from 0 to 255: A.B.C.D\n";
+            sayFailure(err, Msg::CliAddressTakes);
         else if (address && arguments.size() > 1)
-            err << "telvan-cli: --address names one device; several configurations are each "
-                   "sent to their own\n";
+            sayFailure(err, Msg::CliAddressOneDevice);
         err << usageLine("update");
         return 2;
     }
@@ -127,7 +125,7 @@ int updateOne(const std::string& folderArgument, const UpdateArguments& given, s
 
     AppState state;
     initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
-    const LangStrings& strings = builtInTexts();
+    const LangStrings& strings = cliTexts();
     UpdateRequest request{
         .projectDir = pathFromUtf8(folder),
         .appDir = state.AppDir,
@@ -136,7 +134,7 @@ int updateOne(const std::string& folderArgument, const UpdateArguments& given, s
         .address = given.address,
         .option = given.option,
         .readBack = given.readBack,
-        .optionName = strings[static_cast<Msg>(
+        .optionName = builtInTexts()[static_cast<Msg>(
             static_cast<int>(Msg::UpdateFirmwareAndConfiguration) + given.option)]};
     const UpdatePlan plan = planUpdate(request, strings);
     if (!plan.refusal.empty()) {
@@ -146,7 +144,7 @@ int updateOne(const std::string& folderArgument, const UpdateArguments& given, s
     if (!plan.errors.empty()) {
         err << "telvan-cli: " << strings[Msg::UpdateRefusedErrors] << '\n';
         for (const Problem& problem : plan.errors)
-            err << "error: " << describe(problem, strings) << '\n';
+            err << strings[Msg::CliErrorTag] << describe(problem, strings) << '\n';
         return 2;
     }
     if (!confirmWarnings(plan.warnings, given.yes, err, input, inputIsTerminal))

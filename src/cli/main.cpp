@@ -1,4 +1,5 @@
 #include "Cli.h"
+#include "CliTexts.h"
 
 #include <cerrno>
 #include <csignal>
@@ -17,8 +18,8 @@ int main(int argc, char* argv[])
     std::cout.flush();
     if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         const int error = errno;
-        std::cerr << "telvan-cli: cannot write to standard output: "
-                  << (error ? std::strerror(error) : "write error") << '\n';
+        telvan::cli::sayFailure(std::cerr, telvan::Msg::CliStdoutFailed,
+                                {error ? std::strerror(error) : std::strerror(EIO)});
         code = 2;
     }
     return code;

@@ -1,6 +1,7 @@
 #include "CliRun.h"
 
 #include "TempDir.h"
+#include "app/SettingsFile.h"
 #include "update/UpdateArchive.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,37 @@ TEST_F(CliTest, AFailedWriteToStandardOutputIsAnError)
     close(closed[1]);
     EXPECT_EQ(pipeCode, 2);
     EXPECT_EQ(pipeErr, "telvan-cli: cannot write to standard output: Broken pipe\n");
+}
+
+// telvan-cli speaks the language chosen in the configurator's options; the command line's own
+// words (the update options) stay English.
+TEST_F(CliTest, TheCommandLineSpeaksTheConfiguratorsLanguage)
+{
+    const fs::path data = dir / "data";
+    fs::create_directories(data / "LANGUAGE");
+    fs::copy_file(fs::path(TELVAN_FIXTURES) / "../../data/LANGUAGE/Deutsch.lng",
+                  data / "LANGUAGE" / "Deutsch.lng");
+    Settings settings;
+    settings.LanguageName = "Deutsch";
+    ASSERT_TRUE(writeSettingsFile(data / kSettingsFileName, settings));
+    setenv("TELVAN_DATA_DIR", data.c_str(), 1);
+    const int null = open("/dev/null", O_WRONLY);
+    const auto [absentCode, absent] = runProgram({"check", (dir / "absent").string()}, null);
+    const auto [turnaroundCode, turnaround] =
+        runProgram({"timing", "--turnaround", "x", dir.path().string()}, null);
+    const auto [optionCode, option] =
+        runProgram({"update", "--option", "Configuration", "--address", "1.2.3", "P"}, null);
+    close(null);
+    unsetenv("TELVAN_DATA_DIR");
+    EXPECT_EQ(absentCode, 2);
+    EXPECT_EQ(absent, "telvan-cli: Ordner nicht vorhanden: " + (dir / "absent").string() + "\n");
+    EXPECT_EQ(turnaroundCode, 2);
+    EXPECT_TRUE(turnaround.starts_with(
+        "telvan-cli: --turnaround erwartet eine ganze Zahl von Millisekunden\n"))
+        << turnaround;
+    EXPECT_EQ(optionCode, 2);
+    EXPECT_TRUE(option.starts_with("telvan-cli: --address erwartet vier Zahlen von 0 bis 255"))
+        << option;
 }
 
 TEST_F(CliTest, JsonStaysValidUtf8ForAnyFileName)

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 345> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 387> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -394,6 +394,56 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 345> kAddedTexts =
     {Msg::ManifestFieldNotWhole, "has a field that is not a whole number: "},
     {Msg::FileCannotBeWritten, "cannot be written: "},
     {Msg::PdfNotMade, "cannot be written: the PDF could not be made"},
+    {Msg::CliNotAConfiguration, "not a configuration: %1 holds none of %2, %3 and %4"},
+    {Msg::CliCannotOpen, "cannot open %1: %2"},
+    {Msg::CliNotAFolder, "not a folder: %1"},
+    {Msg::CliNoSuchFolder, "no such folder: %1"},
+    {Msg::CliTcpTakes, "--tcp takes HOST or HOST:PORT with a port from 1 to 65535"},
+    {Msg::CliWriteNeedsYes, "--write asks before sending; standard input is not a terminal, so add "
+                            "--yes to send without asking"},
+    {Msg::CliCannotRead, "cannot read %1: %2"},
+    {Msg::CliImageSize, "%1 is %2 bytes; bank1.bin has %3 and bank2.bin %4"},
+    {Msg::CliUnknownCommand, "unknown command: %1"},
+    {Msg::CliNoSuchCommand, "no such command: %1"},
+    {Msg::CliImageWrongSize, "%1 holds %2 bytes, not %3"},
+    {Msg::CliCannotWrite, "cannot write %1: %2"},
+    {Msg::CliNothingWritten, "%1: %2; nothing was written"},
+    {Msg::CliProjectFileNotWritten, "cannot write the project file: %1"},
+    {Msg::CliFileDoesNotExist, "%1 does not exist"},
+    {Msg::CliTurnaroundTakes, "--turnaround takes a whole number of milliseconds"},
+    {Msg::CliTurnaroundTooLong, "--turnaround %1 ms is longer than the time-out of %2 ms: the "
+                                "master would give up before any reply"},
+    {Msg::CliNoRulesToTime, "%1 does not exist: the configuration has no rules to time"},
+    {Msg::CliDmxTakes, "--dmx-in takes sacn:UNIVERSE, --dmx-out sacn:UNIVERSE or "
+                       "sacn:UNIVERSE@HOST, with a universe from 1 to 63999"},
+    {Msg::CliNothingToRun, "the configuration cannot be built, so there is nothing to run: "},
+    {Msg::CliDmxIsOutput, "the configuration's DMX is an output: --dmx-out sends it"},
+    {Msg::CliDmxIsInput, "the configuration's DMX is an input: --dmx-in receives it"},
+    {Msg::CliSacnNotReceived, "sACN cannot be received: "},
+    {Msg::CliSacnNotSent, "sACN cannot be sent: "},
+    {Msg::CliSlavesNotServed, "the simulated slaves cannot be served: "},
+    {Msg::CliLineSettingsProject, "--line-settings project takes the settings of PROJECT_DIR"},
+    {Msg::CliScanTakes, "--ids takes IDs from 1 to 247 such as 1-247 or 1,5,10-20, --timeout "
+                        "milliseconds from 1 to 10000"},
+    {Msg::CliSlavesTcpTakes, "--tcp takes [HOST:]PORT with a port from 0 to 65535"},
+    {Msg::CliValuesTakes, "--values takes zero, counter, random or fixed:N (N from 0 to 65535)"},
+    {Msg::CliSlaveOptionsTake, "--delay takes milliseconds up to 60000, --seconds a whole number, "
+                               "--silent and --bad-crc a slave ID, --exception ID:CODE"},
+    {Msg::CliBadCrcSerial, "--bad-crc applies to a serial line (--port)"},
+    {Msg::CliNothingToServe, "no enabled rule of %1 names a slave: there is nothing to serve"},
+    {Msg::CliUpdateNeedsYes, "the configuration has warnings; standard input is not a terminal, so "
+                             "add --yes to update anyway"},
+    {Msg::CliOptionTakes,
+     "--option takes \"Firmware + Configuration\", \"Firmware\" or \"Configuration\""},
+    {Msg::CliAddressTakes, "--address takes four numbers from 0 to 255: A.B.C.D"},
+    {Msg::CliAddressOneDevice,
+     "--address names one device; several configurations are each sent to their own"},
+    {Msg::CliBaudTakes, "--baud takes a baud rate such as 9600 or 115200"},
+    {Msg::CliParityTakes, "--parity takes none, odd or even"},
+    {Msg::CliStopBitsTakes, "--stop-bits takes 1 or 2"},
+    {Msg::CliStdoutFailed, "cannot write to standard output: %1"},
+    {Msg::CliWarningTag, "warning: "},
+    {Msg::CliErrorTag, "error: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.
