@@ -1,32 +1,34 @@
 #include "update/HistoryDialog.h"
 
+#include "update/HistoryModel.h"
+
 #include "base/Text.h"
 
 #include "app/UiText.h"
 #include "image/ImagePairWriter.h"
 #include "lang/MessageId.h"
 
-#include <QColor>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
 
 namespace telvan {
 
 HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
-    : QDialog(parent), context_(context), empty_(new QLabel(this)), table_(new QTableWidget(this)),
+    : QDialog(parent), context_(context), model_(new HistoryModel(context_.strings, this)),
+      empty_(new QLabel(this)), table_(new QTableView(this)),
       compare_(new QPushButton(this)), openFolder_(new QPushButton(this)),
       close_(new QPushButton(this)), comparison_(new QPlainTextEdit(this))
 {
     setObjectName("TFHistory");
     empty_->setObjectName("L_No_Entries");
     table_->setObjectName("SG_History");
-    table_->setColumnCount(4);
+    table_->setModel(model_);
     table_->verticalHeader()->hide();
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -48,11 +50,11 @@ HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     connect(compare_, &QPushButton::clicked, this, &HistoryDialog::compareWithCurrent);
     connect(openFolder_, &QPushButton::clicked, this, &HistoryDialog::openFolder);
     connect(close_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(table_, &QTableWidget::itemSelectionChanged, this, [this] {
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         compare_->setEnabled(selected() != nullptr);
         openFolder_->setEnabled(selected() != nullptr);
     });
-    connect(table_, &QTableWidget::cellDoubleClicked, this, &HistoryDialog::compareWithCurrent);
+    connect(table_, &QTableView::doubleClicked, this, &HistoryDialog::compareWithCurrent);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(compare_);
@@ -77,49 +79,17 @@ void HistoryDialog::FormShow()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::HistoryTitle) + " \u2013 " + qs(context_.state.settings.ProjectName));
-    QStringList headers;
-    for (int column = 0; column < 4; ++column)
-        headers << text(nthAfter(Msg::HistoryColumnTime, column));
-    table_->setHorizontalHeaderLabels(headers);
+    model_->retranslate();
     compare_->setText(text(Msg::HistoryCompare));
     openFolder_->setText(text(Msg::HistoryOpenFolder));
     close_->setText(text(Msg::ProbeClose));
     comparison_->clear();
 
-    archive_ = context_.state.projectOpen() ? listArchive(context_.state.ProjectDir)
-                                            : std::vector<ArchiveEntry>();
+    model_->setEntries(context_.state.projectOpen() ? listArchive(context_.state.ProjectDir)
+                                                    : std::vector<ArchiveEntry>());
     empty_->setText(text(Msg::HistoryNoEntries));
-    empty_->setVisible(archive_.empty());
-    table_->setRowCount(static_cast<int>(archive_.size()));
-    for (std::size_t index = 0; index < archive_.size(); ++index) {
-        const ArchiveEntry& entry = archive_[index];
-        const UpdateManifest& manifest = entry.manifest;
-        const QString result =
-            entry.damaged()
-                ? text(Msg::HistoryDamaged) + qs(describe(*entry.damage, context_.strings))
-            : manifest.updaterExitCode
-                ? text(Msg::HistoryExitCode) + QString::number(*manifest.updaterExitCode) +
-                      text(*manifest.updaterExitCode != 0 ? Msg::HistoryFailed
-                                                          : Msg::HistorySucceeded)
-                : text(Msg::HistoryNotRecorded);
-        const auto shown = [](const std::string& value) {
-            return qs(escapeControlCharacters(value));
-        };
-        const QString cells[] = {
-            shown(manifest.timeLocal), shown(manifest.deviceAddress),
-            shown(manifest.updateOption) +
-                (manifest.readBack ? " + " + text(Msg::UpdateReadBack) : QString()),
-            result};
-        const bool failed =
-            entry.damaged() || (manifest.updaterExitCode && *manifest.updaterExitCode != 0);
-        for (int column = 0; column < 4; ++column) {
-            auto* item = new QTableWidgetItem(cells[column]);
-            if (failed)
-                item->setForeground(QColor(0xC0, 0x10, 0x10));
-            table_->setItem(static_cast<int>(index), column, item);
-        }
-    }
-    if (!archive_.empty())
+    empty_->setVisible(model_->rowCount() == 0);
+    if (model_->rowCount() > 0)
         table_->selectRow(0);
     compare_->setEnabled(selected() != nullptr);
     openFolder_->setEnabled(selected() != nullptr);
@@ -127,10 +97,8 @@ void HistoryDialog::FormShow()
 
 const ArchiveEntry* HistoryDialog::selected() const
 {
-    const int row = table_->currentRow();
-    if (row < 0 || row >= static_cast<int>(archive_.size()) || table_->selectedItems().isEmpty())
-        return nullptr;
-    return &archive_[static_cast<std::size_t>(row)];
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : model_->entryAt(rows.front().row());
 }
 
 void HistoryDialog::compareWithCurrent()

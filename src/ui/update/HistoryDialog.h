@@ -9,9 +9,11 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace telvan {
+
+class HistoryModel;
 
 class HistoryDialog : public QDialog
 {
@@ -26,9 +28,9 @@ public:
     void compareWithCurrent();
     void openFolder();
 
-    QTableWidget* entries() const { return table_; }
+    QTableView* entries() const { return table_; }
     QPlainTextEdit* comparison() const { return comparison_; }
-    const std::vector<ArchiveEntry>& archive() const { return archive_; }
+    const HistoryModel& model() const { return *model_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -37,9 +39,9 @@ private:
     const ArchiveEntry* selected() const;
 
     DialogContext context_;
-    std::vector<ArchiveEntry> archive_;
+    HistoryModel* model_;
     QLabel* empty_;
-    QTableWidget* table_;
+    QTableView* table_;
     QPushButton* compare_;
     QPushButton* openFolder_;
     QPushButton* close_;

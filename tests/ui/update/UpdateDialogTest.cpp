@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "image/ImageBuilder.h"
 #include "update/HistoryDialog.h"
+#include "update/HistoryModel.h"
 #include "update/UpdateArchive.h"
 
 #include <QCheckBox>
@@ -345,11 +346,17 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     // The history lists the update; comparing it with bin names the change; its folder opens.
     HistoryDialog& history = windows->history();
     history.show();
-    ASSERT_EQ(history.entries()->rowCount(), 2);
-    EXPECT_EQ(history.entries()->item(0, 1)->text(), "10.0.0.7");
-    EXPECT_EQ(history.entries()->item(0, 3)->text(), "updater exit code 0 (done)");
-    EXPECT_EQ(history.entries()->item(1, 3)->text(), "updater exit code 3 (failed)");
-    EXPECT_EQ(history.entries()->item(1, 3)->foreground().color(), QColor(0xC0, 0x10, 0x10));
+    const HistoryModel& listed = history.model();
+    const auto shown = [&](int row, int column, int role = Qt::DisplayRole) {
+        return listed.data(listed.index(row, column), role);
+    };
+    ASSERT_EQ(listed.rowCount(), 2);
+    EXPECT_EQ(shown(0, HistoryModel::Address), "10.0.0.7");
+    EXPECT_EQ(shown(0, HistoryModel::Result), "updater exit code 0 (done)");
+    EXPECT_FALSE(shown(0, HistoryModel::Result, Qt::ForegroundRole).isValid());
+    EXPECT_EQ(shown(1, HistoryModel::Result), "updater exit code 3 (failed)");
+    EXPECT_EQ(shown(1, HistoryModel::Result, Qt::ForegroundRole).value<QColor>(),
+              QColor(0xC0, 0x10, 0x10));
     history.entries()->selectRow(0);
     history.compareWithCurrent();
     EXPECT_TRUE(history.comparison()->toPlainText().endsWith(
