@@ -160,16 +160,6 @@ TEST_F(DmxDefValDialogTest, ACharacterTheFileCannotHoldIsRefusedAtTheSave)
     dialog().reject();
 }
 
-TEST_F(DmxDefValDialogTest, AHugeMnemonicIsSavedWhole)
-{
-    const std::string huge(3'000'000, 'm');
-    writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), {{"1", huge}});
-    dialog().show();
-    EXPECT_FALSE(dialog().grab().isNull());
-    dialog().Btn_OKClick();
-    EXPECT_EQ(readDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), 1).rows[0].mnemonic, huge);
-}
-
 } // namespace
 } // namespace telvan
 

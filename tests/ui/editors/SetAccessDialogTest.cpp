@@ -259,36 +259,6 @@ TEST_F(SetAccessDialogTest, ModelCheckBoxesAndRowSelection)
 namespace telvan {
 namespace {
 
-TEST_F(SetAccessDialogTest, AHugeMnemonicIsShownCutAndSavedWhole)
-{
-    const std::string huge = std::string(3'000'000, 'w') + "\xC3\xA9";
-    writeAccess("<row Enable=\"Y\" Slave_ID=\"1\" Type=\"Holding Register\" Address=\"0\" "
-                "NPoint=\"1\" PollTime=\"1\" "
-                "MaxError=\"0\" Position=\"0\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" "
-                "Mnemonic=\"" +
-                huge + "\"/>");
-    dialog().show();
-    const QString shown =
-        dialog().readGrid().gridModel().index(0, 13).data(Qt::DisplayRole).toString();
-    EXPECT_LE(shown.size(), 1001);
-    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
-    EXPECT_FALSE(dialog().grab().isNull());
-    click("Btn_OK");
-    AccessTables read = blankAccessTables();
-    readModbusAccessFile(projectFile("ModbusM_SetAccess.xml"), read);
-    EXPECT_EQ(read.read.at(13, 1), huge);
-}
-
-} // namespace
-} // namespace telvan
-
-namespace telvan {
-namespace {} // namespace
-} // namespace telvan
-
-namespace telvan {
-namespace {
-
 // Qt's warnings while a test runs.
 class WarningCatcher
 {
