@@ -3,6 +3,7 @@
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
 #include "bus/SerialPorts.h"
+#include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
 #include "lang/MessageId.h"
 
@@ -18,83 +19,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 #include <cmath>
 
 namespace telvan {
-
-namespace {
-
-enum Column {
-    kRow,
-    kMnemonic,
-    kSlave,
-    kFunction,
-    kAddress,
-    kCount,
-    kStatus,
-    kTime,
-    kValues,
-    kColumns
-};
-
-// The access editor's own header text of its Mnemonic column.
-constexpr Msg kMnemonicHeader = static_cast<Msg>(detail::kReadColumns[13].header);
-
-QColor statusColour(ProbeStatus status)
-{
-    switch (status) {
-    case ProbeStatus::Answered:
-        return QColor(0xD6, 0xF5, 0xD0);
-    case ProbeStatus::TimedOut:
-        return QColor(0xFF, 0xE2, 0xB0);
-    case ProbeStatus::NotSent:
-    case ProbeStatus::NotRun:
-        return QColor(0xEC, 0xEC, 0xEC);
-    default:
-        return QColor(0xFF, 0xCC, 0xCC);
-    }
-}
-
-// "258 65535" for registers, "1 0 1" for bits: what a write rule sends, as the user edits it.
-QString plainValues(const std::vector<std::uint16_t>& values)
-{
-    QStringList parts;
-    for (const std::uint16_t value : values)
-        parts << QString::number(value);
-    return parts.join(' ');
-}
-
-// Numbers separated by blanks, commas or semicolons: decimal, 0x hexadecimal, or negative for
-// a signed register; nothing when one is not a value of the rule's kind.
-std::optional<std::vector<std::uint16_t>> parseValues(const QString& text, const ProbeRule& rule)
-{
-    std::vector<std::uint16_t> values;
-    for (const QString& part : text.split(QRegularExpression("[\\s,;]+"), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const long long value = part.startsWith("0x", Qt::CaseInsensitive)
-                                    ? part.mid(2).toLongLong(&ok, 16)
-                                    : part.toLongLong(&ok, 10);
-        if (!ok || value < (rule.bits() ? 0 : -32768) || value > (rule.bits() ? 1 : 65535))
-            return std::nullopt;
-        values.push_back(static_cast<std::uint16_t>(value));
-    }
-    if (static_cast<int>(values.size()) != rule.count)
-        return std::nullopt;
-    return values;
-}
-
-QTableWidgetItem* cell(const QString& text)
-{
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
-} // namespace
 
 ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeSetup setup,
                          QWidget* parent)
@@ -104,17 +34,17 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
       tcpAddress_(new QLineEdit(this)), lineSettings_(new QLabel(this)),
       sendWrites_(new QCheckBox(this)), writeNote_(new QLabel(this)), start_(new QPushButton(this)),
       stop_(new QPushButton(this)), close_(new QPushButton(this)),
-      progress_(new QProgressBar(this)), results_(new QTableWidget(this)),
-      summary_(new QLabel(this))
+      progress_(new QProgressBar(this)), model_(new ProbeResultsModel(strings, this)),
+      results_(new QTableView(this)), summary_(new QLabel(this))
 {
     setObjectName("TFProbe");
     const auto text = [this](Msg id) { return qs(strings_[id]); };
     const bool read = setup_.kind == AccessTableKind::Read;
     setWindowTitle(text(Msg::ProbeTitle) + " \u2013 " +
                    (read ? access::kReadSection : access::kWriteSection));
-    rules_ = probeRules(setup_.tables.table(setup_.kind), setup_.kind);
     if (setup_.lastReadArea)
         baseWriteArea_ = *setup_.lastReadArea;
+    model_->setRules(probeRules(setup_.tables.table(setup_.kind), setup_.kind), baseWriteArea_);
 
     serialChoice_->setObjectName("RB_Serial");
     serialChoice_->setText(text(Msg::ProbeSerialPort));
@@ -163,42 +93,32 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     start_->setDefault(true);
 
     progress_->setObjectName("PB_Probe");
-    progress_->setRange(0, std::max<int>(1, static_cast<int>(rules_.size())));
+    progress_->setRange(0, std::max<int>(1, static_cast<int>(rules().size())));
     progress_->setValue(0);
     progress_->setFormat("%v / %m");
 
     results_->setObjectName("SG_Results");
-    results_->setColumnCount(kColumns);
-    QStringList headers;
-    for (int column = 0; column < kColumns; ++column)
-        headers << (column == kMnemonic ? text(kMnemonicHeader)
-                                        : text(nthAfter(Msg::ProbeColumnRow,
-                                                        column < kMnemonic ? column : column - 1)));
-    results_->setHorizontalHeaderLabels(headers);
+    results_->setModel(model_);
     results_->verticalHeader()->hide();
+    // One line a rule: the details pane below shows the whole of a long value list.
+    results_->setWordWrap(false);
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    const int widths[kColumns] = {45, 150, 50, 190, 65, 50, 210, 70, 0};
-    for (int column = 0; column < kValues; ++column)
+    const int widths[ProbeResultsModel::Values] = {45, 150, 50, 190, 65, 50, 210, 70};
+    for (int column = 0; column < ProbeResultsModel::Values; ++column)
         results_->setColumnWidth(column, widths[column]);
     results_->horizontalHeader()->setStretchLastSection(true);
-    connect(results_, &QTableWidget::cellDoubleClicked, this, [this](int line, int column) {
-        const auto index = static_cast<std::size_t>(line);
-        const bool editable = column == kValues && rules_[index].write();
-        if (!editable && onRuleActivated && index < rules_.size())
-            onRuleActivated(rules_[index].row);
+    connect(results_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
+        const bool editable = model_->flags(index) & Qt::ItemIsEditable;
+        if (!editable && onRuleActivated)
+            onRuleActivated(rules()[static_cast<std::size_t>(index.row())].row);
     });
-    connect(results_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (!filling_ && item->column() == kValues)
-            item->setData(Qt::UserRole, true); // edited by the user
-    });
-    fillRuleLines();
 
     summary_->setObjectName("L_Summary");
     summary_->setWordWrap(true);
     summary_->setTextFormat(Qt::PlainText);
     summary_->setMinimumHeight(2 * fontMetrics().height() + 4);
-    if (rules_.empty())
+    if (rules().empty())
         summary_->setText(text(Msg::ProbeNoRules));
 
     auto* where = new QGridLayout;
@@ -226,49 +146,24 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     details_->setReadOnly(true);
     details_->setMaximumHeight(64);
     layout->addWidget(details_);
-    connect(results_, &QTableWidget::currentCellChanged, this, [this](int line) {
-        const QTableWidgetItem* values = line >= 0 ? results_->item(line, kValues) : nullptr;
-        details_->setPlainText(values ? values->toolTip() : QString());
-    });
+    const auto showDetails = [this] {
+        details_->setPlainText(model_->details(results_->currentIndex().row()));
+    };
+    connect(results_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, showDetails);
+    connect(model_, &QAbstractItemModel::dataChanged, this, showDetails);
     layout->addWidget(summary_);
     setRunning(false);
     resize(1040, 560);
 }
 
+const std::vector<ProbeRule>& ProbeDialog::rules() const
+{
+    return model_->rules();
+}
+
 ProbeDialog::~ProbeDialog()
 {
     worker_.request_stop();
-}
-
-void ProbeDialog::fillRuleLines()
-{
-    filling_ = true;
-    results_->setRowCount(static_cast<int>(rules_.size()));
-    for (std::size_t index = 0; index < rules_.size(); ++index) {
-        const ProbeRule& rule = rules_[index];
-        const int line = static_cast<int>(index);
-        results_->setItem(line, kRow, cell(QString::number(rule.row)));
-        results_->setItem(line, kMnemonic, cell(qs(rule.mnemonic)));
-        results_->setItem(line, kSlave, cell(QString::number(rule.slave)));
-        results_->setItem(line, kFunction, cell(qs(functionText(rule.function, strings_))));
-        results_->setItem(line, kAddress, cell(QString::number(rule.address)));
-        results_->setItem(line, kCount, cell(QString::number(rule.count)));
-        results_->setItem(
-            line, kStatus,
-            cell(rule.valid ? QString()
-                            : qs(strings_[nthAfter(Msg::ProbeStatusAnswered,
-                                                   static_cast<int>(ProbeStatus::RuleInvalid))])));
-        results_->setItem(line, kTime, cell(QString()));
-        QTableWidgetItem* values = cell(QString());
-        if (rule.write() && rule.valid) {
-            values->setText(plainValues(valuesAt(rule, baseWriteArea_)));
-            values->setFlags(values->flags() | Qt::ItemIsEditable);
-        }
-        results_->setItem(line, kValues, values);
-        for (int column = 0; column < kColumns; ++column)
-            results_->item(line, column)->setToolTip(qs(rule.mnemonic));
-    }
-    filling_ = false;
 }
 
 std::optional<ProbeEndpoint> ProbeDialog::endpoint() const
@@ -283,34 +178,9 @@ std::optional<ProbeEndpoint> ProbeDialog::endpoint() const
     return ProbeEndpoint{.serialPort = toStd(port)};
 }
 
-std::optional<DataBytes> ProbeDialog::writeArea()
-{
-    DataBytes area = baseWriteArea_;
-    bool readable = true;
-    for (std::size_t index = 0; index < rules_.size(); ++index) {
-        const ProbeRule& rule = rules_[index];
-        QTableWidgetItem* item = results_->item(static_cast<int>(index), kValues);
-        if (!rule.write() || !rule.valid || !item->data(Qt::UserRole).toBool())
-            continue;
-        const std::optional<std::vector<std::uint16_t>> values = parseValues(item->text(), rule);
-        item->setBackground(values ? QBrush() : QBrush(statusColour(ProbeStatus::BadReply)));
-        if (!values) {
-            readable = false;
-            continue;
-        }
-        if (rule.bits())
-            placeBits(rule, std::vector<std::uint8_t>(values->begin(), values->end()), area);
-        else
-            placeRegisters(rule, *values, area);
-    }
-    if (!readable)
-        return std::nullopt;
-    return area;
-}
-
 void ProbeDialog::start()
 {
-    if (running_ || rules_.empty())
+    if (running_ || rules().empty())
         return;
     const std::optional<ProbeEndpoint> target = endpoint();
     if (!target) {
@@ -321,14 +191,14 @@ void ProbeDialog::start()
     }
     ProbeOptions options;
     options.sendWrites = setup_.kind == AccessTableKind::Write && sendWrites_->isChecked();
-    const std::optional<DataBytes> area = writeArea();
+    const std::optional<DataBytes> area = model_->writeArea(baseWriteArea_);
     if (!area) {
         showError(qs(strings_[Msg::ProbeWriteValuesNote]));
         return;
     }
     options.writeArea = *area;
     if (options.sendWrites) {
-        const WritePlan plan = writePlan(rules_);
+        const WritePlan plan = writePlan(rules());
         const bool confirmed =
             plan.requests == 0 || boxes_.question(writeQuestionText(plan, strings_));
         // The results stay in front of the editor once the question has gone.
@@ -338,24 +208,14 @@ void ProbeDialog::start()
             return;
     }
     setup_.endpoint = *target;
-    for (int line = 0; line < results_->rowCount(); ++line) {
-        const ProbeRule& rule = rules_[static_cast<std::size_t>(line)];
-        if (!rule.valid)
-            continue;
-        for (int column : {kStatus, kTime})
-            results_->item(line, column)->setText(QString());
-        if (!rule.write())
-            results_->item(line, kValues)->setText(QString());
-        for (int column = 0; column < kColumns; ++column)
-            results_->item(line, column)->setBackground(QBrush());
-    }
+    model_->clearOutcomes();
     progress_->setValue(0);
     summary_->setStyleSheet(QString());
-    summary_->setText(qs(strings_[Msg::ProbeRunning]) + "1 / " + QString::number(rules_.size()));
+    summary_->setText(qs(strings_[Msg::ProbeRunning]) + "1 / " + QString::number(rules().size()));
     setRunning(true);
 
     const CommParameters parameters = setup_.parameters;
-    const std::vector<ProbeRule> rules = rules_;
+    const std::vector<ProbeRule> rules = this->rules();
     const ProbeEndpoint where = *target;
     worker_ = std::jthread([this, parameters, rules, options, where](std::stop_token stop) {
         // Nothing may leave the thread: a failure ends the pass as a port failure, said.
@@ -394,29 +254,12 @@ void ProbeDialog::stop()
 
 void ProbeDialog::showOutcome(std::size_t index, const RuleOutcome& outcome)
 {
-    const ProbeRule& rule = rules_[index];
+    model_->setOutcome(index, outcome);
     const int line = static_cast<int>(index);
-    results_->item(line, kStatus)->setText(qs(outcomeStatusText(outcome, strings_)));
-    if (outcome.status != ProbeStatus::NotSent && outcome.status != ProbeStatus::RuleInvalid)
-        results_->item(line, kTime)
-            ->setText(QString::number(static_cast<double>(outcome.roundTripUs) / 1000.0, 'f', 1));
-    filling_ = true;
-    if (rule.write()) {
-        results_->item(line, kValues)->setText(plainValues(outcome.values));
-        results_->item(line, kValues)->setToolTip(qs(outcomeValuesText(rule, outcome)));
-    } else {
-        results_->item(line, kValues)->setText(qs(outcomeValuesText(rule, outcome)));
-        results_->item(line, kValues)->setToolTip(qs(outcomeValuesText(rule, outcome)));
-    }
-    if (results_->currentRow() == line)
-        details_->setPlainText(results_->item(line, kValues)->toolTip());
-    filling_ = false;
-    for (int column = 0; column < kColumns; ++column)
-        results_->item(line, column)->setBackground(statusColour(outcome.status));
     progress_->setValue(line + 1);
-    if (index + 1 < rules_.size())
+    if (index + 1 < rules().size())
         summary_->setText(qs(strings_[Msg::ProbeRunning]) + QString::number(index + 2) + " / " +
-                          QString::number(rules_.size()));
+                          QString::number(rules().size()));
 }
 
 void ProbeDialog::portFailed(const PortOpenFailure& failure, const ProbeEndpoint& endpoint)
@@ -430,11 +273,11 @@ void ProbeDialog::portFailed(const PortOpenFailure& failure, const ProbeEndpoint
 void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
 {
     for (std::size_t index = 0; index < pass.outcomes.size(); ++index)
-        if (pass.outcomes[index].status == ProbeStatus::NotRun && rules_[index].valid)
+        if (pass.outcomes[index].status == ProbeStatus::NotRun && rules()[index].valid)
             showOutcome(index, pass.outcomes[index]);
     lastPass_ = pass;
     const double estimate =
-        probeEstimateUs(setup_.parameters, setup_.tables, setup_.kind, rules_, pass, tcp);
+        probeEstimateUs(setup_.parameters, setup_.tables, setup_.kind, rules(), pass, tcp);
     const auto ms = [](double us) { return QString::number(us / 1000.0, 'f', 1) + " ms"; };
     QString text = qs(passCountsText(pass, strings_)) + "\n" +
                    qs(strings_[Msg::ProbePassMeasured]) + ms(static_cast<double>(pass.passUs)) +
@@ -445,7 +288,7 @@ void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
         text += ". " + qs(strings_[Msg::ProbeStopped]);
         if (pass.lastSent >= 0)
             text += " " + qs(strings_[Msg::ProbeLastSent]) +
-                    QString::number(rules_[static_cast<std::size_t>(pass.lastSent)].row) + ".";
+                    QString::number(rules()[static_cast<std::size_t>(pass.lastSent)].row) + ".";
     }
     if (setup_.kind == AccessTableKind::Read && pass.answered > 0)
         text += "\n" + qs(strings_[Msg::ProbeDataShown]);
@@ -464,7 +307,7 @@ void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
 void ProbeDialog::setRunning(bool running)
 {
     running_ = running;
-    start_->setEnabled(!running && !rules_.empty());
+    start_->setEnabled(!running && !rules().empty());
     stop_->setEnabled(running);
     for (QWidget* widget : {static_cast<QWidget*>(serialChoice_), static_cast<QWidget*>(tcpChoice_),
                             static_cast<QWidget*>(sendWrites_)})

@@ -19,9 +19,11 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
-class QTableWidget;
+class QTableView;
 
 namespace telvan {
+
+class ProbeResultsModel;
 
 struct ProbeSetup
 {
@@ -61,10 +63,11 @@ public:
     QPushButton* startButton() const { return start_; }
     QPushButton* stopButton() const { return stop_; }
     QProgressBar* progress() const { return progress_; }
-    QTableWidget* results() const { return results_; }
+    QTableView* results() const { return results_; }
+    ProbeResultsModel& resultsModel() const { return *model_; }
     QLabel* summary() const { return summary_; }
     QPlainTextEdit* details() const { return details_; }
-    const std::vector<ProbeRule>& rules() const { return rules_; }
+    const std::vector<ProbeRule>& rules() const;
     const std::optional<ProbePass>& lastPass() const { return lastPass_; }
 
     // A result line was double-clicked: the rule's 1-based row in its table.
@@ -80,10 +83,6 @@ protected:
     void reject() override;
 
 private:
-    void fillRuleLines();
-    // The write area: the base area with each edited Values cell placed at its rule's Position;
-    // nothing when a cell cannot be read (it is marked and the summary says so).
-    std::optional<DataBytes> writeArea();
     void showOutcome(std::size_t index, const RuleOutcome& outcome);
     void portFailed(const PortOpenFailure& failure, const ProbeEndpoint& endpoint);
     void passDone(const ProbePass& pass, bool tcp);
@@ -93,12 +92,10 @@ private:
     const LangStrings& strings_;
     MessageBoxes& boxes_;
     ProbeSetup setup_;
-    std::vector<ProbeRule> rules_;
     DataBytes baseWriteArea_{};
     std::optional<ProbePass> lastPass_;
     bool running_ = false;
     bool closeWhenDone_ = false;
-    bool filling_ = false;
 
     QRadioButton* serialChoice_;
     QRadioButton* tcpChoice_;
@@ -112,7 +109,8 @@ private:
     QPushButton* stop_;
     QPushButton* close_;
     QProgressBar* progress_;
-    QTableWidget* results_;
+    ProbeResultsModel* model_;
+    QTableView* results_;
     QLabel* summary_;
     QPlainTextEdit* details_;
     // Last, so that it is joined before the widgets it reports to go away.

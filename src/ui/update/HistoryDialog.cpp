@@ -21,9 +21,9 @@ namespace telvan {
 
 HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     : QDialog(parent), context_(context), model_(new HistoryModel(context_.strings, this)),
-      empty_(new QLabel(this)), table_(new QTableView(this)),
-      compare_(new QPushButton(this)), openFolder_(new QPushButton(this)),
-      close_(new QPushButton(this)), comparison_(new QPlainTextEdit(this))
+      empty_(new QLabel(this)), table_(new QTableView(this)), compare_(new QPushButton(this)),
+      openFolder_(new QPushButton(this)), close_(new QPushButton(this)),
+      comparison_(new QPlainTextEdit(this))
 {
     setObjectName("TFHistory");
     empty_->setObjectName("L_No_Entries");
@@ -33,9 +33,10 @@ HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setColumnWidth(0, 175);
-    table_->setColumnWidth(1, 130);
-    table_->setColumnWidth(2, 250);
+    table_->setWordWrap(false);
+    table_->setColumnWidth(0, 190);
+    table_->setColumnWidth(1, 105);
+    table_->setColumnWidth(2, 262);
     table_->horizontalHeader()->setStretchLastSection(true);
     compare_->setObjectName("Btn_Compare");
     openFolder_->setObjectName("Btn_Open_Folder");

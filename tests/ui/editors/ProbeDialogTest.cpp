@@ -1,7 +1,9 @@
 // The probe dialog of the access editor against a real libmodbus slave over Modbus TCP.
+#include "editors/ProbeDialog.h"
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessTableEditor.h"
 #include "editors/DataMapView.h"
+#include "editors/ProbeResultsModel.h"
 #include "editors/TableGridView.h"
 
 #include "ModbusTestSlave.h"
@@ -62,9 +64,19 @@ protected:
         return ended.wait(10000);
     }
     TFSetAccess& editor() { return windows->setAccess(); }
-    QString cellText(ProbeDialog& probe, int line, int column)
+    static QVariant cell(ProbeDialog& probe, int line, int column, int role = Qt::DisplayRole)
     {
-        return probe.results()->item(line, column)->text();
+        const ProbeResultsModel& model = probe.resultsModel();
+        return model.data(model.index(line, column), role);
+    }
+    static QString cellText(ProbeDialog& probe, int line, int column)
+    {
+        return cell(probe, line, column).toString();
+    }
+    static void typeValues(ProbeDialog& probe, const QString& values)
+    {
+        ProbeResultsModel& model = probe.resultsModel();
+        ASSERT_TRUE(model.setData(model.index(0, ProbeResultsModel::Values), values, Qt::EditRole));
     }
 
     std::unique_ptr<ModbusTestSlave> slave;
@@ -77,18 +89,18 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
                ruleXml("1", "Holding Register", "500", "1", "2"));
     ProbeDialog& probe = openProbe();
     EXPECT_FALSE(probe.sendWrites()->isVisible());
-    ASSERT_EQ(probe.results()->rowCount(), 3);
+    ASSERT_EQ(probe.resultsModel().rowCount(), 3);
     ASSERT_TRUE(runPass(probe));
 
     EXPECT_EQ(cellText(probe, 0, 6), "answered");
     EXPECT_EQ(cellText(probe, 0, 8), "41394 (-24142) 0xA1B2");
     // The whole list is in the tool tip and, for the selected rule, in the details pane.
-    EXPECT_EQ(probe.results()->item(0, 8)->toolTip(), "41394 (-24142) 0xA1B2");
-    probe.results()->setCurrentCell(0, 0);
+    EXPECT_EQ(cell(probe, 0, 8, Qt::ToolTipRole), "41394 (-24142) 0xA1B2");
+    probe.results()->setCurrentIndex(probe.resultsModel().index(0, 0));
     EXPECT_EQ(probe.details()->toPlainText(), "41394 (-24142) 0xA1B2");
     EXPECT_EQ(cellText(probe, 1, 6), "time-out");
     EXPECT_EQ(cellText(probe, 2, 6), "exception 2: Illegal data address");
-    EXPECT_NE(probe.results()->item(0, 0)->background(), probe.results()->item(1, 0)->background());
+    EXPECT_NE(cell(probe, 0, 0, Qt::BackgroundRole), cell(probe, 1, 0, Qt::BackgroundRole));
     EXPECT_TRUE(probe.summary()->text().startsWith("Answered: 1, timed out: 1, failed: 1"));
     // Over TCP the estimate says what it models.
     EXPECT_NE(probe.summary()->text().indexOf("without the cyclic delay"), -1);
@@ -105,8 +117,7 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
     EXPECT_EQ(map.toolTipFor(0).indexOf("="), -1);
 
     // A double click on a line picks the rule's row in the editor.
-    QTableWidget& results = *probe.results();
-    emit results.cellDoubleClicked(2, 0);
+    emit probe.results()->doubleClicked(probe.resultsModel().index(2, 0));
     EXPECT_EQ(editor().readGrid().currentRow(), 3);
 }
 
@@ -121,7 +132,7 @@ TEST_F(ProbeDialogTest, WritesGoOutOnlyAfterTheQuestionWithTheEditedValues)
     EXPECT_EQ(cellText(probe, 0, 6), "not sent");
     EXPECT_EQ(slave->answered(), 0);
 
-    probe.results()->item(0, 8)->setText("0x1234 -2");
+    typeValues(probe, "0x1234 -2");
     probe.sendWrites()->setChecked(true);
     boxes.answers = {false};
     probe.startButton()->click();
@@ -138,9 +149,11 @@ TEST_F(ProbeDialogTest, WritesGoOutOnlyAfterTheQuestionWithTheEditedValues)
     EXPECT_EQ(slave->holdingRegister(60), 0x1234);
     EXPECT_EQ(slave->holdingRegister(61), 0xFFFE);
 
-    probe.results()->item(0, 8)->setText("1 2 3");
+    typeValues(probe, "1 2 3");
     probe.startButton()->click();
     EXPECT_FALSE(probe.running());
+    // The values that cannot be read are marked.
+    EXPECT_EQ(cell(probe, 0, 8, Qt::BackgroundRole).value<QColor>(), QColor(0xFF, 0xCC, 0xCC));
     EXPECT_EQ(probe.summary()->text().toStdString(), builtInTexts()[Msg::ProbeWriteValuesNote]);
 }
 
