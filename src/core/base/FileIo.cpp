@@ -29,19 +29,35 @@ fs::path temporarySibling(const fs::path& target)
     return target.parent_path() / name;
 }
 
-#ifndef _WIN32
 // What stands at a path that is not a regular file, in words a user knows.
+std::string notRegularFileText(fs::file_type type)
+{
+    switch (type) {
+    case fs::file_type::symlink:
+        return "it is a symbolic link, not a regular file";
+    case fs::file_type::directory:
+        return "a folder stands in its place";
+    case fs::file_type::fifo:
+        return "it is a FIFO (named pipe), not a regular file";
+    case fs::file_type::socket:
+        return "it is a socket, not a regular file";
+    case fs::file_type::block:
+    case fs::file_type::character:
+        return "it is a device, not a regular file";
+    default:
+        return "it is not a regular file";
+    }
+}
+
+#ifndef _WIN32
 std::string notRegularFileText(mode_t mode)
 {
-    if (S_ISDIR(mode))
-        return "a folder stands in its place";
-    if (S_ISFIFO(mode))
-        return "it is a FIFO (named pipe), not a regular file";
-    if (S_ISSOCK(mode))
-        return "it is a socket, not a regular file";
-    if (S_ISCHR(mode) || S_ISBLK(mode))
-        return "it is a device, not a regular file";
-    return "it is not a regular file";
+    return notRegularFileText(S_ISDIR(mode)    ? fs::file_type::directory
+                              : S_ISFIFO(mode) ? fs::file_type::fifo
+                              : S_ISSOCK(mode) ? fs::file_type::socket
+                              : S_ISCHR(mode)  ? fs::file_type::character
+                              : S_ISBLK(mode)  ? fs::file_type::block
+                                               : fs::file_type::unknown);
 }
 
 // Closes a descriptor when it goes out of scope.
@@ -199,7 +215,7 @@ FileBytes readRegularFile(const fs::path& path, std::size_t maxBytes)
     }
     result.status = ReadStatus::Unreadable;
     if (!fs::is_regular_file(status)) {
-        result.reason = "it is not a regular file";
+        result.reason = notRegularFileText(status.type());
         return result;
     }
     std::ifstream stream(path, std::ios::binary);
@@ -231,24 +247,9 @@ std::string notAnOutputFile(const fs::path& target)
     const fs::file_status status = fs::symlink_status(target, error);
     if (error && error != std::errc::no_such_file_or_directory)
         return error.message();
-    switch (status.type()) {
-    case fs::file_type::not_found:
-    case fs::file_type::regular:
+    if (status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular)
         return {};
-    case fs::file_type::symlink:
-        return "it is a symbolic link, not a regular file";
-    case fs::file_type::directory:
-        return "a folder stands in its place";
-    case fs::file_type::fifo:
-        return "it is a FIFO (named pipe), not a regular file";
-    case fs::file_type::socket:
-        return "it is a socket, not a regular file";
-    case fs::file_type::block:
-    case fs::file_type::character:
-        return "it is a device, not a regular file";
-    default:
-        return "it is not a regular file";
-    }
+    return notRegularFileText(status.type());
 }
 
 SaveResult writeFileAtomically(const fs::path& target, std::string_view bytes)
