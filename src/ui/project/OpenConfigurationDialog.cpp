@@ -6,20 +6,24 @@
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
+#include <QStringListModel>
 
 namespace telvan {
 
 TFOpenConf::TFOpenConf(DialogContext context, QWidget* parent)
     : QDialog(parent), context_(context),
       title_(new TitlePanel(qs(context.state.SoftwareCode), this)), label1_(new QLabel(this)),
-      list_(new QListWidget(this)), ok_(new QPushButton(this)), cancel_(new QPushButton(this))
+      names_(new QStringListModel(this)), list_(new QListView(this)), ok_(new QPushButton(this)),
+      cancel_(new QPushButton(this))
 {
     setObjectName("TFOpenConf");
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     label1_->setObjectName("Label1");
     list_->setObjectName("ListBox1");
+    list_->setModel(names_);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setSelectionMode(QAbstractItemView::SingleSelection);
     ok_->setObjectName("Btn_OK");
     cancel_->setObjectName("Btn_Cancel");
@@ -44,12 +48,13 @@ TFOpenConf::TFOpenConf(DialogContext context, QWidget* parent)
     resize(377, 351);
 
     // A click, or moving the selection with the keys, chooses the entry.
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && row < static_cast<int>(sl_.size()))
-            nameConf_ = sl_[static_cast<std::size_t>(row)];
-    });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        nameConf_ = toStd(item->text());
+    connect(list_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    nameConf_ = toStd(current.data().toString());
+            });
+    connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        nameConf_ = toStd(index.data().toString());
         accept();
     });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
@@ -77,16 +82,17 @@ void TFOpenConf::showEvent(QShowEvent* event)
 
 void TFOpenConf::FormShow()
 {
-    sl_ = Load_Existing_Configuration(context_.state.ProjectsDir);
-    list_->clear();
-    for (const std::string& name : sl_)
-        list_->addItem(qs(name));
-    int selected = Search_Open_Conf(sl_, activeConfigurationName(context_.state));
-    if (selected < 0 && !sl_.empty())
+    const std::vector<std::string> names = Load_Existing_Configuration(context_.state.ProjectsDir);
+    QStringList shown;
+    for (const std::string& name : names)
+        shown << qs(name);
+    names_->setStringList(shown);
+    int selected = Search_Open_Conf(names, activeConfigurationName(context_.state));
+    if (selected < 0 && !names.empty())
         selected = 0;
     if (selected >= 0) {
-        list_->setCurrentRow(selected);
-        nameConf_ = sl_[static_cast<std::size_t>(selected)];
+        list_->setCurrentIndex(names_->index(selected));
+        nameConf_ = names[static_cast<std::size_t>(selected)];
     }
 }
 

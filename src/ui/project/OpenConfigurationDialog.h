@@ -9,7 +9,8 @@
 #include <vector>
 
 class QLabel;
-class QListWidget;
+class QListView;
+class QStringListModel;
 class QPushButton;
 
 namespace telvan {
@@ -36,10 +37,10 @@ private:
     DialogContext context_;
     TitlePanel* title_;
     QLabel* label1_;
-    QListWidget* list_;
+    QStringListModel* names_;
+    QListView* list_;
     QPushButton* ok_;
     QPushButton* cancel_;
-    std::vector<std::string> sl_;
     std::string nameConf_;
 };
 

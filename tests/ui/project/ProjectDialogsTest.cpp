@@ -5,7 +5,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -20,12 +20,12 @@ class ProjectDialogsTest : public ProgramFixture
 protected:
     void SetUp() override { start(); }
     QLineEdit* nameField() { return windows->newProject().findChild<QLineEdit*>("E_New_Proj"); }
-    QListWidget* list() { return windows->openConf().findChild<QListWidget*>("ListBox1"); }
+    QListView* list() { return windows->openConf().findChild<QListView*>("ListBox1"); }
     QStringList listed()
     {
         QStringList names;
-        for (int row = 0; row < list()->count(); ++row)
-            names << list()->item(row)->text();
+        for (int row = 0; row < list()->model()->rowCount(); ++row)
+            names << list()->model()->index(row, 0).data().toString();
         return names;
     }
 };
@@ -87,7 +87,7 @@ TEST_F(ProjectDialogsTest, OpenPreselectsTheActiveConfigurationIgnoringCase)
     QStringList sorted = listed();
     sorted.sort();
     EXPECT_EQ(sorted, (QStringList{"ABC", "First"}));
-    EXPECT_EQ(list()->currentItem()->text(), "ABC");
+    EXPECT_EQ(list()->currentIndex().data().toString(), "ABC");
     EXPECT_EQ(windows->openConf().Name_Conf(), "ABC");
 }
 
@@ -96,10 +96,11 @@ TEST_F(ProjectDialogsTest, OpenFromTheMainWindowTakesTheClickedEntry)
     fs::create_directories(appDir / "PROJECTS" / "One");
     fs::create_directories(appDir / "PROJECTS" / "Two");
     whenModalShown([](QWidget* dialog) {
-        auto* list = dialog->findChild<QListWidget*>("ListBox1");
-        const QList<QListWidgetItem*> two = list->findItems("Two", Qt::MatchExactly);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(two[0]).center());
+        auto* list = dialog->findChild<QListView*>("ListBox1");
+        const QModelIndexList two =
+            list->model()->match(list->model()->index(0, 0), Qt::DisplayRole, "Two");
+        ASSERT_EQ(two.size(), 1);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(two[0]).center());
         dialog->findChild<QPushButton*>("Btn_OK")->click();
     });
     main().findChild<QPushButton*>("Btn_Open")->click();
@@ -111,7 +112,7 @@ TEST_F(ProjectDialogsTest, OpenFromTheMainWindowTakesTheClickedEntry)
 TEST_F(ProjectDialogsTest, EmptyProjectsKeepsThePreviousChoiceAndCancelChangesNothing)
 {
     windows->openConf().FormShow();
-    EXPECT_EQ(list()->count(), 0);
+    EXPECT_EQ(list()->model()->rowCount(), 0);
     EXPECT_EQ(windows->openConf().Name_Conf(), "");
 
     whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>("Btn_OK")->click(); });
