@@ -353,13 +353,6 @@ std::optional<Problem> firstAccessProblem(const AccessTables& tables)
     return firstProblem(accessTableProblems(tables, true));
 }
 
-std::optional<std::string> checkAccessTables(const AccessTables& tables, const LangStrings& strings)
-{
-    if (const std::optional<Problem> problem = firstAccessProblem(tables))
-        return describe(*problem, strings);
-    return std::nullopt;
-}
-
 DmxDirectionRead readDmxDirection(const fs::path& parGenFile)
 {
     ParGenRead read = readParGen(parGenFile);

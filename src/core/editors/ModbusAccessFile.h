@@ -79,10 +79,6 @@ std::vector<Problem> conversionProblems(const CellTable& table, AccessTableKind 
 // What OK checks: the first problem of both tables.
 std::optional<Problem> firstAccessProblem(const AccessTables& tables);
 
-// The first problem as the text a user reads.
-std::optional<std::string> checkAccessTables(const AccessTables& tables,
-                                             const LangStrings& strings);
-
 struct DmxDirectionRead
 {
     // True when ParGen.xml says the DMX line is an input: the editor then shows the Write table.

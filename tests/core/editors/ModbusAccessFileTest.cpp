@@ -33,6 +33,13 @@ class AccessFileTest : public ::testing::Test
 {
 protected:
     AccessFileTest() { LoadDefaultTexts(strings); }
+    // What OK says of the tables: their first problem, worded.
+    std::optional<std::string> firstMessage() const
+    {
+        if (const std::optional<Problem> problem = firstAccessProblem(tables))
+            return describe(*problem, strings);
+        return std::nullopt;
+    }
     TempDir dir;
     LangStrings strings;
     AccessTables tables = blankAccessTables();
@@ -222,7 +229,7 @@ TEST_P(AccessCheckTest, ReportsTheFirstFailedCheckInFull)
         writeRule(tables, 1, GetParam().cells);
     else
         readRule(tables, 1, GetParam().cells);
-    const std::optional<std::string> failed = checkAccessTables(tables, strings);
+    const std::optional<std::string> failed = firstMessage();
     if (GetParam().message)
         EXPECT_EQ(failed, GetParam().message);
     else
@@ -322,11 +329,9 @@ TEST_F(AccessFileTest, ReadTableIsCheckedFirstAndABlankSlaveIdEndsATable)
     readRule(tables, 2, readCells({{2, ""}}));
     readRule(tables, 3, readCells({{2, "300"}}));
     writeRule(tables, 1, writeCells({{2, "0"}}));
-    EXPECT_EQ(checkAccessTables(tables, strings),
-              "Error row 1!! [Modbus Write] Slave ID must be between 1 and 247");
+    EXPECT_EQ(firstMessage(), "Error row 1!! [Modbus Write] Slave ID must be between 1 and 247");
     readRule(tables, 2, readCells({{4, "x"}}));
-    EXPECT_EQ(checkAccessTables(tables, strings),
-              "Error row 2!! [Modbus Read] Address must be between 0 and 65535");
+    EXPECT_EQ(firstMessage(), "Error row 2!! [Modbus Read] Address must be between 0 and 65535");
 }
 
 } // namespace
