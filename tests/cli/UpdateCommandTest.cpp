@@ -1,6 +1,7 @@
 // telvan-cli update against stand-in updaters, over a real ping of this machine.
 #include "CliRun.h"
 
+#include "GoldenProject.h"
 #include "TempDir.h"
 #include "base/FolderLock.h"
 #include "update/UpdateArchive.h"
@@ -25,13 +26,7 @@ protected:
     {
         setenv("TELVAN_DATA_DIR", data.c_str(), 1);
         ASSERT_EQ(test::run({"new", "Hall"}).code, 0);
-        const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
-        for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
-            writeFile(hall / name, readFile(golden / name));
-        // Without the golden's one error (a default of 300): its warnings remain.
-        std::string defaults = readFile(hall / "DMX_Default_Values.xml");
-        defaults.replace(defaults.find("\"300\""), 5, "\"30\"");
-        writeFile(hall / "DMX_Default_Values.xml", defaults);
+        test::writeGoldenProject(hall);
     }
     void TearDown() override { unsetenv("TELVAN_DATA_DIR"); }
     void updaterExits(int code)

@@ -133,21 +133,21 @@ void TableGridView::autoSizeColumn(int column)
     setColumnWidth(column, widest + frame);
 }
 
-// The cursor stays on the row and column it was on: the view would follow the moved rows.
 void TableGridView::insertRowAt(int row)
 {
-    const QModelIndex current = currentIndex();
-    if (row > 0)
-        model_.insertRows(row - 1, 1);
-    if (current.isValid())
-        setCurrentIndex(model_.index(current.row(), current.column()));
+    keepingTheCursor([&] { model_.insertRows(row - 1, 1); });
 }
 
 void TableGridView::removeRowAt(int row)
 {
+    keepingTheCursor([&] { model_.removeRows(row - 1, 1); });
+}
+
+// The cursor stays on the row and column it was on: the view would follow the moved rows.
+void TableGridView::keepingTheCursor(const std::function<void()>& moveRows)
+{
     const QModelIndex current = currentIndex();
-    if (row > 0)
-        model_.removeRows(row - 1, 1);
+    moveRows();
     if (current.isValid())
         setCurrentIndex(model_.index(current.row(), current.column()));
 }

@@ -49,6 +49,8 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
+    void keepingTheCursor(const std::function<void()>& moveRows);
+
     TableGridModel& model_;
 };
 

@@ -2,6 +2,7 @@
 // that cannot be started, and a wait that is stopped while the updater runs.
 #include "device/UpdateDevice.h"
 
+#include "GoldenProject.h"
 #include "TempDir.h"
 #include "update/JobFile.h"
 
@@ -44,14 +45,7 @@ protected:
     void SetUp() override
     {
         LoadDefaultTexts(strings);
-        const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
-        fs::create_directories(project);
-        for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
-            writeFile(project / name, readFile(golden / name));
-        // Without the golden's one error (a default of 300).
-        std::string defaults = readFile(project / "DMX_Default_Values.xml");
-        defaults.replace(defaults.find("\"300\""), 5, "\"30\"");
-        writeFile(project / "DMX_Default_Values.xml", defaults);
+        test::writeGoldenProject(project);
         updater("exit 0");
     }
     void updater(const std::string& script)

@@ -2,6 +2,7 @@
 // real ping of this computer's own addresses.
 #include "site/SiteActions.h"
 
+#include "GoldenProject.h"
 #include "TempDir.h"
 #include "update/Clock.h"
 #include "update/IcmpEchoClient.h"
@@ -31,23 +32,9 @@ protected:
     }
     void addConfiguration(const std::string& name, const std::string& last)
     {
-        const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
         const fs::path folder = projects / name;
-        fs::create_directories(folder);
-        for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
-            writeFile(folder / file, readFile(golden / file));
-        // Without the golden's one error (a default of 300): its warnings remain.
-        std::string defaults = readFile(folder / "DMX_Default_Values.xml");
-        defaults.replace(defaults.find("\"300\""), 5, "\"30\"");
-        writeFile(folder / "DMX_Default_Values.xml", defaults);
-        std::string parGen = readFile(folder / "ParGen.xml");
-        for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"<Ethernet_IP1>10<", "<Ethernet_IP1>127<"},
-              {"<Ethernet_IP2>20<", "<Ethernet_IP2>0<"},
-              {"<Ethernet_IP3>30<", "<Ethernet_IP3>0<"},
-              {"<Ethernet_IP4>40<", "<Ethernet_IP4>" + last + "<"}})
-            parGen.replace(parGen.find(from), from.size(), to);
-        writeFile(folder / "ParGen.xml", parGen);
+        test::writeGoldenProject(folder);
+        test::placeDeviceOnThisComputer(folder, std::stoi(last));
     }
     std::vector<SiteActionResult>
     update(const std::vector<SiteEntry>& entries,

@@ -1,6 +1,7 @@
 // The site window over a PROJECTS folder of three configurations, two of them with one address.
 #include "site/SiteDialog.h"
 
+#include "GoldenProject.h"
 #include "ProgramFixture.h"
 
 #include <QLabel>
@@ -94,15 +95,7 @@ TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
     int last = 1;
     for (const char* name : {"Foyer", "Hall", "Stage"}) {
         const fs::path folder = appDir / "PROJECTS" / name;
-        std::string parGen = test::readFile(folder / "ParGen.xml");
-        for (const auto& [from, to] :
-             {std::pair<std::string, std::string>{"<Ethernet_IP1>10<", "<Ethernet_IP1>127<"},
-              {"<Ethernet_IP2>20<", "<Ethernet_IP2>0<"},
-              {"<Ethernet_IP3>30<", "<Ethernet_IP3>0<"},
-              {"<Ethernet_IP4>40<", "<Ethernet_IP4>" + std::to_string(last++) + "<"}})
-            if (parGen.find(from) != std::string::npos)
-                parGen.replace(parGen.find(from), from.size(), to);
-        test::writeFile(folder / "ParGen.xml", parGen);
+        test::placeDeviceOnThisComputer(folder, last++);
         std::string defaults = test::readFile(folder / "DMX_Default_Values.xml");
         defaults.replace(defaults.find("\"300\""), 5, "\"30\"");
         test::writeFile(folder / "DMX_Default_Values.xml", defaults);
