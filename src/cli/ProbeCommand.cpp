@@ -148,7 +148,9 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                          {"values", outcome.values}};
             if (outcome.status == ProbeStatus::Exception)
                 item["exception_name"] = exceptionName(outcome.exception, strings);
-            if (!outcome.detail.empty())
+            if (outcome.fault)
+                item["detail"] = describe(*outcome.fault, builtInTexts());
+            else if (!outcome.detail.empty())
                 item["detail"] = outcome.detail;
             items.push_back(std::move(item));
         }

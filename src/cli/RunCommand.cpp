@@ -246,6 +246,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
                 stop.request_stop();
         },
         dmx.any() ? std::function<void()>([&] { dmx.step(converter); }) : std::function<void()>());
+    dmx.finish(converter);
 
     bool silentRule = false;
     for (std::size_t index = 0; index < converter.rules().size(); ++index) {

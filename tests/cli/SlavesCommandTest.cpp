@@ -2,6 +2,8 @@
 // the real probe and the real server on 127.0.0.1.
 #include "CliRun.h"
 
+#include "FreeUdpPort.h"
+
 #include "RuleTables.h"
 #include "TempDir.h"
 #include "bus/SlaveServer.h"
@@ -216,19 +218,12 @@ std::vector<Json> jsonLines(const std::string& out)
     return lines;
 }
 
-// A free UDP port of this computer, for a receiver that a command opens next.
-std::uint16_t freeUdpPort()
-{
-    std::string failure;
-    return SacnReceiver::open(1, 0, failure)->port();
-}
-
 TEST(RunCommandTest, DmxOutputGoesOutOverSacn)
 {
     TempDir dir;
     const std::filesystem::path project = goldenCopy(dir);
     std::string failure;
-    const std::unique_ptr<SacnReceiver> desk = SacnReceiver::open(7, 0, failure);
+    const std::unique_ptr<SacnReceiver> desk = SacnReceiver::open(7, test::freeUdpPort(), failure);
     ASSERT_TRUE(desk) << failure;
     const test::CliRun ran =
         run({"run", project.string(), "--simulated", "--seconds", "1", "--json", "--dmx-out",
@@ -251,7 +246,7 @@ TEST(RunCommandTest, DmxInputOverSacnReachesTheSlavesAndItsLossBringsBackTheDefa
     std::string parGen = test::readFile(project / "ParGen.xml");
     parGen.replace(parGen.find("<DMX_DMX>1"), 10, "<DMX_DMX>0");
     test::writeFile(project / "ParGen.xml", parGen);
-    const std::uint16_t port = freeUdpPort();
+    const std::uint16_t port = test::freeUdpPort();
     std::string failure;
     const std::unique_ptr<SacnSender> desk = SacnSender::open(2, "127.0.0.1", port, failure);
     ASSERT_TRUE(desk) << failure;

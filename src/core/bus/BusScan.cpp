@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "bus/ModbusFrames.h"
 #include "image/RuleRecord.h"
+#include "lang/AddedTexts.h"
 
 #include <algorithm>
 #include <set>
@@ -116,7 +117,9 @@ ScanRun runScan(const ProbeEndpoint& endpoint, const std::vector<SerialLine>& li
                     find.answered += ", exception " + std::to_string(read.reply.exception) +
                                      " to holding register 0";
             } else if (asked.status == ProbeStatus::BadReply) {
-                find.answered = "a reply that does not fit: " + asked.detail;
+                find.answered =
+                    "a reply that does not fit: " +
+                    (asked.fault ? describe(*asked.fault, builtInTexts()) : asked.detail);
             }
             if (!find.answered.empty()) {
                 run.found.push_back(find);

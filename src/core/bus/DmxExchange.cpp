@@ -32,12 +32,25 @@ void DmxExchange::step(ConverterRun& converter)
     if (sender) {
         const DmxChannels levels = converter.dmx();
         if (now - sentAt_ >= std::chrono::seconds(1) ||
-            (levels != lastSent_ && now - sentAt_ >= std::chrono::milliseconds(23))) {
-            sender->send(levels);
-            lastSent_ = levels;
-            sentAt_ = now;
-        }
+            (levels != lastSent_ && now - sentAt_ >= std::chrono::milliseconds(23)))
+            send(levels, now);
     }
+}
+
+void DmxExchange::finish(ConverterRun& converter)
+{
+    if (!sender)
+        return;
+    const DmxChannels levels = converter.dmx();
+    if (levels != lastSent_)
+        send(levels, Clock::now());
+}
+
+void DmxExchange::send(const DmxChannels& levels, Clock::time_point now)
+{
+    sender->send(levels);
+    lastSent_ = levels;
+    sentAt_ = now;
 }
 
 } // namespace telvan

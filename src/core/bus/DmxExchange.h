@@ -27,12 +27,17 @@ public:
     void setLevels(std::vector<std::uint8_t> levels);
     // On the thread that runs, between requests.
     void step(ConverterRun& converter);
+    // When the run ends: the last levels go out if they have not yet (a change within 23 ms of
+    // the last packet waits for the next step, which may not come).
+    void finish(ConverterRun& converter);
     bool any() const { return receiver || sender || faders_; }
     // Say that levels will come from `setLevels`.
     void useFaders() { faders_ = true; }
 
 private:
     using Clock = std::chrono::steady_clock;
+    void send(const DmxChannels& levels, Clock::time_point now);
+
     bool faders_ = false;
     std::mutex mutex_;
     std::optional<std::vector<std::uint8_t>> pending_;

@@ -26,6 +26,7 @@ std::string replyMeaning(const ModbusLink::Exchanged& outcome, const LangStrings
     RuleOutcome said;
     said.status = outcome.status;
     said.exception = outcome.reply.exception;
+    said.fault = outcome.fault;
     said.detail = outcome.detail;
     return outcomeStatusText(said, strings);
 }

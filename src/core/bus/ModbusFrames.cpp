@@ -21,9 +21,10 @@ bool reads(std::uint8_t function)
     return function >= kReadCoils && function <= kReadInputRegisters;
 }
 
-Reply bad(std::string problem)
+Reply bad(Msg message, std::string value = {})
 {
-    return {Reply::Kind::Bad, 0, std::move(problem), {}, {}, {}};
+    return {
+        Reply::Kind::Bad, 0, Problem{.message = message, .value = std::move(value)}, {}, {}, {}};
 }
 
 } // namespace
@@ -139,20 +140,19 @@ std::size_t rtuRequestLength(std::span<const std::uint8_t> received)
 Reply checkReplyPdu(const Request& request, std::span<const std::uint8_t> pdu)
 {
     if (pdu.empty())
-        return bad("the reply is empty");
+        return bad(Msg::ReplyEmpty);
     const std::uint8_t function = pdu[0];
     if (function == (request.function | kExceptionBit)) {
         if (pdu.size() != 2)
-            return bad("the exception reply has " + std::to_string(pdu.size()) + " bytes, not 2");
+            return bad(Msg::ReplyExceptionLength, std::to_string(pdu.size()));
         return {Reply::Kind::Exception, pdu[1], {}, {}, {}, {}};
     }
     if (function != request.function)
-        return bad("the reply is to function " + std::to_string(function & 0x7F) + ", not " +
-                   std::to_string(request.function));
+        return bad(Msg::ReplyOtherFunction, std::to_string(function & 0x7F));
     Reply reply{Reply::Kind::Answer, 0, {}, {}, {}, {}};
     if (function == kReportServerId) {
         if (pdu.size() < 3 || pdu.size() != 2u + pdu[1])
-            return bad("the server ID reply's byte count does not fit it");
+            return bad(Msg::ReplyServerIdCount);
         reply.data.assign(pdu.begin() + 2, pdu.end());
         return reply;
     }
@@ -160,9 +160,9 @@ Reply checkReplyPdu(const Request& request, std::span<const std::uint8_t> pdu)
         const std::size_t expected =
             readsBits(function) ? (request.count + 7u) / 8u : 2u * request.count;
         if (pdu.size() < 2 || pdu[1] != expected || pdu.size() != 2 + expected)
-            return bad("the reply holds " +
-                       std::to_string(pdu.size() < 2 ? 0 : static_cast<int>(pdu[1])) +
-                       " data bytes, the request asked for " + std::to_string(expected));
+            return bad(Msg::ReplyDataBytes,
+                       std::to_string(pdu.size() < 2 ? 0 : static_cast<int>(pdu[1])) + ", " +
+                           std::to_string(expected));
         if (readsBits(function)) {
             for (std::size_t bit = 0; bit < request.count; ++bit)
                 reply.bits.push_back((pdu[2 + bit / 8] >> (bit % 8)) & 1);
@@ -175,21 +175,20 @@ Reply checkReplyPdu(const Request& request, std::span<const std::uint8_t> pdu)
     // A write is answered with the echo of its address and value (single) or count (multiple).
     const std::vector<std::uint8_t> sent = requestPdu(request);
     if (pdu.size() != 5 || !std::equal(pdu.begin(), pdu.end(), sent.begin()))
-        return bad("the reply does not repeat the address and value of the write");
+        return bad(Msg::ReplyNoEcho);
     return reply;
 }
 
 Reply checkRtuReply(const Request& request, std::span<const std::uint8_t> frame)
 {
     if (frame.size() < 4)
-        return bad("the reply is too short");
+        return bad(Msg::ReplyTooShort);
     const std::uint16_t crc =
         static_cast<std::uint16_t>(frame[frame.size() - 2] | (frame[frame.size() - 1] << 8));
     if (crc16(frame.first(frame.size() - 2)) != crc)
-        return bad("the reply's CRC is wrong");
+        return bad(Msg::ReplyBadCrc);
     if (frame[0] != request.unit)
-        return bad("the reply came from slave " + std::to_string(frame[0]) + ", not " +
-                   std::to_string(request.unit));
+        return bad(Msg::ReplyOtherSlave, std::to_string(frame[0]));
     return checkReplyPdu(request, frame.subspan(1, frame.size() - 3));
 }
 

@@ -2,8 +2,11 @@
 // Modbus requests and replies as bytes: the PDU of a request, its RTU and TCP frames, and the
 // check of a reply against the request it answers. The probe writes and reads these itself so
 // that the whole reply is bounded by the time-out and every reply is matched to its request.
+#include "lang/Problem.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -52,8 +55,8 @@ struct Reply
     enum class Kind { Answer, Exception, Bad };
     Kind kind = Kind::Bad;
     int exception = 0;
-    // For a bad reply: what does not fit the request, in words.
-    std::string problem = {};
+    // For a bad reply: what does not fit the request.
+    std::optional<Problem> fault = {};
     // What a read returned: registers, or bits as 0 and 1.
     std::vector<std::uint16_t> registers = {};
     std::vector<std::uint8_t> bits = {};

@@ -365,13 +365,13 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
         switch (wait) {
         case Wait::Stopped:
             outcome.status = ProbeStatus::NotRun;
-            outcome.detail = "stopped while waiting for the reply";
+            outcome.fault = Problem{.message = Msg::WaitStopped};
             break;
         case Wait::TimedOut:
             outcome.status = ProbeStatus::TimedOut;
             if (receivedBytes > 0)
-                outcome.detail = "the reply was incomplete: " + std::to_string(receivedBytes) +
-                                 " bytes before the time-out";
+                outcome.fault = Problem{.message = Msg::ReplyIncomplete,
+                                        .value = std::to_string(receivedBytes)};
             if (!link.tcp) {
                 // A late reply ends within a silent interval; it must not reach the next rule.
                 std::this_thread::sleep_for(link.silentInterval);
@@ -380,7 +380,7 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
             break;
         case Wait::Closed:
             outcome.status = ProbeStatus::PortError;
-            outcome.detail = "the connection was closed";
+            outcome.fault = Problem{.message = Msg::ConnectionClosed};
             link.reconnect = link.tcp;
             break;
         default:
@@ -420,7 +420,11 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
                                received.begin() + static_cast<std::ptrdiff_t>(frameLength));
             }
             if (received.size() >= 6 && ((received[4] << 8) | received[5]) < 2) {
-                reply = {modbusframe::Reply::Kind::Bad, 0, "the reply's header is damaged", {}, {}};
+                reply = {modbusframe::Reply::Kind::Bad,
+                         0,
+                         Problem{.message = Msg::ReplyHeaderDamaged},
+                         {},
+                         {}};
                 break;
             }
         } else {
@@ -428,8 +432,8 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
             if (length == modbusframe::kUnknownLength) {
                 reply = {modbusframe::Reply::Kind::Bad,
                          0,
-                         "the reply's function code " + std::to_string(received[1]) +
-                             " answers no request",
+                         Problem{.message = Msg::ReplyUnknownFunction,
+                                 .value = std::to_string(received[1])},
                          {},
                          {}};
                 break;
@@ -442,12 +446,15 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
             if (!link.tcp) {
                 reply = modbusframe::checkRtuReply(request, whole);
             } else if (((whole[2] << 8) | whole[3]) != 0) {
-                reply = {modbusframe::Reply::Kind::Bad, 0, "the reply is not Modbus TCP", {}, {}};
+                reply = {modbusframe::Reply::Kind::Bad,
+                         0,
+                         Problem{.message = Msg::ReplyNotModbusTcp},
+                         {},
+                         {}};
             } else if (whole[6] != request.unit) {
                 reply = {modbusframe::Reply::Kind::Bad,
                          0,
-                         "the reply came from unit " + std::to_string(whole[6]) + ", not " +
-                             std::to_string(request.unit),
+                         Problem{.message = Msg::ReplyOtherUnit, .value = std::to_string(whole[6])},
                          {},
                          {}};
             } else {
@@ -473,7 +480,7 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
         break;
     case modbusframe::Reply::Kind::Bad:
         outcome.status = ProbeStatus::BadReply;
-        outcome.detail = reply.problem;
+        outcome.fault = reply.fault;
         // The rest of a bad reply must not reach the next rule.
         if (!link.tcp)
             std::this_thread::sleep_for(link.silentInterval);
@@ -502,6 +509,7 @@ RuleOutcome ModbusLink::run(const ProbeRule& rule, DataBytes& readArea, const Da
     }
     Exchanged exchanged = exchange(requestOf(rule, registers, bits), stop);
     outcome.status = exchanged.status;
+    outcome.fault = std::move(exchanged.fault);
     outcome.detail = std::move(exchanged.detail);
     outcome.roundTripUs = exchanged.roundTripUs;
     outcome.exception = exchanged.reply.exception;

@@ -69,6 +69,8 @@ struct RuleOutcome
 {
     ProbeStatus status = ProbeStatus::NotRun;
     int exception = 0; // the exception code, for ProbeStatus::Exception
+    // What went wrong: in this program's words, or the system's.
+    std::optional<Problem> fault;
     std::string detail;
     std::int64_t roundTripUs = 0;
     // What was read or sent (or would be sent): registers, or bits as 0 and 1.
@@ -102,6 +104,7 @@ public:
     {
         ProbeStatus status = ProbeStatus::NotRun;
         modbusframe::Reply reply;
+        std::optional<Problem> fault;
         std::string detail;
         std::int64_t roundTripUs = 0;
     };

@@ -55,6 +55,8 @@ std::string outcomeStatusText(const RuleOutcome& outcome, const LangStrings& str
     if (outcome.status == ProbeStatus::Exception)
         text += " " + std::to_string(outcome.exception) + ": " +
                 exceptionName(outcome.exception, strings);
+    else if (outcome.fault)
+        text += ": " + describe(*outcome.fault, strings);
     else if (!outcome.detail.empty())
         text += ": " + outcome.detail;
     return text;

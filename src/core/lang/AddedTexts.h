@@ -1,7 +1,7 @@
 #pragma once
-// The program's own texts in the text table's free ranges (1161 to 1399, 698 to 799, 838 on): their
-// English defaults, and the messages composed from them. A language file translates them like any
-// other entry.
+// The program's own texts in the text table's free ranges (1161 to 1399, 698 to 799, 838 to 899,
+// 903 on): their English defaults, and the messages composed from them. A language file
+// translates them like any other entry.
 #include "base/FileIo.h"
 #include "base/XmlFile.h"
 #include "lang/MessageId.h"
@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 387> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 403> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -444,6 +444,23 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 387> kAddedTexts =
     {Msg::CliStdoutFailed, "cannot write to standard output: %1"},
     {Msg::CliWarningTag, "warning: "},
     {Msg::CliErrorTag, "error: "},
+    {Msg::ReplyEmpty, "the reply is empty"},
+    {Msg::ReplyExceptionLength, "the exception reply should have 2 bytes; bytes in it: "},
+    {Msg::ReplyOtherFunction, "the reply is to another function: "},
+    {Msg::ReplyServerIdCount, "the server ID reply's byte count does not fit it"},
+    {Msg::ReplyDataBytes,
+     "the reply holds other data bytes than the request asked for (held, asked for): "},
+    {Msg::ReplyNoEcho, "the reply does not repeat the address and value of the write"},
+    {Msg::ReplyTooShort, "the reply is too short"},
+    {Msg::ReplyBadCrc, "the reply's CRC is wrong"},
+    {Msg::ReplyOtherSlave, "the reply came from another slave: "},
+    {Msg::ReplyHeaderDamaged, "the reply's header is damaged"},
+    {Msg::ReplyNotModbusTcp, "the reply is not Modbus TCP"},
+    {Msg::ReplyOtherUnit, "the reply came from another unit: "},
+    {Msg::ReplyUnknownFunction, "the reply's function code answers no request: "},
+    {Msg::WaitStopped, "stopped while waiting for the reply"},
+    {Msg::ReplyIncomplete, "the reply was incomplete at the time-out; bytes received: "},
+    {Msg::ConnectionClosed, "the connection was closed"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -505,6 +505,22 @@ enum class Msg : int {
     CliStdoutFailed = 885,
     CliWarningTag = 886,
     CliErrorTag = 887,
+    ReplyEmpty = 888,
+    ReplyExceptionLength = 889,
+    ReplyOtherFunction = 890,
+    ReplyServerIdCount = 891,
+    ReplyDataBytes = 892,
+    ReplyNoEcho = 893,
+    ReplyTooShort = 894,
+    ReplyBadCrc = 895,
+    ReplyOtherSlave = 896,
+    ReplyHeaderDamaged = 897,
+    ReplyNotModbusTcp = 898,
+    ReplyOtherUnit = 899,
+    ReplyUnknownFunction = 903,
+    WaitStopped = 904,
+    ReplyIncomplete = 905,
+    ConnectionClosed = 906,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

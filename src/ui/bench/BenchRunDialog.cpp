@@ -501,6 +501,7 @@ void BenchRunDialog::start()
                         post([this, taken = snapshot()] { showSnapshot(taken); });
                     }
                 });
+            dmx->finish(converter);
             // The port and the slaves are free again before the window hears that the run ended.
             link.reset();
             slaves.reset();

@@ -2,8 +2,10 @@
 // TCP on 127.0.0.1: DMX output from the slaves' registers, DMX input into them, Max Error, On
 // Change and On CMD.
 #include "bus/ConverterRun.h"
+#include "bus/DmxExchange.h"
 #include "bus/SlaveServer.h"
 
+#include "FreeUdpPort.h"
 #include "RuleTables.h"
 
 #include <gtest/gtest.h>
@@ -126,6 +128,37 @@ namespace {
 // Over 10 s against the TCP slave, each rule is asked as often as its poll time says: the line
 // has room for all of them (a round trip and the cyclic delay of 10 ms each, well under 1 s of
 // every second), so a rule waits at most one other request each time it falls due.
+// A change within 23 ms of the last packet waits for the next step; when the run ends there is
+// none, so the end sends what was not sent: the desk holds the levels the run ended with.
+TEST(ConverterRunTest, TheLastLevelsGoOutWhenTheRunEnds)
+{
+    AccessTables tables = blankAccessTables();
+    std::vector<DmxChannelRow> dmx(512, {"9", ""});
+    ConverterRun converter(configurationOf(test::fastTestLine(0), std::move(tables), dmx), false);
+    std::string failure;
+    const std::unique_ptr<SacnReceiver> desk = SacnReceiver::open(3, test::freeUdpPort(), failure);
+    ASSERT_TRUE(desk) << failure;
+    DmxExchange exchange;
+    exchange.sender = SacnSender::open(3, "127.0.0.1", desk->port(), failure);
+    ASSERT_TRUE(exchange.sender) << failure;
+
+    const auto sent = std::chrono::steady_clock::now();
+    exchange.step(converter);
+    converter.receiveDmx(std::vector<std::uint8_t>{200, 100});
+    exchange.step(converter);
+    const std::optional<std::vector<std::uint8_t>> first = desk->latest();
+    ASSERT_TRUE(first);
+    if (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(23)) {
+        EXPECT_EQ((*first)[0], 9) << "a change within 23 ms waits";
+    }
+    exchange.finish(converter);
+    const std::optional<std::vector<std::uint8_t>> last = desk->latest();
+    ASSERT_TRUE(last);
+    EXPECT_EQ((*last)[0], 200);
+    EXPECT_EQ((*last)[1], 100);
+    EXPECT_EQ((*last)[2], 9);
+}
+
 TEST(ConverterRunTest, EachRuleIsPolledAtItsPollTimeOverTenSeconds)
 {
     AccessTables tables = blankAccessTables();

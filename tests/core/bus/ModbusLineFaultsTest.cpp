@@ -2,6 +2,7 @@
 // another unit or never answer, over Modbus TCP on 127.0.0.1 and RTU on a pseudo-terminal.
 #include "bus/ModbusFrames.h"
 #include "bus/ModbusProbe.h"
+#include "bus/ProbeReport.h"
 
 #include <gtest/gtest.h>
 
@@ -212,7 +213,10 @@ TEST(ModbusLineFaultsTest, ATrickledReplyEndsAtTheTimeOut)
     const RuleOutcome outcome = link->run(holdingRule(1, 1, 0, 10, 0), area, {});
     EXPECT_LT(Clock::now() - start, 1500ms);
     EXPECT_EQ(outcome.status, ProbeStatus::TimedOut);
-    EXPECT_NE(outcome.detail.find("incomplete"), std::string::npos) << outcome.detail;
+    EXPECT_TRUE(outcomeStatusText(outcome, builtInTexts())
+                    .starts_with("time-out: the reply was incomplete at the time-out; bytes "
+                                 "received: "))
+        << outcomeStatusText(outcome, builtInTexts());
 }
 
 TEST(ModbusLineFaultsTest, StopEndsTheWaitForAReplyAtOnce)
@@ -245,7 +249,8 @@ TEST(ModbusLineFaultsTest, ATcpReplyFromAnotherUnitIsABadReply)
     DataBytes area{};
     const RuleOutcome outcome = link->run(holdingRule(1, 7, 4, 1, 0), area, {});
     EXPECT_EQ(outcome.status, ProbeStatus::BadReply);
-    EXPECT_EQ(outcome.detail, "the reply came from unit 8, not 7");
+    ASSERT_TRUE(outcome.fault);
+    EXPECT_EQ(describe(*outcome.fault, builtInTexts()), "the reply came from another unit: 8");
     EXPECT_EQ(area[1], 0);
 }
 
@@ -264,7 +269,8 @@ TEST(ModbusLineFaultsTest, ALateTcpReplyIsNotTheNextRulesAnswer)
                                           holdingRule(2, 1, 200, 1, 2)};
     const ProbePass pass = runProbe(*link, rules, {}, {});
     EXPECT_EQ(pass.outcomes[0].status, ProbeStatus::TimedOut);
-    ASSERT_EQ(pass.outcomes[1].status, ProbeStatus::Answered) << pass.outcomes[1].detail;
+    ASSERT_EQ(pass.outcomes[1].status, ProbeStatus::Answered)
+        << outcomeStatusText(pass.outcomes[1], builtInTexts());
     EXPECT_EQ(pass.outcomes[1].values, (std::vector<std::uint16_t>{200}));
     EXPECT_EQ(pass.readArea[0], 0);
     EXPECT_EQ(pass.readArea[3], 200);
@@ -313,14 +319,14 @@ TEST(ModbusLineFaultsTest, SerialRepliesAreCheckedAgainstTheirRequest)
              other[0] = 9;
              return rtuReply(other);
          },
-         "the reply came from slave 9, not 1"},
+         "the reply came from another slave: 9"},
         {"ByteCount",
          [](const Bytes& request) {
              Bytes shorter = request;
              shorter[5] = 1; // one register where two were asked for
              return rtuReply(shorter);
          },
-         "the reply holds 2 data bytes, the request asked for 4"},
+         "the reply holds other data bytes than the request asked for (held, asked for): 2, 4"},
     };
     for (const Case& c : cases) {
         HostileSerialSlave slave(
@@ -330,7 +336,8 @@ TEST(ModbusLineFaultsTest, SerialRepliesAreCheckedAgainstTheirRequest)
         DataBytes area{};
         const RuleOutcome outcome = link->run(holdingRule(1, 1, 0, 2, 0), area, {});
         EXPECT_EQ(outcome.status, ProbeStatus::BadReply) << c.name;
-        EXPECT_EQ(outcome.detail, c.detail) << c.name;
+        ASSERT_TRUE(outcome.fault) << c.name;
+        EXPECT_EQ(describe(*outcome.fault, builtInTexts()), c.detail) << c.name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The probe against real libmodbus slaves: over Modbus TCP on 127.0.0.1 and over RTU on a
 // pseudo-terminal, as a USB adapter would be opened.
 #include "bus/ModbusProbe.h"
+#include "bus/ProbeReport.h"
 
 #include "ModbusTestSlave.h"
 #include "RuleTables.h"
@@ -69,7 +70,8 @@ const std::initializer_list<RuleCells> kReadRules = {
 void expectReadValuesPlaced(const ProbePass& pass)
 {
     for (const RuleOutcome& outcome : pass.outcomes)
-        EXPECT_EQ(outcome.status, ProbeStatus::Answered) << outcome.detail;
+        EXPECT_EQ(outcome.status, ProbeStatus::Answered)
+            << outcomeStatusText(outcome, builtInTexts());
     EXPECT_EQ(pass.answered, 4);
     EXPECT_EQ(pass.outcomes[0].values, (std::vector<std::uint16_t>{0x1234, 0xFFFE}));
     EXPECT_EQ(pass.outcomes[2].values, (std::vector<std::uint16_t>{1, 0, 1}));

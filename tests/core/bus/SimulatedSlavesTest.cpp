@@ -277,7 +277,8 @@ TEST(SimulatedSlavesTest, FaultsOnPurposeReachTheProbeAsItsStatuses)
     EXPECT_EQ(bySlave[17].status, ProbeStatus::Exception);
     EXPECT_EQ(bySlave[17].exception, 4);
     EXPECT_EQ(bySlave[2].status, ProbeStatus::BadReply);
-    EXPECT_NE(bySlave[2].detail.find("CRC"), std::string::npos) << bySlave[2].detail;
+    ASSERT_TRUE(bySlave[2].fault);
+    EXPECT_EQ(bySlave[2].fault->message, Msg::ReplyBadCrc);
     EXPECT_EQ(bySlave[5].status, ProbeStatus::Answered);
 }
 

@@ -2,6 +2,8 @@
 #include "dmx/E131.h"
 #include "dmx/SacnSocket.h"
 
+#include "FreeUdpPort.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -98,7 +100,8 @@ TEST(E131Test, DecodesWhatItEncodesAndRefusesOtherBytes)
 TEST(E131Test, AUniverseSentToThisComputerIsReceived)
 {
     std::string failure;
-    const std::unique_ptr<SacnReceiver> receiver = SacnReceiver::open(3, 0, failure);
+    const std::unique_ptr<SacnReceiver> receiver =
+        SacnReceiver::open(3, test::freeUdpPort(), failure);
     ASSERT_TRUE(receiver) << failure;
     const std::unique_ptr<SacnSender> other =
         SacnSender::open(4, "127.0.0.1", receiver->port(), failure);
