@@ -15,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (tables.read.rows() != telvan::kAccessGridRows ||
         tables.write.rows() != telvan::kAccessGridRows)
         std::abort();
-    telvan::checkAccessTables(tables, strings);
+    if (const std::optional<telvan::Problem> problem = telvan::firstAccessProblem(tables))
+        telvan::describe(*problem, strings);
     return 0;
 }
