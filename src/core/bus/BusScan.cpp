@@ -70,6 +70,7 @@ ScanRun runScan(const ProbeEndpoint& endpoint, const std::vector<SerialLine>& li
                 const std::vector<int>& ids, std::chrono::milliseconds timeout,
                 std::stop_token stop, const ScanCallbacks& callbacks)
 {
+    const LangStrings& said = callbacks.words ? *callbacks.words : builtInTexts();
     ScanRun run;
     const std::vector<std::optional<SerialLine>> settings =
         endpoint.tcp() ? std::vector<std::optional<SerialLine>>{std::nullopt}
@@ -101,10 +102,10 @@ ScanRun runScan(const ProbeEndpoint& endpoint, const std::vector<SerialLine>& li
                 .slave = id, .line = setting, .answered = {}, .roundTripUs = asked.roundTripUs};
             if (asked.status == ProbeStatus::Answered) {
                 const std::string name = printable(asked.reply.data);
-                find.answered = "server ID" + (name.empty() ? std::string() : ": " + name);
+                find.answered = said[Msg::ScanServerId] + (name.empty() ? "" : ": " + name);
             } else if (asked.status == ProbeStatus::Exception) {
-                find.answered =
-                    "exception " + std::to_string(asked.reply.exception) + " to report server ID";
+                find.answered = withValues(said[Msg::ScanExceptionToServerId],
+                                           {std::to_string(asked.reply.exception)});
                 const ModbusLink::Exchanged read =
                     link->exchange({.unit = unit,
                                     .function = modbus::kReadHoldingRegisters,
@@ -112,14 +113,13 @@ ScanRun runScan(const ProbeEndpoint& endpoint, const std::vector<SerialLine>& li
                                     .count = 1},
                                    stop);
                 if (read.status == ProbeStatus::Answered)
-                    find.answered += ", holding register 0 answered";
+                    find.answered += said[Msg::ScanRegisterAnswered];
                 else if (read.status == ProbeStatus::Exception)
-                    find.answered += ", exception " + std::to_string(read.reply.exception) +
-                                     " to holding register 0";
+                    find.answered += withValues(said[Msg::ScanRegisterException],
+                                                {std::to_string(read.reply.exception)});
             } else if (asked.status == ProbeStatus::BadReply) {
-                find.answered =
-                    "a reply that does not fit: " +
-                    (asked.fault ? describe(*asked.fault, builtInTexts()) : asked.detail);
+                find.answered = said[Msg::ScanNotFitting] +
+                                (asked.fault ? describe(*asked.fault, said) : asked.detail);
             }
             if (!find.answered.empty()) {
                 run.found.push_back(find);

@@ -26,8 +26,8 @@ struct ScanFind
     int slave = 0;
     // The setting it answered at; unset over Modbus TCP.
     std::optional<SerialLine> line;
-    // What answered: "server ID: ...", "exception 1 to report server ID, holding register 0
-    // answered"...
+    // What answered: "server ID: ...", "exception 1 to Report Server ID, holding register 0
+    // answered"..., in the callbacks' words.
     std::string answered;
     std::int64_t roundTripUs = 0;
 };
@@ -44,10 +44,12 @@ struct ScanRun
 struct ScanCallbacks
 {
     // A setting's turn begins (serial lines only).
-    std::function<void(const SerialLine&)> onLine;
-    std::function<void(const ScanFind&)> onFound;
+    std::function<void(const SerialLine&)> onLine = {};
+    std::function<void(const ScanFind&)> onFound = {};
     // Questions asked so far, of all there are to ask.
-    std::function<void(std::size_t done, std::size_t total)> onProgress;
+    std::function<void(std::size_t done, std::size_t total)> onProgress = {};
+    // The texts the finds are said in; English when none are given.
+    const LangStrings* words = nullptr;
 };
 
 // Over Modbus TCP `lines` is ignored and each ID is one unit identifier. A stop ends the scan

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 403> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 408> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -461,6 +461,11 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 403> kAddedTexts =
     {Msg::WaitStopped, "stopped while waiting for the reply"},
     {Msg::ReplyIncomplete, "the reply was incomplete at the time-out; bytes received: "},
     {Msg::ConnectionClosed, "the connection was closed"},
+    {Msg::ScanServerId, "server ID"},
+    {Msg::ScanExceptionToServerId, "exception %1 to Report Server ID"},
+    {Msg::ScanRegisterAnswered, ", holding register 0 answered"},
+    {Msg::ScanRegisterException, ", exception %1 to holding register 0"},
+    {Msg::ScanNotFitting, "a reply that does not fit: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -521,6 +521,11 @@ enum class Msg : int {
     WaitStopped = 904,
     ReplyIncomplete = 905,
     ConnectionClosed = 906,
+    ScanServerId = 907,
+    ScanExceptionToServerId = 908,
+    ScanRegisterAnswered = 909,
+    ScanRegisterException = 910,
+    ScanNotFitting = 911,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -156,7 +156,9 @@ void ScanDialog::start()
     started_ = std::chrono::steady_clock::now();
     setRunning(true);
     const std::chrono::milliseconds timeout(timeout_->value());
-    worker_ = std::jthread([this, endpoint, lines, ids = *ids, timeout](std::stop_token stop) {
+    // The finds are worded on the scan's thread, in a copy of the texts a language change leaves.
+    worker_ = std::jthread([this, endpoint, lines, ids = *ids, timeout,
+                            words = strings_](std::stop_token stop) {
         ScanRun run;
         try {
             run = runScan(endpoint, lines, ids, timeout, stop,
@@ -171,7 +173,8 @@ void ScanDialog::start()
                                    QMetaObject::invokeMethod(
                                        this, [this, done, total] { showProgress(done, total); },
                                        Qt::QueuedConnection);
-                               }});
+                               },
+                           .words = &words});
         } catch (const std::exception& error) {
             run.failure = {PortFailure::Other, error.what()};
         }

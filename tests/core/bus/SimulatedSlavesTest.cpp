@@ -342,6 +342,15 @@ TEST(BusScanTest, FindsExactlyTheServedSlavesOverTcpAndRtu)
     ASSERT_FALSE(overTcp.found.empty());
     EXPECT_EQ(overTcp.found[0].answered, "server ID: Telvan simulated slave 1");
     EXPECT_FALSE(overTcp.found[0].line.has_value());
+    // Said in the words given, here German.
+    LangStrings german;
+    std::string language = "Deutsch", version;
+    LoadLanguage(german, std::filesystem::path(TELVAN_FIXTURES) / "../../data/LANGUAGE", language,
+                 version);
+    const ScanRun inGerman = runScan({.host = "127.0.0.1", .tcpPort = tcp->tcpPort()}, {}, {1},
+                                     std::chrono::milliseconds(30), {}, {.words = &german});
+    ASSERT_EQ(inGerman.found.size(), 1u);
+    EXPECT_EQ(inGerman.found[0].answered, "Server-ID: Telvan simulated slave 1");
     EXPECT_TRUE(heard.writes().empty()); // never a write
 
     // Slave 17 refuses every request: still found, by its exception.
@@ -361,7 +370,7 @@ TEST(BusScanTest, FindsExactlyTheServedSlavesOverTcpAndRtu)
     EXPECT_EQ(tried.size(), 2u);
     EXPECT_EQ(foundIds(overRtu), (std::vector<int>{1, 2, 3, 5, 17, 1, 2, 3, 5, 17}));
     EXPECT_EQ(overRtu.found[4].answered,
-              "exception 1 to report server ID, exception 1 to holding register 0");
+              "exception 1 to Report Server ID, exception 1 to holding register 0");
     EXPECT_EQ(overRtu.found[5].line->baudRate, 19200u);
 }
 
