@@ -10,6 +10,7 @@
 #include "bus/SerialPorts.h"
 #include "bus/SlaveServer.h"
 #include "editors/DataMapView.h"
+#include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
 #include "lang/AddedTexts.h"
 
@@ -573,9 +574,9 @@ void BenchRunDialog::showSnapshot(const BenchSnapshot& snapshot)
         if (index < converted_.size() && converted_[index])
             state += "; " + qs(strings_[Msg::BenchConverted]);
         set(kState, state);
-        const QColor colour = stats.blocked                    ? QColor(0xFF, 0xCC, 0xCC)
-                              : stats.requests > stats.answers ? QColor(0xFF, 0xE2, 0xB0)
-                              : stats.answers > 0              ? QColor(0xD6, 0xF5, 0xD0)
+        const QColor colour = stats.blocked                    ? statusColour(ProbeStatus::BadReply)
+                              : stats.requests > stats.answers ? statusColour(ProbeStatus::TimedOut)
+                              : stats.answers > 0              ? statusColour(ProbeStatus::Answered)
                                                                : QColor();
         if (QTableWidgetItem* item = ruleTable_->item(line, kState))
             item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());

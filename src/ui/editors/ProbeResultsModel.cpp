@@ -16,6 +16,8 @@ namespace {
 // The access editor's own header text of its Mnemonic column.
 constexpr Msg kMnemonicHeader = static_cast<Msg>(detail::kReadColumns[13].header);
 
+} // namespace
+
 QColor statusColour(ProbeStatus status)
 {
     switch (status) {
@@ -30,6 +32,8 @@ QColor statusColour(ProbeStatus status)
         return QColor(0xFF, 0xCC, 0xCC);
     }
 }
+
+namespace {
 
 // "258 65535" for registers, "1 0 1" for bits: what a write rule sends, as the user edits it.
 QString plainValues(const std::vector<std::uint16_t>& values)

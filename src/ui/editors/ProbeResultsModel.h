@@ -7,11 +7,16 @@
 #include "lang/TextTable.h"
 
 #include <QAbstractTableModel>
+#include <QColor>
 
 #include <optional>
 #include <vector>
 
 namespace telvan {
+
+// The colour of a rule's line by how its request went, in the probe and the bench run alike:
+// green answered, orange timed out, grey not sent, red failed.
+QColor statusColour(ProbeStatus status);
 
 class ProbeResultsModel : public QAbstractTableModel
 {
