@@ -55,7 +55,8 @@ int check(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         out << jsonText(Json{{"problems", std::move(problems)}});
     } else {
         for (const Problem& problem : result.problems)
-            out << severityName(problem.severity) << ": " << describe(problem, cliTexts()) << '\n';
+            out << severityName(problem.severity) << ": "
+                << escapeControlCharacters(describe(problem, cliTexts())) << '\n';
         if (result.problems.empty())
             out << "no problems\n";
     }

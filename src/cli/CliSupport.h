@@ -5,6 +5,7 @@
 #include "app/DataLocations.h"
 #include "base/FolderLock.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "bus/ModbusProbe.h"
 #include "bus/ProbeReport.h"
 #include "editors/DmxDefaultsFile.h"
@@ -15,9 +16,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <iostream>
 #include <istream>
 #include <optional>
 #include <ostream>
@@ -25,6 +30,17 @@
 #include <vector>
 
 namespace telvan::cli {
+
+// "N of M" on standard error while a long reading goes on, when a person watches it (standard
+// error is a terminal); nothing otherwise, so that a script's output stays clean.
+inline std::function<void(std::size_t, std::size_t)> progressOnTerminal(std::ostream& err)
+{
+    if (&err != &std::cerr || isatty(STDERR_FILENO) != 1)
+        return {};
+    return [&err](std::size_t done, std::size_t total) {
+        err << '\r' << done << " of " << total << (done == total ? "\r\x1B[K" : "") << std::flush;
+    };
+}
 
 enum class FolderUse { Configuration, Images };
 

@@ -108,7 +108,8 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     const char* section =
         kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
     if (!json)
-        out << "probe of " << section << " over " << endpoint.text() << " ("
+        out << "probe of " << section << " over " << escapeControlCharacters(endpoint.text())
+            << " ("
             << (endpoint.tcp()
                     ? "Modbus TCP, time-out " +
                           std::to_string(probeTimeout(project->parameters).count()) + " ms"
@@ -121,7 +122,8 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
             const ProbeRule& rule = rules[index];
             out << "row " << rule.row << ": slave " << rule.slave << ", function "
                 << functionText(rule.function, strings) << ", address " << rule.address
-                << ", count " << rule.count << ": " << outcomeStatusText(outcome, strings);
+                << ", count " << rule.count << ": "
+                << escapeControlCharacters(outcomeStatusText(outcome, strings));
             if (outcome.status != ProbeStatus::NotSent &&
                 outcome.status != ProbeStatus::RuleInvalid)
                 out << " in " << millisecondsText(static_cast<double>(outcome.roundTripUs));

@@ -37,10 +37,11 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     }
     if (wholeSite) {
         const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
-        const Site site = readSite(locations.dataDir / kProjectsFolder, cliTexts());
+        const auto progress = progressOnTerminal(err);
+        const Site site = readSite(locations.dataDir / kProjectsFolder, cliTexts(), progress);
         const ReportWrite written =
             writeSiteReport(site, pathToUtf8(locations.dataDir.lexically_normal().filename()),
-                            pathFromUtf8(*output));
+                            pathFromUtf8(*output), progress);
         if (!written.written) {
             err << "telvan-cli: " << describe(*written.failure, cliTexts()) << '\n';
             return 2;

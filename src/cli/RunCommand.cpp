@@ -20,6 +20,17 @@ namespace {
 
 const std::string kRunUsage = usageLine("run");
 
+// "; sACN: Desk A and Desk B both send ..." when two sources share the priority followed.
+std::string sacnConflictText(const DmxExchange& dmx)
+{
+    const std::optional<SacnSources::Conflict> conflict = dmx.sacnConflict();
+    if (!conflict)
+        return {};
+    return "; sACN: " + escapeControlCharacters(withValues(
+                            cliTexts()[Msg::SacnTwoSources],
+                            {conflict->kept, conflict->other, std::to_string(conflict->priority)}));
+}
+
 double milliseconds(double microseconds)
 {
     return std::round(microseconds / 10.0) / 100.0;
@@ -46,22 +57,26 @@ Json ruleJson(const ConverterRun& run, std::size_t index)
     return item;
 }
 
-Json runJson(const ConverterRun& run, std::int64_t seconds)
+Json runJson(const ConverterRun& run, const DmxExchange& dmx, std::int64_t seconds)
 {
     Json rules = Json::array();
     for (std::size_t index = 0; index < run.rules().size(); ++index)
         rules.push_back(ruleJson(run, index));
-    const DmxChannels dmx = run.dmx();
-    return {{"time_s", seconds},
-            {"rules", rules},
-            {"pass_ms", milliseconds(static_cast<double>(run.passUs()))},
-            {"bus_load", std::round(run.busLoad() * 1000.0) / 1000.0},
-            {"dmx", std::vector<int>(dmx.begin(), dmx.end())}};
+    const DmxChannels levels = run.dmx();
+    Json json = {{"time_s", seconds},
+                 {"rules", rules},
+                 {"pass_ms", milliseconds(static_cast<double>(run.passUs()))},
+                 {"bus_load", std::round(run.busLoad() * 1000.0) / 1000.0},
+                 {"dmx", std::vector<int>(levels.begin(), levels.end())}};
+    if (const std::optional<SacnSources::Conflict> conflict = dmx.sacnConflict())
+        json["sacn_conflict"] = {
+            {"kept", conflict->kept}, {"other", conflict->other}, {"priority", conflict->priority}};
+    return json;
 }
 
 // "3 s: pass 12.3 ms, bus load 4 %: 57 requests, 57 answered, 0 timed out, 0 exceptions, 0 bad
-// replies, 0 rules blocked".
-std::string secondLine(const ConverterRun& run, std::int64_t seconds)
+// replies, 0 rules blocked", and two sACN sources at one priority when there are.
+std::string secondLine(const ConverterRun& run, const DmxExchange& dmx, std::int64_t seconds)
 {
     RunRuleStats total;
     int blocked = 0;
@@ -79,7 +94,7 @@ std::string secondLine(const ConverterRun& run, std::int64_t seconds)
            " %: " + std::to_string(total.requests) + " requests, " + std::to_string(total.answers) +
            " answered, " + std::to_string(total.timeouts) + " timed out, " +
            std::to_string(total.exceptions) + " exceptions, " + std::to_string(total.badReplies) +
-           " bad replies, " + std::to_string(blocked) + " rules blocked";
+           " bad replies, " + std::to_string(blocked) + " rules blocked" + sacnConflictText(dmx);
 }
 
 // "sacn:UNIVERSE", then for an output "@HOST", then ":PORT" (a test rig's; 5568 unless given).
@@ -181,9 +196,12 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     if (dmxFile) {
         const FileBytes file = readRegularFile(pathFromUtf8(*dmxFile));
         std::string why = file ? std::string() : file.reason;
+        std::size_t count = 0;
         const std::optional<DataBytes> channels =
-            file ? writeAreaFromJson(file.bytes, why) : std::nullopt;
-        if (!channels) {
+            file ? writeAreaFromJson(file.bytes, why, &count) : std::nullopt;
+        if (channels && count > kDmxChannelSlots)
+            why = withValues(cliTexts()[Msg::CliDmxTooManyChannels], {std::to_string(count)});
+        if (!channels || count > kDmxChannelSlots) {
             err << "telvan-cli: " << *dmxFile << ": " << why << '\n';
             return 2;
         }
@@ -223,9 +241,10 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         out << "running " << converter.rules().size() << " rules of "
             << (configuration.used == AccessTableKind::Read ? access::kReadSection
                                                             : access::kWriteSection)
-            << " over " << (simulated ? "the simulated slaves at " : "") << endpoint.text()
-            << ", DMX " << (configuration.dmxOutput ? "output" : "input") << " of "
-            << configuration.dmxChannels << " channels"
+            << " over " << (simulated ? "the simulated slaves at " : "")
+            << escapeControlCharacters(endpoint.text()) << ", DMX "
+            << (configuration.dmxOutput ? "output" : "input") << " of " << configuration.dmxChannels
+            << " channels"
             << (configuration.used == AccessTableKind::Write && !write
                     ? "; write rules are shown, not sent (--write sends them)"
                     : "")
@@ -239,8 +258,8 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         *link, stop.get_token(),
         [&] {
             ++elapsed;
-            out << (json ? jsonText(runJson(converter, elapsed))
-                         : secondLine(converter, elapsed) + "\n")
+            out << (json ? jsonText(runJson(converter, dmx, elapsed))
+                         : secondLine(converter, dmx, elapsed) + "\n")
                 << std::flush;
             if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
                 stop.request_stop();
@@ -254,8 +273,9 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         silentRule = silentRule || (stats.requests > 0 && stats.answers == 0);
     }
     if (json) {
-        Json summary = runJson(converter, elapsed);
+        Json summary = runJson(converter, dmx, elapsed);
         summary["event"] = "summary";
+        summary["writes_failed"] = converter.writesFailed();
         out << jsonText(summary);
     } else {
         for (std::size_t index = 0; index < converter.rules().size(); ++index) {
@@ -275,8 +295,10 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
                 out << "; converted on the device, not modelled here";
             out << '\n';
         }
+        if (converter.writesFailed())
+            out << "writes failed: the slaves may not hold what the run sent\n";
     }
-    return silentRule ? 1 : 0;
+    return silentRule || converter.writesFailed() ? 1 : 0;
 }
 
 } // namespace telvan::cli

@@ -32,7 +32,7 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     }
     const DataLocations locations = resolveDataLocations(runningProgramDir(), std::nullopt);
     const std::filesystem::path projects = locations.dataDir / kProjectsFolder;
-    const Site site = readSite(projects, cliTexts());
+    const Site site = readSite(projects, cliTexts(), progressOnTerminal(err));
     const std::vector<bool> reachable = ping ? pingEntries(site.entries) : std::vector<bool>();
     bool errors = !site.problems.empty();
     if (json) {
@@ -66,11 +66,13 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                          {"configurations", configurations},
                          {"problems", problems}});
     } else {
-        out << site.entries.size() << " configurations in " << pathToUtf8(projects) << '\n';
+        out << site.entries.size() << " configurations in "
+            << escapeControlCharacters(pathToUtf8(projects)) << '\n';
         for (std::size_t index = 0; index < site.entries.size(); ++index) {
             const SiteEntry& entry = site.entries[index];
             errors = errors || entry.errors > 0;
-            out << entry.name << ": " << (entry.address.empty() ? "?" : entry.address) << ", DMX "
+            out << escapeControlCharacters(entry.name) << ": "
+                << (entry.address.empty() ? "?" : entry.address) << ", DMX "
                 << (entry.dmxOutput ? "output" : "input") << " of " << entry.channels
                 << " channels, " << entry.readRules << " read and " << entry.writeRules
                 << " write rules, " << entry.errors << " errors, " << entry.warnings
@@ -85,7 +87,8 @@ int site(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
             out << '\n';
         }
         for (const SiteProblem& problem : site.problems)
-            out << "error: " << siteProblemText(problem, " and ", cliTexts()) << '\n';
+            out << "error: "
+                << escapeControlCharacters(siteProblemText(problem, " and ", cliTexts())) << '\n';
     }
     return errors ? 1 : 0;
 }

@@ -152,8 +152,12 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
                         file.status == ReadStatus::Missing ? noSuchFileReason() : file.reason});
             return 2;
         }
-        const std::vector<std::string> refused = simulated.setValuesFromCsv(file.bytes);
-        for (const std::string& line : refused)
+        const SimulatedSlaves::ValuesRead read = simulated.setValuesFromCsv(file.bytes);
+        if (read.failure) {
+            sayFailure(err, Msg::CliValuesFileRefused, {*valuesFile, *read.failure});
+            return 2;
+        }
+        for (const std::string& line : read.refused)
             err << "telvan-cli: " << *valuesFile << ": " << line << '\n';
     }
     simulated.setFaults(faults);
@@ -164,11 +168,19 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const LangStrings& strings = cliTexts();
     std::mutex printing;
     const auto listener = [&](const ServedRequest& served) {
-        if (!served.write() && served.exception == 0)
+        if (!served.clientDropped && !served.write() && served.exception == 0)
             return;
         const std::string when = clockText(std::chrono::system_clock::now());
         const std::lock_guard lock(printing);
-        if (json) {
+        if (served.clientDropped) {
+            if (json)
+                out << jsonText(
+                           {{"event", "client_dropped"}, {"time", when}, {"client", served.client}})
+                    << std::flush;
+            else
+                out << when << " " << served.client << " dropped: it did not read its replies\n"
+                    << std::flush;
+        } else if (json) {
             Json item = {{"event", served.exception ? "refused" : "write"},
                          {"time", when},
                          {"slave", served.slave},

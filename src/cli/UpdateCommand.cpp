@@ -10,8 +10,11 @@
 #include "update/Clock.h"
 #include "update/JobFile.h"
 #include "update/ProgramRunner.h"
+#include "update/UpdateArchive.h"
 
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace telvan::cli {
 
@@ -31,23 +34,6 @@ std::optional<int> optionByName(const std::string& name)
     return std::nullopt;
 }
 
-bool confirmWarnings(const std::vector<Problem>& warnings, bool yes, std::ostream& err,
-                     std::istream& input, bool inputIsTerminal)
-{
-    if (warnings.empty() || yes)
-        return true;
-    for (const Problem& warning : warnings)
-        err << cliTexts()[Msg::CliWarningTag] << describe(warning, cliTexts()) << '\n';
-    if (!inputIsTerminal) {
-        sayFailure(err, Msg::CliUpdateNeedsYes);
-        return false;
-    }
-    err << cliTexts()[Msg::UpdateWarningsQuestion] << " [y/N] " << std::flush;
-    std::string answer;
-    std::getline(input, answer);
-    return answer == "y" || answer == "Y" || answer == "yes";
-}
-
 struct UpdateArguments
 {
     bool json = false;
@@ -57,8 +43,93 @@ struct UpdateArguments
     int option = kConfigurationOnly;
 };
 
-int updateOne(const std::string& folderArgument, const UpdateArguments& given, std::ostream& out,
-              std::ostream& err, std::istream& input, bool inputIsTerminal);
+// One configuration, planned: what is sent, where, and what stands in the way.
+struct PreparedUpdate
+{
+    std::string name;
+    UpdateRequest request = {};
+    UpdatePlan plan = {};
+    // The exit code when it cannot start (2), said already; nothing when it can.
+    std::optional<int> refused = {};
+};
+
+PreparedUpdate prepare(std::string folder, const UpdateArguments& given, std::ostream& err)
+{
+    PreparedUpdate prepared{.name = folder};
+    if (!isProjectFolder(folder, err)) {
+        prepared.refused = 2;
+        return prepared;
+    }
+    AppState state;
+    initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
+    const LangStrings& strings = cliTexts();
+    prepared.request = {.projectDir = pathFromUtf8(folder),
+                        .appDir = state.AppDir,
+                        .masterDir = state.MasterDir,
+                        .updater = updaterProgram(state),
+                        .address = given.address,
+                        .option = given.option,
+                        .readBack = given.readBack,
+                        .optionName = builtInTexts()[static_cast<Msg>(
+                            static_cast<int>(Msg::UpdateFirmwareAndConfiguration) + given.option)]};
+    prepared.plan = planUpdate(prepared.request, strings);
+    if (!prepared.plan.refusal.empty()) {
+        err << "telvan-cli: " << escapeControlCharacters(prepared.plan.refusal) << '\n';
+        prepared.refused = 2;
+    } else if (!prepared.plan.errors.empty()) {
+        err << "telvan-cli: " << strings[Msg::UpdateRefusedErrors] << '\n';
+        for (const Problem& problem : prepared.plan.errors)
+            err << strings[Msg::CliErrorTag] << escapeControlCharacters(describe(problem, strings))
+                << '\n';
+        prepared.refused = 2;
+    } else if (prepared.request.address.empty()) {
+        // The configuration's own address unless another is given.
+        prepared.request.address =
+            dottedAddress(prepared.plan.loaded.configuration.bank1, block::kIpAddress);
+    }
+    return prepared;
+}
+
+// An update restarts each device it sends to, which may be running a show: asked once, before
+// the first, with each device, what changes on it and its warnings.
+bool confirmUpdates(const std::vector<PreparedUpdate>& updates, bool yes, std::ostream& err,
+                    std::istream& input, bool inputIsTerminal)
+{
+    if (yes)
+        return true;
+    const LangStrings& strings = cliTexts();
+    if (!inputIsTerminal) {
+        for (const PreparedUpdate& update : updates)
+            for (const Problem& warning : update.plan.warnings)
+                err << strings[Msg::CliWarningTag]
+                    << escapeControlCharacters(describe(warning, strings)) << '\n';
+        sayFailure(err, Msg::CliUpdateNeedsAnswer);
+        return false;
+    }
+    for (const PreparedUpdate& update : updates) {
+        if (update.refused)
+            continue;
+        const std::optional<ArchiveEntry> last =
+            lastEntryFor(update.request.projectDir, update.request.address);
+        const std::optional<EntryChanges> changes =
+            last ? changesSince(*last, update.request.projectDir, strings) : std::nullopt;
+        err << escapeControlCharacters(update.name) << " (" << update.request.address << "): "
+            << (!last                    ? strings[Msg::SiteNeverSentTo]
+                : !changes               ? std::string()
+                : changes->lines.empty() ? strings[Msg::SiteNoChange]
+                                         : escapeControlCharacters(changes->summary))
+            << '\n';
+        for (const Problem& warning : update.plan.warnings)
+            err << "  " << strings[Msg::CliWarningTag]
+                << escapeControlCharacters(describe(warning, strings)) << '\n';
+    }
+    err << strings[Msg::CliUpdateQuestion] << " [y/N] " << std::flush;
+    std::string answer;
+    std::getline(input, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+int runPrepared(PreparedUpdate& prepared, bool json, std::ostream& out);
 
 } // namespace
 
@@ -90,14 +161,22 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
                                 .readBack = readBack,
                                 .address = address ? composeIpAddress(addressParts) : "",
                                 .option = *option};
-    if (arguments.size() == 1)
-        return updateOne(arguments[0], given, out, err, input, inputIsTerminal);
+    std::vector<PreparedUpdate> updates;
+    for (const std::string& name : arguments)
+        updates.push_back(prepare(name, given, err));
+    const bool any = std::any_of(updates.begin(), updates.end(),
+                                 [](const PreparedUpdate& update) { return !update.refused; });
+    if (any && !confirmUpdates(updates, yes, err, input, inputIsTerminal))
+        return 2;
+    if (updates.size() == 1)
+        return updates[0].refused ? *updates[0].refused : runPrepared(updates[0], json, out);
     // Several, one after the other; one failing does not stop the others.
     std::vector<std::pair<std::string, int>> results;
-    for (const std::string& name : arguments) {
+    for (PreparedUpdate& update : updates) {
         if (!json)
-            out << "== " << name << '\n';
-        results.emplace_back(name, updateOne(name, given, out, err, input, inputIsTerminal));
+            out << "== " << escapeControlCharacters(update.name) << '\n';
+        results.emplace_back(update.name,
+                             update.refused ? *update.refused : runPrepared(update, json, out));
     }
     bool all = true;
     nlohmann::ordered_json summary = nlohmann::ordered_json::array();
@@ -106,7 +185,8 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
         if (json)
             summary.push_back({{"configuration", name}, {"succeeded", code == 0}, {"exit", code}});
         else
-            out << name << ": " << (code == 0 ? "updated" : "not updated") << '\n';
+            out << escapeControlCharacters(name) << ": " << (code == 0 ? "updated" : "not updated")
+                << '\n';
     }
     if (json)
         out << nlohmann::ordered_json{{"results", summary}}.dump() << '\n';
@@ -115,44 +195,9 @@ int update(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
 
 namespace {
 
-int updateOne(const std::string& folderArgument, const UpdateArguments& given, std::ostream& out,
-              std::ostream& err, std::istream& input, bool inputIsTerminal)
+int runPrepared(PreparedUpdate& prepared, bool json, std::ostream& out)
 {
-    const bool json = given.json;
-    std::string folder = folderArgument;
-    if (!isProjectFolder(folder, err))
-        return 2;
-
-    AppState state;
-    initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
-    const LangStrings& strings = cliTexts();
-    UpdateRequest request{
-        .projectDir = pathFromUtf8(folder),
-        .appDir = state.AppDir,
-        .masterDir = state.MasterDir,
-        .updater = updaterProgram(state),
-        .address = given.address,
-        .option = given.option,
-        .readBack = given.readBack,
-        .optionName = builtInTexts()[static_cast<Msg>(
-            static_cast<int>(Msg::UpdateFirmwareAndConfiguration) + given.option)]};
-    const UpdatePlan plan = planUpdate(request, strings);
-    if (!plan.refusal.empty()) {
-        err << "telvan-cli: " << plan.refusal << '\n';
-        return 2;
-    }
-    if (!plan.errors.empty()) {
-        err << "telvan-cli: " << strings[Msg::UpdateRefusedErrors] << '\n';
-        for (const Problem& problem : plan.errors)
-            err << strings[Msg::CliErrorTag] << describe(problem, strings) << '\n';
-        return 2;
-    }
-    if (!confirmWarnings(plan.warnings, given.yes, err, input, inputIsTerminal))
-        return 2;
-    // The configuration's own address unless another is given.
-    if (request.address.empty())
-        request.address = dottedAddress(plan.loaded.configuration.bank1, block::kIpAddress);
-
+    const UpdateRequest& request = prepared.request;
     SocketIcmpEchoClient echo;
     SpawnProgramRunner runner;
     SystemClock clock;
@@ -166,11 +211,16 @@ int updateOne(const std::string& folderArgument, const UpdateArguments& given, s
             out << line.dump() << '\n';
         } else {
             out << updateStepName(event.step) << ": " << (event.ok ? "" : "failed: ")
-                << event.detail << '\n';
+                << escapeControlCharacters(event.detail) << '\n';
         }
         out.flush();
     };
-    const UpdateOutcome outcome = runUpdate(plan, request, {echo, runner, clock}, strings, report);
+    const UpdateOutcome outcome =
+        runUpdate(prepared.plan, request, {echo, runner, clock}, cliTexts(), report);
+    // Nothing was done: another program holds the configuration, or its images cannot be made;
+    // the step's own line said why.
+    if (outcome.failedStep == UpdateStep::Built)
+        return 2;
     const std::string entry = outcome.entry ? pathToUtf8(outcome.entry->folder) : std::string();
     if (json) {
         nlohmann::ordered_json summary = {
@@ -185,13 +235,10 @@ int updateOne(const std::string& folderArgument, const UpdateArguments& given, s
         out << summary.dump() << '\n';
     } else {
         out << (outcome.succeeded() ? "updated " : "not updated ") << request.address
-            << "; record: " << (entry.empty() ? "none" : entry) << "; checksum " << outcome.checksum
-            << "; bank1.bin " << outcome.bank1Sha256 << "; bank2.bin " << outcome.bank2Sha256
-            << '\n';
+            << "; record: " << (entry.empty() ? "none" : escapeControlCharacters(entry))
+            << "; checksum " << outcome.checksum << "; bank1.bin " << outcome.bank1Sha256
+            << "; bank2.bin " << outcome.bank2Sha256 << '\n';
     }
-    // Nothing was done: another program holds the configuration, or its images cannot be made.
-    if (outcome.failedStep == UpdateStep::Built)
-        return 2;
     return outcome.succeeded() ? 0 : 1;
 }
 

@@ -473,8 +473,9 @@ ReportWrite writeCommissioningReport(const ReportRequest& request, const std::fi
     return report.write(pdf);
 }
 
-ReportWrite writeSiteReport(const Site& site, const std::string& siteName,
-                            const std::filesystem::path& pdf)
+ReportWrite
+writeSiteReport(const Site& site, const std::string& siteName, const std::filesystem::path& pdf,
+                const std::function<void(std::size_t done, std::size_t total)>& progress)
 {
     if (const std::string refused = notAnOutputFile(pdf); !refused.empty())
         return {false, 0, notWritten(pdf, refused)};
@@ -484,10 +485,13 @@ ReportWrite writeSiteReport(const Site& site, const std::string& siteName,
     QTextDocument cover;
     cover.setHtml(siteCoverHtml(site, siteName));
     report.draw(cover, QString::fromStdString(siteName));
-    for (const SiteEntry& entry : site.entries) {
+    for (std::size_t index = 0; index < site.entries.size(); ++index) {
+        const SiteEntry& entry = site.entries[index];
         QTextDocument document;
         setReport(document, {.projectDir = entry.folder, .configurationName = entry.name});
         report.draw(document, QString::fromStdString(entry.name));
+        if (progress)
+            progress(index + 1, site.entries.size());
     }
     return report.write(pdf);
 }

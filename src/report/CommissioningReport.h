@@ -4,6 +4,7 @@
 #include "site/SiteList.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -31,8 +32,10 @@ ReportWrite writeCommissioningReport(const ReportRequest& request,
                                      const std::filesystem::path& pdf);
 
 // One PDF for a whole site: a cover with the table of its configurations and its problems, then
-// each configuration's report, each numbered on its own.
-ReportWrite writeSiteReport(const Site& site, const std::string& siteName,
-                            const std::filesystem::path& pdf);
+// each configuration's report, each numbered on its own; `progress` hears how many of how many
+// are drawn.
+ReportWrite
+writeSiteReport(const Site& site, const std::string& siteName, const std::filesystem::path& pdf,
+                const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 } // namespace telvan

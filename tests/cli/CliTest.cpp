@@ -236,9 +236,11 @@ TEST_F(CliTest, CheckListsEveryProblemAndExitsByTheWorst)
     EXPECT_NE(text.out.find("error: DMX_Default_Values.xml row 5: !! Default Value must be "
                             "between 0 and 255\n"),
               std::string::npos);
-    EXPECT_NE(text.out.find("warning: ModbusM_SetAccess.xml, Modbus_Read: row 1 fills bytes "
-                            "0\u201319, which row 5 also fills\n"),
-              std::string::npos);
+    // One overlap is one problem, worded as the editor's list words it.
+    const std::string overlap =
+        "warning: ModbusM_SetAccess.xml, Modbus_Read: Rows 1 and 5 both fill bytes 2\n";
+    EXPECT_NE(text.out.find(overlap), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("both fill"), text.out.rfind("both fill")) << text.out;
     const nlohmann::json json =
         nlohmann::json::parse(run({"check", "--json", dir.path().string()}).out);
     const nlohmann::json& problems = json["problems"];

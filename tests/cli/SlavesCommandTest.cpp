@@ -3,6 +3,7 @@
 #include "CliRun.h"
 
 #include "FreeUdpPort.h"
+#include "NewestLevels.h"
 
 #include "RuleTables.h"
 #include "TempDir.h"
@@ -230,7 +231,7 @@ TEST(RunCommandTest, DmxOutputGoesOutOverSacn)
              "sacn:7@127.0.0.1:" + std::to_string(desk->port())});
     ASSERT_EQ(ran.code, 0) << ran.err;
     const std::vector<Json> lines = jsonLines(ran.out);
-    const std::optional<std::vector<std::uint8_t>> received = desk->latest();
+    const std::optional<std::vector<std::uint8_t>> received = test::newestLevels(*desk);
     ASSERT_TRUE(received);
     ASSERT_EQ(received->size(), 512u);
     const Json& dmx = lines.back()["dmx"];

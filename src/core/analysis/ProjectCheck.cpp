@@ -75,13 +75,20 @@ ProjectCheck checkConfiguration(const LoadedConfiguration& loaded, double turnar
     check.timing = estimateBusTiming(configuration, turnaroundMs);
     append(problems, accessEditorProblems(configuration.tables, check.timing),
            kModbusAccessFileName);
+    // One cell is one problem: what stops the build in a cell that a check above names already
+    // (an out-of-range number that is no 32-bit integer either) is left out.
+    const auto namedAlready = [&](const Problem& found) {
+        return std::any_of(problems.begin(), problems.end(), [&](const Problem& problem) {
+            return problem.row == found.row && problem.section == found.section &&
+                   (problem.message == found.message ||
+                    (!found.attribute.empty() && problem.attribute == found.attribute &&
+                     problem.severity == Severity::Error));
+        });
+    };
     // A fault that stops the build and that no check above names (more enabled rules than the
     // device holds, an attribute the editor fills in but the file lacks).
     if (const std::optional<Problem>& stop = configuration.buildProblem;
-        stop && std::none_of(problems.begin(), problems.end(), [&](const Problem& problem) {
-            return problem.message == stop->message && problem.row == stop->row &&
-                   problem.section == stop->section;
-        }))
+        stop && !namedAlready(*stop))
         problems.push_back(*stop);
     append(problems, configuration.differences);
     return check;

@@ -13,15 +13,11 @@
 
 namespace telvan {
 
-std::optional<FolderLock> FolderLock::tryLock(const std::filesystem::path& folder,
-                                              std::string& failure)
+namespace {
+
+#ifndef _WIN32
+std::optional<int> lockDescriptor(int descriptor, std::string& failure)
 {
-#ifdef _WIN32
-    (void)folder;
-    failure.clear();
-    return FolderLock(-1);
-#else
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {
         failure = systemErrorText(errno);
         return std::nullopt;
@@ -34,7 +30,42 @@ std::optional<FolderLock> FolderLock::tryLock(const std::filesystem::path& folde
         return std::nullopt;
     }
     failure.clear();
-    return FolderLock(descriptor);
+    return descriptor;
+}
+#endif
+
+} // namespace
+
+std::optional<FolderLock> FolderLock::tryLockFile(const std::filesystem::path& lockFile,
+                                                  std::string& failure)
+{
+#ifdef _WIN32
+    (void)lockFile;
+    failure.clear();
+    return FolderLock(-1);
+#else
+    // A link in its place is not followed: the lock never creates a file elsewhere.
+    const std::optional<int> descriptor = lockDescriptor(
+        ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644), failure);
+    if (!descriptor)
+        return std::nullopt;
+    return FolderLock(*descriptor);
+#endif
+}
+
+std::optional<FolderLock> FolderLock::tryLock(const std::filesystem::path& folder,
+                                              std::string& failure)
+{
+#ifdef _WIN32
+    (void)folder;
+    failure.clear();
+    return FolderLock(-1);
+#else
+    const std::optional<int> descriptor =
+        lockDescriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC), failure);
+    if (!descriptor)
+        return std::nullopt;
+    return FolderLock(*descriptor);
 #endif
 }
 

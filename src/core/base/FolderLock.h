@@ -11,6 +11,10 @@ namespace telvan {
 class FolderLock
 {
 public:
+    // The same lock on a file of its own (made when missing), for what is not a folder: the job
+    // file and the updater, which one update at a time may use.
+    static std::optional<FolderLock> tryLockFile(const std::filesystem::path& lockFile,
+                                                 std::string& failure);
     // Takes the lock on `folder` without waiting; nothing when another program holds it
     // (`failure` empty) or the folder cannot be opened (the system's reason in `failure`).
     static std::optional<FolderLock> tryLock(const std::filesystem::path& folder,

@@ -25,6 +25,7 @@ ConverterRun::ConverterRun(const Configuration& configuration, bool sendWrites)
     lastSent_.resize(rules_.size());
     inPass_.resize(rules_.size());
     commandDue_.resize(rules_.size());
+    retryAt_.resize(rules_.size());
     // DMX input with nothing received yet: every channel holds its default.
     if (!dmxOutput_)
         std::copy(defaults_.begin(), defaults_.end(), area_.begin());
@@ -40,6 +41,19 @@ void ConverterRun::loseDmx()
 {
     if (!dmxOutput_)
         std::copy(defaults_.begin(), defaults_.end(), area_.begin());
+}
+
+std::chrono::milliseconds ConverterRun::retryInterval(std::size_t index) const
+{
+    return pollMs_[index] > 0 ? std::chrono::milliseconds(pollMs_[index]) : kWriteRetry;
+}
+
+bool ConverterRun::writesFailed() const
+{
+    for (std::size_t index = 0; index < rules_.size(); ++index)
+        if (rules_[index].write() && stats_[index].answers < stats_[index].requests)
+            return true;
+    return false;
 }
 
 void ConverterRun::unblock(std::size_t index)
@@ -80,6 +94,13 @@ std::optional<std::size_t> ConverterRun::dueRule(Clock::time_point now,
         if (!rule.valid || stats_[index].blocked || (rule.write() && !sendWrites_))
             continue;
         if (rule.write()) {
+            // A write that failed goes again at its retry time, whatever made it due.
+            if (retryAt_[index]) {
+                if (*retryAt_[index] <= now)
+                    return index;
+                next = std::min(next, *retryAt_[index]);
+                continue;
+            }
             if (commandDue_[index] ||
                 (onChange_[index] && lastSent_[index] != valuesAt(rule, area_)))
                 return index;
@@ -113,14 +134,23 @@ void ConverterRun::send(ModbusLink& link, std::size_t index, std::stop_token sto
 {
     const ProbeRule& rule = rules_[index];
     RunRuleStats& stats = stats_[index];
-    lastStart_[index] = Clock::now();
-    if (rule.write()) {
-        lastSent_[index] = valuesAt(rule, area_);
-        commandDue_[index] = false;
-    }
+    const Clock::time_point start = Clock::now();
+    lastStart_[index] = start;
+    // What a write sends; taken as sent only once the slave has answered it.
+    const std::vector<std::uint16_t> values =
+        rule.write() ? valuesAt(rule, area_) : std::vector<std::uint16_t>();
     const RuleOutcome outcome = link.run(rule, area_, area_, stop);
     if (outcome.status == ProbeStatus::NotRun)
         return;
+    if (rule.write()) {
+        if (outcome.status == ProbeStatus::Answered) {
+            lastSent_[index] = values;
+            commandDue_[index] = false;
+            retryAt_[index].reset();
+        } else {
+            retryAt_[index] = start + retryInterval(index);
+        }
+    }
     ++stats.requests;
     busyUs_ += outcome.roundTripUs;
     switch (outcome.status) {

@@ -8,7 +8,9 @@
 //   table order; after each request, answered or not, the master waits the cyclic delay.
 // - Read rules place their answers in the 1,500-byte area as the probe does. A Write rule with
 //   poll time 0 is sent only on change (On Change: a byte of its span changed since it was last
-//   sent, and once at the start) or on command (On CMD).
+//   sent, and once at the start) or on command (On CMD). A write that is not answered is sent
+//   again at its poll time (every kWriteRetry for one sent only on change or command) until it
+//   is answered; each failure counts towards Max Error.
 // - Max Error: after that many failed requests in a row a rule is blocked and not polled again
 //   in this run; 0 never blocks.
 // - DMX output: channel c carries byte c - 1 of the area; until a rule has filled that byte, the
@@ -43,6 +45,9 @@ struct RunRuleStats
 
 using DmxChannels = std::array<std::uint8_t, kDmxChannelSlots>;
 
+// How soon a failed write with poll time 0 goes again.
+inline constexpr std::chrono::milliseconds kWriteRetry{1000};
+
 class ConverterRun
 {
 public:
@@ -75,6 +80,8 @@ public:
     // The bytes of the area that answered read rules have filled.
     const std::bitset<kDataAreaBytes>& filled() const { return filled_; }
     bool dmxOutput() const { return dmxOutput_; }
+    // Whether a write request of this run has failed.
+    bool writesFailed() const;
     // The time the first pass took: from the start until every rule that runs had its first
     // request, beside the timing model's one pass; 0 until then.
     std::int64_t passUs() const { return passUs_; }
@@ -89,6 +96,7 @@ private:
     std::optional<std::size_t> dueRule(Clock::time_point now, Clock::time_point& next) const;
     void send(ModbusLink& link, std::size_t index, std::stop_token stop);
     bool sleepUntil(Clock::time_point until, std::stop_token stop) const;
+    std::chrono::milliseconds retryInterval(std::size_t index) const;
 
     std::vector<ProbeRule> rules_;
     std::vector<std::uint32_t> pollMs_;
@@ -108,6 +116,7 @@ private:
     DataBytes area_{};
     std::bitset<kDataAreaBytes> filled_;
     std::vector<bool> commandDue_;
+    std::vector<std::optional<Clock::time_point>> retryAt_;
     Clock::time_point started_;
     std::int64_t passUs_ = 0;
     std::int64_t busyUs_ = 0;

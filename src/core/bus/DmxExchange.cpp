@@ -8,9 +8,8 @@ void DmxExchange::setLevels(std::vector<std::uint8_t> levels)
     pending_ = std::move(levels);
 }
 
-void DmxExchange::step(ConverterRun& converter)
+void DmxExchange::step(ConverterRun& converter, Clock::time_point now)
 {
-    const Clock::time_point now = Clock::now();
     if (faders_) {
         std::optional<std::vector<std::uint8_t>> levels;
         {
@@ -21,13 +20,18 @@ void DmxExchange::step(ConverterRun& converter)
             converter.receiveDmx(*levels);
     }
     if (receiver) {
-        if (const std::optional<std::vector<std::uint8_t>> levels = receiver->latest()) {
-            converter.receiveDmx(*levels);
-            lastReceived_ = now;
-        } else if (lastReceived_ && now - *lastReceived_ > kDmxLossTime) {
+        for (const SacnReceiver::Arrival& arrival : receiver->receive())
+            sources_.take(arrival.packet, arrival.at);
+        sources_.expire(now);
+        if (sources_.live()) {
+            if (sources_.generation() != applied_ || !receiving_)
+                converter.receiveDmx(sources_.levels());
+            receiving_ = true;
+        } else if (receiving_) {
             converter.loseDmx();
-            lastReceived_.reset();
+            receiving_ = false;
         }
+        applied_ = sources_.generation();
     }
     if (sender) {
         const DmxChannels levels = converter.dmx();

@@ -5,6 +5,7 @@
 // second anyway, as E1.31 asks.
 #include "bus/ConverterRun.h"
 #include "dmx/SacnSocket.h"
+#include "dmx/SacnSources.h"
 
 #include <chrono>
 #include <memory>
@@ -15,7 +16,7 @@
 namespace telvan {
 
 // Without DMX for this long the converter holds the defaults again (E1.31's data loss time).
-inline constexpr std::chrono::milliseconds kDmxLossTime{2500};
+inline constexpr std::chrono::milliseconds kDmxLossTime = e131::kNetworkDataLossTime;
 
 class DmxExchange
 {
@@ -25,23 +26,29 @@ public:
 
     // Levels from another thread (faders): taken in at the next step. They do not time out.
     void setLevels(std::vector<std::uint8_t> levels);
-    // On the thread that runs, between requests.
-    void step(ConverterRun& converter);
+    using Clock = std::chrono::steady_clock;
+
+    // On the thread that runs, between requests. Packets count from when they arrived, so that
+    // the loss of DMX is applied at its time even when a slow request held the thread.
+    void step(ConverterRun& converter, Clock::time_point now = Clock::now());
     // When the run ends: the last levels go out if they have not yet (a change within 23 ms of
     // the last packet waits for the next step, which may not come).
     void finish(ConverterRun& converter);
     bool any() const { return receiver || sender || faders_; }
     // Say that levels will come from `setLevels`.
     void useFaders() { faders_ = true; }
+    // Two sACN sources at the priority followed, as the last step found them.
+    std::optional<SacnSources::Conflict> sacnConflict() const { return sources_.conflict(); }
 
 private:
-    using Clock = std::chrono::steady_clock;
     void send(const DmxChannels& levels, Clock::time_point now);
 
     bool faders_ = false;
     std::mutex mutex_;
     std::optional<std::vector<std::uint8_t>> pending_;
-    std::optional<Clock::time_point> lastReceived_;
+    SacnSources sources_;
+    std::uint64_t applied_ = 0; // the generation of the sources' levels taken in
+    bool receiving_ = false;
     DmxChannels lastSent_{};
     Clock::time_point sentAt_{};
 };

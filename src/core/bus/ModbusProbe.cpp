@@ -254,8 +254,17 @@ Wait waitFor(int fd, short events, Clock::time_point deadline, const std::stop_t
             ::poll(&watched, 1, static_cast<int>(std::min<long long>(left.count() + 1, 100)));
         if (ready < 0 && errno != EINTR)
             return Wait::Failed;
+        if (ready > 0 && (watched.revents & (POLLERR | POLLNVAL))) {
+            // The descriptor's own error, not whatever an earlier call left in errno.
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == -1 || error == 0)
+                error = (watched.revents & POLLNVAL) ? EBADF : EIO;
+            errno = error;
+            return Wait::Failed;
+        }
         if (ready > 0)
-            return (watched.revents & (POLLERR | POLLNVAL)) ? Wait::Failed : Wait::Ready;
+            return Wait::Ready;
     }
 }
 
@@ -341,9 +350,13 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
     Context& link = *context_;
     if (link.reconnect) {
         modbus_close(link.modbus);
+        errno = 0;
         if (modbus_connect(link.modbus) == -1) {
+            const int error = errno;
             outcome.status = ProbeStatus::PortError;
-            outcome.detail = systemErrorText(errno);
+            // A connection the time-out cut short is left "in progress".
+            const bool cutShort = error == EINPROGRESS || error == ETIMEDOUT || error == EALREADY;
+            outcome.detail = systemErrorText(cutShort ? ETIMEDOUT : error ? error : EIO);
             return outcome;
         }
         link.reconnect = false;
@@ -383,11 +396,16 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
             outcome.fault = Problem{.message = Msg::ConnectionClosed};
             link.reconnect = link.tcp;
             break;
-        default:
+        default: {
+            const int error = errno ? errno : EIO;
             outcome.status = ProbeStatus::PortError;
-            outcome.detail = systemErrorText(errno ? errno : EIO);
+            if (error == ECONNRESET || error == EPIPE || error == ECONNABORTED)
+                outcome.fault = Problem{.message = Msg::ConnectionClosed};
+            else
+                outcome.detail = systemErrorText(error);
             link.reconnect = link.tcp;
             break;
+        }
         }
     };
     const auto elapsed = [&] {

@@ -4,7 +4,8 @@
 
 namespace telvan {
 
-std::optional<DataBytes> writeAreaFromJson(std::string_view text, std::string& why)
+std::optional<DataBytes> writeAreaFromJson(std::string_view text, std::string& why,
+                                           std::size_t* count)
 {
     const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
     const nlohmann::json* values = &json;
@@ -27,6 +28,8 @@ std::optional<DataBytes> writeAreaFromJson(std::string_view text, std::string& w
         }
         area[index] = static_cast<std::uint8_t>(value.get<int>());
     }
+    if (count)
+        *count = values->size();
     return area;
 }
 

@@ -9,7 +9,8 @@
 
 namespace telvan {
 
-// The area, or nothing and why in `why`.
-std::optional<DataBytes> writeAreaFromJson(std::string_view text, std::string& why);
+// The area, or nothing and why in `why`; `count` (when given) says how many values it held.
+std::optional<DataBytes> writeAreaFromJson(std::string_view text, std::string& why,
+                                           std::size_t* count = nullptr);
 
 } // namespace telvan

@@ -179,19 +179,28 @@ std::vector<ServedRange> SimulatedSlaves::ranges() const
     return ranges;
 }
 
-std::vector<std::string> SimulatedSlaves::setValuesFromCsv(std::string_view bytes)
+SimulatedSlaves::ValuesRead SimulatedSlaves::setValuesFromCsv(std::string_view bytes)
 {
-    std::vector<std::string> refused;
+    ValuesRead read;
     const CsvRecords records = readCsvRecords(bytes);
-    if (records.failure)
-        return {describe(*records.failure, builtInTexts())};
-    for (std::size_t record = 1; record < records.rows.size(); ++record) {
+    if (records.failure) {
+        read.failure = describe(*records.failure, builtInTexts());
+        return read;
+    }
+    // A file without a header line starts with a row whose slave, address and value are numbers
+    // and whose type is one the slaves know.
+    const auto isDataRow = [](const std::vector<std::string>& fields) {
+        return fields.size() >= 4 && parseInteger(trimView(fields[0])) && tableOfText(fields[1]) &&
+               parseInteger(trimView(fields[2])) && parseInteger(trimView(fields[3]));
+    };
+    const std::size_t first = !records.rows.empty() && isDataRow(records.rows[0]) ? 0 : 1;
+    for (std::size_t record = first; record < records.rows.size(); ++record) {
         const std::vector<std::string>& fields = records.rows[record];
         const std::string line = "line " + std::to_string(records.lines[record]) + ": ";
         if (fields.size() == 1 && trimView(fields[0]).empty())
             continue;
         if (fields.size() < 4) {
-            refused.push_back(line + "a row holds slave, type, address and value");
+            read.refused.push_back(line + "a row holds slave, type, address and value");
             continue;
         }
         const std::optional<std::int32_t> slave = parseInteger(trimView(fields[0]));
@@ -199,28 +208,30 @@ std::vector<std::string> SimulatedSlaves::setValuesFromCsv(std::string_view byte
         const std::optional<std::int32_t> address = parseInteger(trimView(fields[2]));
         const std::optional<std::int32_t> value = parseInteger(trimView(fields[3]));
         if (!slave || !table || !address || !value) {
-            refused.push_back(line + (!slave     ? "the slave is not a number"
-                                      : !table   ? "the type is not one of Coil Status, Input "
-                                                   "Status, Holding Register, Input Register"
-                                      : !address ? "the address is not a number"
-                                                 : "the value is not a number"));
+            read.refused.push_back(line + (!slave     ? "the slave is not a number"
+                                           : !table   ? "the type is not one of Coil Status, "
+                                                        "Input Status, Holding Register, Input "
+                                                        "Register"
+                                           : !address ? "the address is not a number"
+                                                      : "the value is not a number"));
             continue;
         }
         const bool bits = bitTable(*table);
         if (*value < 0 || *value > (bits ? 1 : 0xFFFF)) {
-            refused.push_back(line + "the value is outside 0 to " + (bits ? "1" : "65535"));
+            read.refused.push_back(line + "the value is outside 0 to " + (bits ? "1" : "65535"));
             continue;
         }
         Block* block = blockFor(*slave, *table, *address, 1);
         if (!block) {
-            refused.push_back(line + "no rule reads or writes " + pointTableName(*table) + " " +
-                              std::to_string(*address) + " of slave " + std::to_string(*slave));
+            read.refused.push_back(line + "no rule reads or writes " + pointTableName(*table) +
+                                   " " + std::to_string(*address) + " of slave " +
+                                   std::to_string(*slave));
             continue;
         }
         block->values[static_cast<std::size_t>(*address - block->first)] =
             static_cast<std::uint16_t>(*value);
     }
-    return refused;
+    return read;
 }
 
 void SimulatedSlaves::tick()
@@ -244,7 +255,8 @@ void SimulatedSlaves::tick()
 const SimulatedSlaves::Block* SimulatedSlaves::blockFor(int slave, PointTable table, int address,
                                                         int count) const
 {
-    if (slave < 0 || slave > 255 || address < 0 || count < 1)
+    // Any int may come from a values file: the range is checked before it is summed.
+    if (slave < 0 || slave > 255 || address < 0 || count < 1 || address > kPoints - count)
         return nullptr;
     const std::vector<Block>& blocks =
         slaves_[static_cast<std::size_t>(slave)][static_cast<std::size_t>(table)];
@@ -422,10 +434,18 @@ void SimulatedSlaves::answerRtu(
     for (;;) {
         const std::span<const std::uint8_t> rest(received.data() + used, received.size() - used);
         const std::size_t length = modbusframe::rtuRequestLength(rest);
-        if (length == 0 || length == modbusframe::kUnknownLength || length > rest.size())
-            break;
-        handle(rest.first(length));
-        used += length;
+        const bool tooLong = length != modbusframe::kUnknownLength && length > kRtuLongestFrame;
+        if (length > 0 && !tooLong && length <= rest.size()) {
+            handle(rest.first(length));
+            used += length;
+            continue;
+        }
+        // Longer than any frame without one cut from it: its first byte starts none.
+        if (tooLong || rest.size() > kRtuLongestFrame) {
+            ++used;
+            continue;
+        }
+        break;
     }
     received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(used));
     // A frame whose length no function tells, or a piece of one, ends with the silence.

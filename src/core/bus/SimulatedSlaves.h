@@ -21,6 +21,9 @@ namespace telvan {
 
 enum class PointTable { Coils, DiscreteInputs, HoldingRegisters, InputRegisters };
 
+// The longest RTU frame (Modbus over Serial Line V1.02, 2.5.1.1: 256 bytes).
+inline constexpr std::size_t kRtuLongestFrame = 256;
+
 // "coils", "discrete inputs"...
 const char* pointTableName(PointTable table);
 
@@ -59,6 +62,10 @@ struct ServedRange
 // with its exception code.
 struct ServedRequest
 {
+    // Where the request came from: "127.0.0.1:40522" over TCP, empty on a serial line.
+    std::string client = {};
+    // The client was dropped because it did not read its replies: nothing else is set.
+    bool clientDropped = false;
     int slave = 0;
     std::uint8_t function = 0;
     int address = 0;
@@ -85,11 +92,17 @@ public:
 
     void setFaults(SlaveFaults faults) { faults_ = std::move(faults); }
 
-    // Sets the values of `slave,type,address,value` rows (with a header line; a comma or a
-    // semicolon; UTF-8 or Windows-1252). The type is the table's type text (Coil Status, Input
-    // Status, Holding Register, Input Register) or coil, discrete, holding, input. Each line not
-    // taken comes back with its number and why.
-    std::vector<std::string> setValuesFromCsv(std::string_view bytes);
+    // Sets the values of `slave,type,address,value` rows (a comma or a semicolon; UTF-8 or
+    // Windows-1252). The type is the table's type text (Coil Status, Input Status, Holding
+    // Register, Input Register) or coil, discrete, holding, input. A first line that reads as
+    // such a row is one; otherwise it is the header. Each line not taken comes back with its
+    // number and why; a file that cannot be read as CSV at all sets nothing and says why.
+    struct ValuesRead
+    {
+        std::optional<std::string> failure;
+        std::vector<std::string> refused;
+    };
+    ValuesRead setValuesFromCsv(std::string_view bytes);
 
     // Counts up or draws new values, as the value source asks; once a second.
     void tick();
@@ -107,7 +120,8 @@ public:
     // The same for RTU frames, cut by the length their function tells; after the line's silent
     // interval (`silence`), what is left is one frame, answered when its CRC holds. A frame with
     // a wrong CRC, or for a slave no rule names, gets no answer; `badCrc` slaves answer with a
-    // wrong CRC.
+    // wrong CRC. `received` never keeps more than the longest frame: a byte that starts none
+    // (more than that many bytes without a frame cut) is dropped.
     void answerRtu(std::vector<std::uint8_t>& received, bool silence, const std::set<int>& badCrc,
                    std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>& replies);
 

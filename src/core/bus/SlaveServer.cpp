@@ -13,7 +13,9 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <map>
 
 namespace telvan {
@@ -63,23 +65,80 @@ bool configureLine(int fd, const SerialLine& line, bool pseudoTerminal)
     return tcsetattr(fd, TCSANOW, &settings) == 0;
 }
 
-bool writeAll(int fd, std::span<const std::uint8_t> bytes)
+// What a client may have waiting to go before it is dropped: far more than any master that
+// reads its replies leaves unread.
+constexpr std::size_t kMaxQueuedBytes = 64 * 1024;
+
+// "127.0.0.1:40522" or "[::1]:40522".
+std::string peerText(const sockaddr_storage& peer)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno == EAGAIN) {
-                pollfd out = {fd, POLLOUT, 0};
-                ::poll(&out, 1, 100);
-                continue;
-            }
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
+    char host[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET6) {
+        const auto& address = reinterpret_cast<const sockaddr_in6&>(peer);
+        inet_ntop(AF_INET6, &address.sin6_addr, host, sizeof host);
+        return "[" + std::string(host) + "]:" + std::to_string(ntohs(address.sin6_port));
     }
-    return true;
+    const auto& address = reinterpret_cast<const sockaddr_in&>(peer);
+    inet_ntop(AF_INET, &address.sin_addr, host, sizeof host);
+    return std::string(host) + ":" + std::to_string(ntohs(address.sin_port));
+}
+
+} // namespace
+
+// Replies of one connection or line in the order their requests came, each held until its
+// time (the delay), then written without ever waiting for the other side to read.
+class SlaveServer::Outbox
+{
+public:
+    void add(std::vector<std::uint8_t> reply, Clock::time_point due)
+    {
+        queuedBytes_ += reply.size();
+        delayed_.push_back({due, std::move(reply)});
+    }
+    // Moves the replies whose time has come behind what is being written, and writes what the
+    // descriptor takes now; false when the descriptor failed.
+    bool flush(int fd, Clock::time_point now)
+    {
+        while (!delayed_.empty() && delayed_.front().first <= now) {
+            sending_.insert(sending_.end(), delayed_.front().second.begin(),
+                            delayed_.front().second.end());
+            delayed_.pop_front();
+        }
+        while (sent_ < sending_.size()) {
+            const ssize_t written = ::write(fd, sending_.data() + sent_, sending_.size() - sent_);
+            if (written < 0)
+                return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+            sent_ += static_cast<std::size_t>(written);
+            queuedBytes_ -= static_cast<std::size_t>(written);
+        }
+        sending_.clear();
+        sent_ = 0;
+        return true;
+    }
+    bool writing() const { return sent_ < sending_.size(); }
+    std::size_t queuedBytes() const { return queuedBytes_; }
+    // When the next held reply is due, if one is held.
+    std::optional<Clock::time_point> nextDue() const
+    {
+        return delayed_.empty() ? std::nullopt : std::optional(delayed_.front().first);
+    }
+
+private:
+    std::deque<std::pair<Clock::time_point, std::vector<std::uint8_t>>> delayed_;
+    std::vector<std::uint8_t> sending_;
+    std::size_t sent_ = 0;
+    std::size_t queuedBytes_ = 0;
+};
+
+namespace {
+
+// How long poll may wait: until the next reply is due, and never past a stop check.
+int pollTimeoutMs(std::optional<Clock::time_point> due, Clock::time_point now, int limitMs)
+{
+    if (!due)
+        return limitMs;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(*due - now).count();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, limitMs));
 }
 
 } // namespace
@@ -106,12 +165,13 @@ std::unique_ptr<SlaveServer> SlaveServer::start(SimulatedSlaves slaves, SlaveSer
             failure = {PortFailure::HostNotFound, gai_strerror(rc)};
             return nullptr;
         }
-        const int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC, 0);
+        const int fd =
+            ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         const int yes = 1;
         if (fd != -1)
             setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         if (fd == -1 || ::bind(fd, found->ai_addr, found->ai_addrlen) == -1 ||
-            ::listen(fd, 16) == -1) {
+            ::listen(fd, SOMAXCONN) == -1) {
             const int error = errno;
             freeaddrinfo(found);
             if (fd != -1)
@@ -215,11 +275,10 @@ void SlaveServer::tickEverySecond()
 
 void SlaveServer::heard(const ServedRequest& served)
 {
-    ++answered_;
+    if (!served.clientDropped)
+        ++answered_;
     if (listener_)
         listener_(served);
-    if (setup_.delayMs > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(setup_.delayMs));
 }
 
 void SlaveServer::serveTcp(std::stop_token stop)
@@ -227,49 +286,74 @@ void SlaveServer::serveTcp(std::stop_token stop)
     struct Client
     {
         int fd = -1;
+        std::string peer;
         std::vector<std::uint8_t> received;
+        Outbox outbox;
     };
+    const auto delay = std::chrono::milliseconds(setup_.delayMs);
     std::vector<Client> clients;
     std::vector<pollfd> fds;
+    const auto drop = [](Client& client) {
+        ::close(client.fd);
+        client.fd = -1;
+    };
     while (!stop.stop_requested()) {
+        Clock::time_point now = Clock::now();
+        std::optional<Clock::time_point> due;
         fds.assign(1, {listenSocket_, POLLIN, 0});
-        for (const Client& client : clients)
-            fds.push_back({client.fd, POLLIN, 0});
-        const int ready = ::poll(fds.data(), fds.size(), kPollMs);
+        for (const Client& client : clients) {
+            fds.push_back({client.fd,
+                           static_cast<short>(POLLIN | (client.outbox.writing() ? POLLOUT : 0)),
+                           0});
+            if (const auto next = client.outbox.nextDue(); next && (!due || *next < *due))
+                due = next;
+        }
+        const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs(due, now, kPollMs));
         tickEverySecond();
-        if (ready <= 0)
-            continue;
-        if (fds[0].revents & POLLIN) {
-            const int fd = ::accept4(listenSocket_, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd != -1) {
+        now = Clock::now();
+        if (ready > 0 && (fds[0].revents & POLLIN)) {
+            // Every connection waiting, so that a crowd is taken in at once.
+            for (;;) {
+                sockaddr_storage peer{};
+                socklen_t length = sizeof peer;
+                const int fd = ::accept4(listenSocket_, reinterpret_cast<sockaddr*>(&peer), &length,
+                                         SOCK_CLOEXEC | SOCK_NONBLOCK);
+                if (fd == -1)
+                    break;
                 const int yes = 1;
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
-                clients.push_back({fd, {}});
+                clients.push_back({fd, peerText(peer), {}, {}});
             }
         }
         for (std::size_t index = 1; index < fds.size(); ++index) {
-            if (!(fds[index].revents & (POLLIN | POLLHUP | POLLERR)))
-                continue;
             Client& client = clients[index - 1];
-            std::uint8_t bytes[1024];
-            const ssize_t count = ::read(client.fd, bytes, sizeof bytes);
-            bool open = count > 0;
-            if (open) {
-                client.received.insert(client.received.end(), bytes, bytes + count);
-                Replies replies;
-                {
-                    const std::lock_guard lock(mutex_);
-                    open = slaves_.answerTcp(client.received, replies);
-                }
-                for (const auto& [reply, served] : replies) {
-                    heard(served);
-                    open = writeAll(client.fd, reply) && open;
+            bool open = true;
+            if (fds[index].revents & (POLLIN | POLLHUP | POLLERR)) {
+                std::uint8_t bytes[1024];
+                const ssize_t count = ::read(client.fd, bytes, sizeof bytes);
+                open = count > 0 || (count < 0 && (errno == EAGAIN || errno == EINTR));
+                if (count > 0) {
+                    client.received.insert(client.received.end(), bytes, bytes + count);
+                    Replies replies;
+                    {
+                        const std::lock_guard lock(mutex_);
+                        open = slaves_.answerTcp(client.received, replies);
+                    }
+                    for (auto& [reply, served] : replies) {
+                        served.client = client.peer;
+                        heard(served);
+                        client.outbox.add(std::move(reply), now + delay);
+                    }
                 }
             }
-            if (!open) {
-                ::close(client.fd);
-                client.fd = -1;
+            open = open && client.outbox.flush(client.fd, now);
+            if (open && client.outbox.queuedBytes() > kMaxQueuedBytes) {
+                // A master that sends and never reads would hold its replies here for ever.
+                heard({.client = client.peer, .clientDropped = true});
+                open = false;
             }
+            if (!open)
+                drop(client);
         }
         std::erase_if(clients, [](const Client& client) { return client.fd == -1; });
     }
@@ -283,22 +367,26 @@ void SlaveServer::serveRtu(std::stop_token stop)
 {
     const auto silence = std::chrono::microseconds(std::max<std::int64_t>(
         1750, 38'500'000 / std::max<std::uint32_t>(setup_.line.baudRate, 1)));
+    const auto delay = std::chrono::milliseconds(setup_.delayMs);
     std::vector<std::uint8_t> received;
+    Outbox outbox;
     Clock::time_point lastByte = Clock::now();
     while (!stop.stop_requested()) {
-        pollfd fd = {serialFd_, POLLIN, 0};
-        const int waitMs =
+        pollfd fd = {serialFd_, static_cast<short>(POLLIN | (outbox.writing() ? POLLOUT : 0)), 0};
+        Clock::time_point now = Clock::now();
+        const int limitMs =
             received.empty()
                 ? kPollMs
                 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
-        const int ready = ::poll(&fd, 1, waitMs);
+        const int ready = ::poll(&fd, 1, pollTimeoutMs(outbox.nextDue(), now, limitMs));
         tickEverySecond();
+        now = Clock::now();
         if (ready > 0 && (fd.revents & POLLIN)) {
             std::uint8_t bytes[512];
             const ssize_t count = ::read(serialFd_, bytes, sizeof bytes);
             if (count > 0) {
                 received.insert(received.end(), bytes, bytes + count);
-                lastByte = Clock::now();
+                lastByte = now;
             }
         } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
             // The master closed its end of a pseudo-terminal: wait for the next one.
@@ -307,12 +395,16 @@ void SlaveServer::serveRtu(std::stop_token stop)
         Replies replies;
         {
             const std::lock_guard lock(mutex_);
-            slaves_.answerRtu(received, Clock::now() - lastByte >= silence, setup_.badCrc, replies);
+            slaves_.answerRtu(received, now - lastByte >= silence, setup_.badCrc, replies);
         }
-        for (const auto& [reply, served] : replies) {
+        for (auto& [reply, served] : replies) {
             heard(served);
-            writeAll(serialFd_, reply);
+            outbox.add(std::move(reply), now + delay);
         }
+        // A line nobody reads holds at most what the driver takes; the rest waits here, and
+        // what a master never came for is forgotten.
+        if (!outbox.flush(serialFd_, now) || outbox.queuedBytes() > kMaxQueuedBytes)
+            outbox = Outbox();
     }
 }
 

@@ -26,7 +26,7 @@ struct SlaveServerSetup
     // bits (8 data bits).
     std::string serialPort = {};
     SerialLine line = {.baudRate = 9600, .parity = 0, .stopBits = 1};
-    // Waited before each answer.
+    // How long each answer is held before it goes; other requests are answered meanwhile.
     int delayMs = 0;
     // RTU slaves that answer with a wrong CRC.
     std::set<int> badCrc = {};
@@ -43,7 +43,8 @@ struct SlaveServerSetup
 class SlaveServer
 {
 public:
-    // Called on the server's thread for every request a slave answered, exceptions included.
+    // Called on the server's thread for every request a slave answered, exceptions included,
+    // and for a client dropped because it did not read its replies.
     using Listener = std::function<void(const ServedRequest&)>;
 
     // Opens the port and starts serving; nothing, and why, when the port cannot be opened.
@@ -70,7 +71,8 @@ private:
     void serve(std::stop_token stop);
     void serveTcp(std::stop_token stop);
     void serveRtu(std::stop_token stop);
-    // Counts an answered request, tells the listener and waits the delay before the answer goes.
+    class Outbox;
+    // Counts an answered request and tells the listener.
     void heard(const ServedRequest& served);
     void tickEverySecond();
 

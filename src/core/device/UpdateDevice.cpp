@@ -32,6 +32,8 @@ const char* updateStepName(UpdateStep step)
         return "built";
     case UpdateStep::Ping:
         return "ping";
+    case UpdateStep::Waiting:
+        return "waiting";
     case UpdateStep::JobFile:
         return "job_file";
     case UpdateStep::Archived:
@@ -58,6 +60,12 @@ UpdatePlan planUpdate(const UpdateRequest& request, const LangStrings& strings)
         plan.refusal =
             withValues(strings[Msg::UpdaterMissing],
                        {pathToUtf8(request.updater.filename()), pathToUtf8(request.appDir)});
+        return plan;
+    }
+    // The record is written inside the configuration's folder or not at all.
+    if (const std::optional<std::filesystem::path> history =
+            historyOutsideFolder(request.projectDir)) {
+        plan.refusal = withValues(strings[Msg::HistoryNotInFolder], {pathToUtf8(*history)});
         return plan;
     }
     plan.loaded = loadConfiguration(request.projectDir);
@@ -118,6 +126,27 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
                                                              : Msg::CheckTheIpAddress]);
     onEvent({.step = UpdateStep::Ping, .ok = true, .detail = request.address, .exitCode = {}});
 
+    // One update at a time writes the job file and runs the updater, which reads it.
+    std::optional<FolderLock> jobLock;
+    std::string jobBusy;
+    for (bool said = false;
+         !(jobLock = FolderLock::tryLockFile(request.appDir / kJobLockFileName, jobBusy));) {
+        if (!jobBusy.empty())
+            return fail(UpdateStep::Waiting, strings[Msg::UpdaterBusy] + jobBusy);
+        if (!said) {
+            onEvent({.step = UpdateStep::Waiting,
+                     .ok = true,
+                     .detail = strings[Msg::UpdateWaitingForUpdater],
+                     .exitCode = {}});
+            said = true;
+        }
+        if (stop.stop_requested()) {
+            outcome.stopped = true;
+            outcome.failedStep = UpdateStep::Waiting;
+            return outcome;
+        }
+        services.clock.sleepMs(100);
+    }
     const std::filesystem::path jobFile = request.appDir / kJobFileName;
     const SaveResult job =
         Compile_XML_Parameter_New_Boot(jobFile, {request.address, request.option, request.readBack,

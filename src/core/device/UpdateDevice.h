@@ -18,6 +18,9 @@
 
 namespace telvan {
 
+// Beside the job file: held by the update that uses the job file and the updater.
+inline constexpr const char* kJobLockFileName = "Ethernet_Update.lock";
+
 struct UpdateRequest
 {
     std::filesystem::path projectDir;
@@ -48,9 +51,10 @@ struct UpdatePlan
 
 UpdatePlan planUpdate(const UpdateRequest& request, const LangStrings& strings);
 
-enum class UpdateStep { Built, Ping, JobFile, Archived, UpdaterStarted, UpdaterEnded };
+// Waiting: another update holds the job file and the updater; this one waits for it.
+enum class UpdateStep { Built, Ping, Waiting, JobFile, Archived, UpdaterStarted, UpdaterEnded };
 
-// "built", "ping", "job_file", "archived", "updater_started", "updater_ended".
+// "built", "ping", "waiting", "job_file", "archived", "updater_started", "updater_ended".
 const char* updateStepName(UpdateStep step);
 
 struct UpdateEvent
@@ -92,7 +96,9 @@ struct UpdateOutcome
 };
 
 // Runs a plan that can start; `onEvent` is called from the calling thread after each step. The
-// caller holds nothing: the configuration's lock is taken here for the whole run.
+// caller holds nothing: the configuration's lock is taken here for the whole run, and the job
+// file's from writing it to the updater's end (an update that finds it held waits, saying so,
+// until it is free or the stop).
 UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
                         UpdateServices services, const LangStrings& strings,
                         const std::function<void(const UpdateEvent&)>& onEvent,

@@ -2,6 +2,7 @@
 // sACN (ANSI E1.31) data packets: 512 DMX slots of one universe, as lighting desks send them
 // over UDP (port 5568, multicast group 239.255.H.L for universe H * 256 + L).
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -40,6 +41,8 @@ std::optional<DataPacket> decode(std::span<const std::uint8_t> bytes);
 std::string multicastGroup(std::uint16_t universe);
 
 inline constexpr std::uint8_t kStreamTerminated = 0x40;
+// A source that sends nothing for this long has stopped (E1.31-2018, 6.7.1 network data loss).
+inline constexpr std::chrono::milliseconds kNetworkDataLossTime{2500};
 inline constexpr std::uint8_t kPreviewData = 0x80;
 
 } // namespace telvan::e131

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 namespace telvan {
@@ -81,6 +82,8 @@ std::unique_ptr<SacnReceiver> SacnReceiver::open(std::uint16_t universe, std::ui
     }
     const int yes = 1;
     setsockopt(receiver->socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    // Each packet carries the time it arrived, so that a run busy on the bus still knows it.
+    setsockopt(receiver->socket_, SOL_SOCKET, SO_TIMESTAMPNS, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port == 0 ? e131::kPort : port);
@@ -106,21 +109,44 @@ SacnReceiver::~SacnReceiver()
         ::close(socket_);
 }
 
-std::optional<std::vector<std::uint8_t>> SacnReceiver::latest()
+std::vector<SacnReceiver::Arrival> SacnReceiver::receive()
 {
-    std::optional<std::vector<std::uint8_t>> newest;
+    std::vector<Arrival> arrivals;
     std::uint8_t buffer[1144];
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
     for (;;) {
-        const ssize_t count = ::recv(socket_, buffer, sizeof buffer, 0);
+        iovec part{buffer, sizeof buffer};
+        msghdr message{};
+        message.msg_iov = &part;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t count = ::recvmsg(socket_, &message, 0);
         if (count <= 0)
             break;
-        const std::optional<e131::DataPacket> packet =
+        std::optional<e131::DataPacket> packet =
             e131::decode({buffer, static_cast<std::size_t>(count)});
-        if (packet && packet->universe == universe_ && packet->startCode == 0 &&
-            !(packet->options & (e131::kPreviewData | e131::kStreamTerminated)))
-            newest = packet->levels;
+        if (!packet || packet->universe != universe_)
+            continue;
+        // The kernel's stamp is on the wall clock; its age carries over to the steady one.
+        const auto steadyNow = std::chrono::steady_clock::now();
+        auto at = steadyNow;
+        for (cmsghdr* header = CMSG_FIRSTHDR(&message); header;
+             header = CMSG_NXTHDR(&message, header))
+            if (header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_TIMESTAMPNS) {
+                timespec stamp{};
+                std::memcpy(&stamp, CMSG_DATA(header), sizeof stamp);
+                const auto stamped = std::chrono::system_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::seconds(stamp.tv_sec) +
+                        std::chrono::nanoseconds(stamp.tv_nsec)));
+                const auto age = std::chrono::system_clock::now() - stamped;
+                if (age > std::chrono::system_clock::duration::zero())
+                    at -= std::chrono::duration_cast<std::chrono::steady_clock::duration>(age);
+            }
+        arrivals.push_back({std::move(*packet), at});
     }
-    return newest;
+    return arrivals;
 }
 
 } // namespace telvan

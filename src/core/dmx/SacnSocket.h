@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace telvan {
 
@@ -43,9 +44,14 @@ public:
     SacnReceiver(const SacnReceiver&) = delete;
     SacnReceiver& operator=(const SacnReceiver&) = delete;
 
-    // The newest DMX data (start code 0) of the universe among the packets waiting, without
-    // waiting; nothing when none came. Preview data is left out.
-    std::optional<std::vector<std::uint8_t>> latest();
+    struct Arrival
+    {
+        e131::DataPacket packet;
+        // When it reached this computer, as the system stamped it: not when it was read.
+        std::chrono::steady_clock::time_point at;
+    };
+    // Every data packet of the universe waiting, oldest first, without waiting.
+    std::vector<Arrival> receive();
     std::uint16_t port() const { return port_; }
 
 private:

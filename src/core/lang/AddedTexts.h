@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 408> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 418> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -460,12 +460,26 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 408> kAddedTexts =
     {Msg::ReplyUnknownFunction, "the reply's function code answers no request: "},
     {Msg::WaitStopped, "stopped while waiting for the reply"},
     {Msg::ReplyIncomplete, "the reply was incomplete at the time-out; bytes received: "},
-    {Msg::ConnectionClosed, "the connection was closed"},
+    {Msg::ConnectionClosed, "the connection was closed by the other side"},
     {Msg::ScanServerId, "server ID"},
     {Msg::ScanExceptionToServerId, "exception %1 to Report Server ID"},
     {Msg::ScanRegisterAnswered, ", holding register 0 answered"},
     {Msg::ScanRegisterException, ", exception %1 to holding register 0"},
     {Msg::ScanNotFitting, "a reply that does not fit: "},
+    {Msg::SimulateClientDropped, "%1 was dropped: it did not read its replies"},
+    {Msg::CliValuesFileRefused, "the values file %1 cannot be read: %2"},
+    {Msg::SacnTwoSources,
+     "%1 and %2 both send this universe at priority %3: %1 is kept until it stops"},
+    {Msg::UpdateWaitingForUpdater, "another update is using the updater; waiting for it to end"},
+    {Msg::UpdaterBusy, "another update is using the updater: "},
+    {Msg::HistoryNotInFolder,
+     "%1 is a link or lies outside the configuration's folder, so the update is not recorded "
+     "there; remove or rename it, then update again"},
+    {Msg::ManifestFieldNotExitCode, "has a field that is not an exit code (0 to 4294967295): "},
+    {Msg::CliUpdateNeedsAnswer, "an update restarts each device it sends to; standard input is not "
+                                "a terminal, so add --yes to update"},
+    {Msg::CliUpdateQuestion, "Send to these devices now? Each one restarts."},
+    {Msg::CliDmxTooManyChannels, "at most 512 channels; the file holds %1"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -526,6 +526,16 @@ enum class Msg : int {
     ScanRegisterAnswered = 909,
     ScanRegisterException = 910,
     ScanNotFitting = 911,
+    SimulateClientDropped = 912,
+    CliValuesFileRefused = 913,
+    SacnTwoSources = 914,
+    UpdateWaitingForUpdater = 915,
+    UpdaterBusy = 916,
+    HistoryNotInFolder = 917,
+    ManifestFieldNotExitCode = 918,
+    CliUpdateNeedsAnswer = 919,
+    CliUpdateQuestion = 920,
+    CliDmxTooManyChannels = 921,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

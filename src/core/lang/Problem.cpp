@@ -29,13 +29,10 @@ std::string describe(const Problem& problem, const LangStrings& strings)
 {
     const std::string& message = strings[problem.message];
     if (problem.otherRow > 0) {
-        const bool write = problem.message == Msg::OverlapTakes;
         std::string place;
         if (!problem.file.empty())
             place = problem.file + (problem.section.empty() ? "" : ", " + problem.section) + ": ";
-        return place + strings[Msg::RowWord] + std::to_string(problem.row) + " " + message +
-               problem.value + strings[Msg::OverlapWhichRow] + std::to_string(problem.otherRow) +
-               strings[write ? Msg::OverlapAlsoTakes : Msg::OverlapAlsoFills];
+        return place + describeForList(problem, strings);
     }
     if (problem.file.empty()) {
         if (problem.row == 0)
@@ -81,56 +78,9 @@ std::string describeForList(const Problem& problem, const LangStrings& strings)
     return strings[problem.message] + problem.value;
 }
 
-namespace {
-
-// "first–last" or "byte" of a span as the overlap problems write it.
-std::pair<int, int> spanOf(const std::string& text)
-{
-    const std::size_t dash = text.find("\u2013");
-    const int first = parseIntegerOr(text.substr(0, dash), -1);
-    const int last =
-        dash == std::string::npos ? first : parseIntegerOr(text.substr(dash + 3), first);
-    return {first, last};
-}
-
-// The bytes two spans share, written as the spans are.
-std::string sharedBytes(const std::string& a, const std::string& b)
-{
-    const auto [firstA, lastA] = spanOf(a);
-    const auto [firstB, lastB] = spanOf(b);
-    const int first = std::max(firstA, firstB);
-    const int last = std::min(lastA, lastB);
-    if (first < 0 || last < first)
-        return a;
-    return first == last ? std::to_string(first)
-                         : std::to_string(first) + "\u2013" + std::to_string(last);
-}
-
-} // namespace
-
 std::vector<Problem> listedProblems(const std::vector<Problem>& problems)
 {
-    // Each overlap comes twice, once from each row, each naming its own bytes.
-    std::map<std::tuple<std::string_view, int, int>, const Problem*> overlaps;
-    for (const Problem& problem : problems)
-        if (problem.otherRow > 0)
-            overlaps.emplace(std::tuple<std::string_view, int, int>(problem.section, problem.row,
-                                                                    problem.otherRow),
-                             &problem);
-    std::vector<Problem> listed;
-    listed.reserve(problems.size());
-    for (const Problem& problem : problems) {
-        if (problem.otherRow > 0 && problem.row > problem.otherRow)
-            continue;
-        listed.push_back(problem);
-        if (problem.otherRow == 0)
-            continue;
-        // The list names the bytes both rows fill.
-        const auto partner = overlaps.find(
-            std::tuple<std::string_view, int, int>(problem.section, problem.otherRow, problem.row));
-        if (partner != overlaps.end())
-            listed.back().value = sharedBytes(problem.value, partner->second->value);
-    }
+    std::vector<Problem> listed = problems;
     std::stable_partition(listed.begin(), listed.end(), [](const Problem& problem) {
         return problem.severity == Severity::Error;
     });

@@ -35,7 +35,8 @@ struct Problem
 // - in a file: "FILE[, SECTION][ row N]: MESSAGEVALUE", or "FILE MESSAGEVALUE" when the problem
 //   is the file's as a whole;
 // - in an editor's table: "Error row N" + MESSAGE + VALUE, or MESSAGE + VALUE for a field;
-// - an overlap: "row N fills bytes VALUE, which row M also fills" (or "takes" in the Write table).
+// - an overlap, named once for both rows: "[FILE, SECTION: ]Rows N and M both fill bytes VALUE"
+//   (or "take" in the Write table).
 std::string describe(const Problem& problem, const LangStrings& strings);
 
 // `text` with %1, %2... replaced by `values`, so that a translation can put them in its order.
@@ -46,12 +47,12 @@ inline constexpr int kLastDataAreaByte = 1499;
 
 // The words of the editor's problems list, where the severity, table, row and column stand in
 // columns of their own: an overlap named once by both rows ("Rows 3 and 6 both fill bytes
-// 46-47", from listedProblems), a rule past the data area with its bytes, and otherwise the
+// 46-47"), a rule past the data area with its bytes, and otherwise the
 // message alone, without its file, table and row.
 std::string describeForList(const Problem& problem, const LangStrings& strings);
 
-// The problems as a list shows them: errors first, then warnings, then information (each in
-// the order found), an overlap once, by its lower row, with the bytes both rows fill.
+// The problems as a list shows them: errors first, then warnings, then information, each in the
+// order found.
 std::vector<Problem> listedProblems(const std::vector<Problem>& problems);
 
 // Each problem described, one per line.

@@ -4,6 +4,7 @@
 #include "base/FileIo.h"
 #include "base/IpAddress.h"
 #include "base/Paths.h"
+#include "base/Text.h"
 #include "image/ImageBuilder.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <future>
 #include <map>
+#include <mutex>
 #include <thread>
 
 namespace telvan {
@@ -34,6 +36,19 @@ std::optional<std::uint32_t> addressValue(const std::string& dotted)
     for (const std::string& part : parts)
         value = value << 8 | static_cast<std::uint32_t>(std::stoi(part));
     return value;
+}
+
+// "10.20.30.40" when each of the four fields is a number from 0 to 255; empty otherwise.
+std::string plainAddress(const std::array<std::string, 4>& fields)
+{
+    std::string dotted;
+    for (const std::string& field : fields) {
+        const std::optional<std::int32_t> value = parseInteger(trimView(field));
+        if (!value || *value < 0 || *value > 255)
+            return {};
+        dotted += (dotted.empty() ? "" : ".") + std::to_string(*value);
+    }
+    return dotted;
 }
 
 ImagesState imagesState(const fs::path& folder, const Configuration& configuration)
@@ -106,9 +121,16 @@ SiteEntry readEntry(const fs::path& folder, const LangStrings& strings)
     if (configuration.built()) {
         entry.address = dottedAddress(configuration.bank1, block::kIpAddress);
         entry.mask = dottedAddress(configuration.bank1, block::kSubnetMask);
+        entry.dmxOutput = configuration.dmxOutput;
+        entry.channels = configuration.dmxChannels;
+    } else {
+        // No image says it: what the files say, where they say it plainly.
+        const CommParameters& parameters = configuration.parameters;
+        entry.address = plainAddress(parameters.ip);
+        entry.mask = plainAddress(parameters.mask);
+        entry.dmxOutput = parameters.dmxDirection != 0;
+        entry.channels = std::max(0, parseIntegerOr(trimView(parameters.dmxChannels), 0));
     }
-    entry.dmxOutput = configuration.dmxOutput;
-    entry.channels = configuration.dmxChannels;
     entry.readRules =
         static_cast<int>(rulesOf(configuration.tables.read, AccessTableKind::Read).size());
     entry.writeRules =
@@ -135,7 +157,8 @@ SiteEntry readEntry(const fs::path& folder, const LangStrings& strings)
 
 } // namespace
 
-Site readSite(const fs::path& projectsDir, const LangStrings& strings)
+Site readSite(const fs::path& projectsDir, const LangStrings& strings,
+              const std::function<void(std::size_t done, std::size_t total)>& progress)
 {
     std::vector<fs::path> folders;
     std::error_code error;
@@ -149,9 +172,16 @@ Site readSite(const fs::path& projectsDir, const LangStrings& strings)
     Site site;
     site.entries.resize(folders.size());
     std::atomic<std::size_t> next = 0;
+    std::size_t done = 0;
+    std::mutex progressMutex;
     const auto readSome = [&] {
-        for (std::size_t index = next++; index < folders.size(); index = next++)
+        for (std::size_t index = next++; index < folders.size(); index = next++) {
             site.entries[index] = readEntry(folders[index], strings);
+            if (progress) {
+                const std::lock_guard lock(progressMutex);
+                progress(++done, folders.size());
+            }
+        }
     };
     {
         const std::size_t threads = std::min<std::size_t>(

@@ -6,6 +6,7 @@
 #include "update/UpdateArchive.h"
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,7 +26,7 @@ struct SiteEntry
 {
     std::string name;
     std::filesystem::path folder;
-    std::string address; // the device's, as its images carry it
+    std::string address; // the device's, as its images carry it (its files, when none is built)
     std::string mask;
     bool dmxOutput = true;
     int channels = 0;
@@ -64,8 +65,12 @@ struct Site
     std::vector<SiteProblem> problems;
 };
 
-// The configurations of `projectsDir` (its folders that hold a configuration).
-Site readSite(const std::filesystem::path& projectsDir, const LangStrings& strings);
+// The configurations of `projectsDir` (its folders that hold a configuration), each read, summed
+// up and let go; `progress` (when given) hears how many of how many are read, from any thread
+// but one at a time. A configuration whose images cannot be built keeps what its files say
+// (address, mask, DMX direction and channels) and stays in the site's checks.
+Site readSite(const std::filesystem::path& projectsDir, const LangStrings& strings,
+              const std::function<void(std::size_t done, std::size_t total)>& progress = {});
 
 // Whether each entry's device answers a ping, in the entries' order; all pinged at once, each
 // with a socket of its own. An entry without an address does not answer.

@@ -99,10 +99,16 @@ UpdateManifest manifestFrom(const std::string& text, std::optional<Problem>& dam
     }
     if (const auto found = json.find("updater_exit_code");
         found != json.end() && !found->is_null()) {
-        if (found->is_number_integer())
+        // An exit code is what the system gives a program: POSIX's 0 to 255, Windows' 32 bits.
+        if (found->is_number_unsigned() && found->get<std::uint64_t>() <= 0xFFFFFFFFu)
+            manifest.updaterExitCode = static_cast<std::int64_t>(found->get<std::uint64_t>());
+        else if (found->is_number_integer() && !found->is_number_unsigned() &&
+                 found->get<std::int64_t>() >= 0)
             manifest.updaterExitCode = found->get<std::int64_t>();
         else
-            wrongType("updater_exit_code", Msg::ManifestFieldNotWhole);
+            wrongType("updater_exit_code", found->is_number_integer()
+                                               ? Msg::ManifestFieldNotExitCode
+                                               : Msg::ManifestFieldNotWhole);
     }
     return manifest;
 }
@@ -172,9 +178,27 @@ std::string sha256Hex(std::string_view bytes)
     return text;
 }
 
+std::optional<fs::path> historyOutsideFolder(const fs::path& projectDir)
+{
+    const fs::path history = projectDir / kHistoryFolder;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(history, error);
+    if (error || status.type() == fs::file_type::not_found)
+        return std::nullopt;
+    if (status.type() != fs::file_type::directory)
+        return history;
+    const fs::path folder = fs::canonical(projectDir, error);
+    const fs::path resolved = fs::canonical(history, error);
+    if (error || resolved != folder / kHistoryFolder)
+        return history;
+    return std::nullopt;
+}
+
 ArchiveWrite archiveUpdate(const fs::path& projectDir, const fs::path& jobFile,
                            UpdateManifest manifest, std::chrono::system_clock::time_point now)
 {
+    if (const std::optional<fs::path> outside = historyOutsideFolder(projectDir))
+        return {std::nullopt, pathToUtf8(*outside) + ": not a folder of the configuration"};
     const std::time_t time = std::chrono::system_clock::to_time_t(now);
     manifest.timeUtc = formatTime(time, true, "%Y-%m-%dT%H:%M:%SZ");
     manifest.timeLocal = formatTime(time, false, "%Y-%m-%d %H:%M:%S %z");

@@ -63,6 +63,10 @@ ArchiveWrite archiveUpdate(const std::filesystem::path& projectDir,
                            const std::filesystem::path& jobFile, UpdateManifest manifest,
                            std::chrono::system_clock::time_point now);
 
+// The history folder of `projectDir` when it is a link, not a folder, or resolves outside
+// `projectDir`: nothing may be written or removed there. Nothing when it is sound or absent.
+std::optional<std::filesystem::path> historyOutsideFolder(const std::filesystem::path& projectDir);
+
 // Rewrites the entry's manifest with the updater's exit code; false when it could not.
 bool recordUpdaterExit(ArchiveEntry& entry, int exitCode);
 

@@ -139,11 +139,16 @@ void AccessAnalysisPanel::refresh(AccessTables editorTables, const CommParameter
         if (column < 0)
             continue;
         auto& marks = kind == AccessTableKind::Read ? readMarks_ : writeMarks_;
-        TableGridModel::CellMark& mark = marks[{problem.row - 1, column}];
-        if (mark.problems.empty() || problem.severity < mark.severity)
-            mark.severity = problem.severity;
-        mark.problems.push_back(problem);
-        mark.strings = &strings_;
+        // An overlap is one problem of two rows: both are framed.
+        for (const int row : {problem.row, problem.otherRow}) {
+            if (row == 0)
+                continue;
+            TableGridModel::CellMark& mark = marks[{row - 1, column}];
+            if (mark.problems.empty() || problem.severity < mark.severity)
+                mark.severity = problem.severity;
+            mark.problems.push_back(problem);
+            mark.strings = &strings_;
+        }
     }
 
     const CellTable& table = tables.table(shown);

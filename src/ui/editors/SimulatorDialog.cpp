@@ -194,6 +194,8 @@ void SimulatorDialog::setServing(bool serving)
 
 QString SimulatorDialog::lineOf(const ServedRequest& served) const
 {
+    if (served.clientDropped)
+        return qs(withValues(strings_[Msg::SimulateClientDropped], {served.client}));
     const std::string function = functionText(served.function, strings_);
     if (served.exception != 0)
         return qs(

@@ -6,6 +6,7 @@
 #include "bus/SlaveServer.h"
 
 #include "FreeUdpPort.h"
+#include "NewestLevels.h"
 #include "RuleTables.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,46 @@ TEST(ConverterRunTest, DmxInputReachesTheSlaveOnChangeAndOnCommand)
 namespace telvan {
 namespace {
 
+// A write the slave refuses was not made: it goes again (every kWriteRetry for a rule sent only
+// on change) until it is answered, and each refusal counts towards Max Error.
+TEST(ConverterRunTest, AFailedWriteGoesAgainUntilItIsAnswered)
+{
+    const auto onChangeRule = [](const char* maxError) {
+        AccessTables tables = blankAccessTables();
+        tables.write =
+            test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"}});
+        test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kPollTime, "0");
+        test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kOnChange, "Y");
+        test::setRuleCell(tables.write, AccessTableKind::Write, 1, access::kMaxError, maxError);
+        return configurationOf(test::fastTestLine(0), std::move(tables),
+                               std::vector<DmxChannelRow>(512, {"0", ""}));
+    };
+    const std::uint8_t levels[] = {0x12, 0x34};
+    const SlaveFaults refusing{.silent = {}, .exceptions = {{3, 4}}};
+
+    Bench blocking(onChangeRule("2"), refusing);
+    ConverterRun blocked(blocking.configuration, true);
+    blocked.receiveDmx(levels);
+    blocking.run(blocked, 1500);
+    EXPECT_EQ(blocked.stats()[0].requests, 2);
+    EXPECT_EQ(blocked.stats()[0].exceptions, 2);
+    EXPECT_TRUE(blocked.stats()[0].blocked);
+    EXPECT_TRUE(blocked.writesFailed());
+
+    Bench faulty(onChangeRule("0"), refusing);
+    ConverterRun converter(faulty.configuration, true);
+    converter.receiveDmx(levels);
+    faulty.run(converter, 300);
+    EXPECT_EQ(converter.stats()[0].requests, 1);
+    EXPECT_TRUE(converter.writesFailed());
+    // The same run on a slave that answers: the write the other refused is made.
+    Bench healthy(onChangeRule("0"));
+    healthy.run(converter, 1300);
+    EXPECT_EQ(healthy.server->value(3, PointTable::HoldingRegisters, 5), 0x1234);
+    EXPECT_EQ(converter.stats()[0].requests, 2);
+    EXPECT_EQ(converter.stats()[0].answers, 1);
+}
+
 // Over 10 s against the TCP slave, each rule is asked as often as its poll time says: the line
 // has room for all of them (a round trip and the cyclic delay of 10 ms each, well under 1 s of
 // every second), so a rule waits at most one other request each time it falls due.
@@ -146,13 +187,13 @@ TEST(ConverterRunTest, TheLastLevelsGoOutWhenTheRunEnds)
     exchange.step(converter);
     converter.receiveDmx(std::vector<std::uint8_t>{200, 100});
     exchange.step(converter);
-    const std::optional<std::vector<std::uint8_t>> first = desk->latest();
+    const std::optional<std::vector<std::uint8_t>> first = test::newestLevels(*desk);
     ASSERT_TRUE(first);
     if (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(23)) {
         EXPECT_EQ((*first)[0], 9) << "a change within 23 ms waits";
     }
     exchange.finish(converter);
-    const std::optional<std::vector<std::uint8_t>> last = desk->latest();
+    const std::optional<std::vector<std::uint8_t>> last = test::newestLevels(*desk);
     ASSERT_TRUE(last);
     EXPECT_EQ((*last)[0], 200);
     EXPECT_EQ((*last)[1], 100);

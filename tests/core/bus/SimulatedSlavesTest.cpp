@@ -148,17 +148,38 @@ TEST(SimulatedSlavesTest, ValueSourcesAndAValuesFile)
 
     // Semicolons and Windows-1252, as a spreadsheet in a German locale saves it.
     SimulatedSlaves filled = SimulatedSlaves::fromConfiguration(plant());
-    const std::vector<std::string> refused = filled.setValuesFromCsv(
+    const SimulatedSlaves::ValuesRead read = filled.setValuesFromCsv(
         "slave;type;address;value\r\n1;Holding Register;101;4660\r\n17;coil;21;1\r\n"
         "5;input;30002;-1\r\n9;holding;0;1\r\n2;Gr\xF6\xDF"
-        "e;7;1\r\n17;Coil Status;22;2\r\n");
+        "e;7;1\r\n17;Coil Status;22;2\r\n1;holding;2147483647;1\r\n17;coil;2147483647;1\r\n"
+        "1;holding;-2147483648;1\r\n");
+    EXPECT_FALSE(read.failure);
     EXPECT_EQ(filled.value(1, PointTable::HoldingRegisters, 101), 4660);
     EXPECT_EQ(filled.value(17, PointTable::Coils, 21), 1);
-    ASSERT_EQ(refused.size(), 4u);
-    EXPECT_EQ(refused[0], "line 4: the value is outside 0 to 65535");
-    EXPECT_EQ(refused[1], "line 5: no rule reads or writes holding registers 0 of slave 9");
-    EXPECT_NE(refused[2].find("line 6: the type is not one of"), std::string::npos);
-    EXPECT_EQ(refused[3], "line 7: the value is outside 0 to 1");
+    EXPECT_EQ(read.refused,
+              (std::vector<std::string>{
+                  "line 4: the value is outside 0 to 65535",
+                  "line 5: no rule reads or writes holding registers 0 of slave 9",
+                  "line 6: the type is not one of Coil Status, Input Status, Holding Register, "
+                  "Input Register",
+                  "line 7: the value is outside 0 to 1",
+                  "line 8: no rule reads or writes holding registers 2147483647 of slave 1",
+                  "line 9: no rule reads or writes coils 2147483647 of slave 17",
+                  "line 10: no rule reads or writes holding registers -2147483648 of slave 1"}));
+
+    // A file without a header line: its first line is a row like any other.
+    SimulatedSlaves headless = SimulatedSlaves::fromConfiguration(plant());
+    const SimulatedSlaves::ValuesRead first =
+        headless.setValuesFromCsv("1,holding,100,7\n1,holding,101,8\n");
+    EXPECT_TRUE(first.refused.empty());
+    EXPECT_EQ(headless.value(1, PointTable::HoldingRegisters, 100), 7);
+    EXPECT_EQ(headless.value(1, PointTable::HoldingRegisters, 101), 8);
+    // A file that is no CSV sets nothing and says why.
+    const SimulatedSlaves::ValuesRead utf16 = headless.setValuesFromCsv(std::string("\xFF\xFE"
+                                                                                    "1\0,\0",
+                                                                                    6));
+    ASSERT_TRUE(utf16.failure);
+    EXPECT_NE(utf16.failure->find("UTF-16"), std::string::npos) << *utf16.failure;
 }
 
 TEST(SimulatedSlavesTest, TcpServesTheProbeAndAPlainMaster)

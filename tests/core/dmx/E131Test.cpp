@@ -3,6 +3,7 @@
 #include "dmx/SacnSocket.h"
 
 #include "FreeUdpPort.h"
+#include "NewestLevels.h"
 
 #include <gtest/gtest.h>
 
@@ -116,11 +117,31 @@ TEST(E131Test, AUniverseSentToThisComputerIsReceived)
         ASSERT_TRUE(other->send(std::vector<std::uint8_t>(512, 99))); // another universe
         ASSERT_TRUE(sender->send(levels));
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        received = receiver->latest();
+        received = test::newestLevels(*receiver);
     }
     ASSERT_TRUE(received);
     EXPECT_EQ(*received, levels);
-    EXPECT_FALSE(receiver->latest()); // nothing new
+    EXPECT_FALSE(test::newestLevels(*receiver)); // nothing new
+}
+
+// A packet read long after it came carries the time it came: a run busy on the bus for seconds
+// still applies the loss of DMX at its time.
+TEST(E131Test, APacketCarriesTheTimeItArrivedNotTheTimeItWasRead)
+{
+    std::string failure;
+    const std::unique_ptr<SacnReceiver> receiver =
+        SacnReceiver::open(5, test::freeUdpPort(), failure);
+    ASSERT_TRUE(receiver) << failure;
+    const std::unique_ptr<SacnSender> sender =
+        SacnSender::open(5, "127.0.0.1", receiver->port(), failure);
+    ASSERT_TRUE(sender) << failure;
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sender->send(std::vector<std::uint8_t>(512, 1)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const std::vector<SacnReceiver::Arrival> arrivals = receiver->receive();
+    ASSERT_EQ(arrivals.size(), 1u);
+    EXPECT_GE(arrivals[0].at, sent - std::chrono::milliseconds(5));
+    EXPECT_LT(arrivals[0].at, sent + std::chrono::milliseconds(200));
 }
 
 } // namespace

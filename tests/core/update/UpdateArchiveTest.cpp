@@ -168,17 +168,35 @@ TEST_F(UpdateArchiveTest, DamagedManifestsAreListedAsSuchAndNeverTheBaseline)
     EXPECT_EQ(listed.back().folder.filename(), "20261213-030000");
 }
 
-TEST_F(UpdateArchiveTest, NumbersOutsideThirtyTwoBitsAreKept)
+// A checksum wider than 32 bits is kept as written; an exit code is what a system gives a
+// program (0 to 4294967295), anything else marks the record damaged.
+TEST_F(UpdateArchiveTest, WideChecksumsAreKeptAndExitCodesOutOfRangeAreDamage)
 {
-    fs::create_directories(project / "history" / "20261213-010000");
-    writeFile(project / "history" / "20261213-010000" / "manifest.json",
-              R"({"time_utc":"2026-12-13T01:00:00Z","checksum":5000000000,)"
-              R"("updater_exit_code":-4294967297})");
-    const std::vector<ArchiveEntry> listed = listArchive(project.path());
-    ASSERT_EQ(listed.size(), 1u);
-    EXPECT_FALSE(listed[0].damaged()) << describe(*listed[0].damage, builtInTexts());
-    EXPECT_EQ(listed[0].manifest.checksum, 5000000000u);
-    EXPECT_EQ(listed[0].manifest.updaterExitCode, -4294967297LL);
+    const std::pair<const char*, std::optional<std::int64_t>> cases[] = {
+        {"0", 0},
+        {"255", 255},
+        {"4294967295", 4294967295LL},
+        {"-1", std::nullopt},
+        {"-4294967297", std::nullopt},
+        {"4294967296", std::nullopt},
+        {"18446744073709551615", std::nullopt}};
+    for (const auto& [code, kept] : cases) {
+        fs::remove_all(project / "history");
+        fs::create_directories(project / "history" / "20261213-010000");
+        writeFile(project / "history" / "20261213-010000" / "manifest.json",
+                  std::string(R"({"time_utc":"2026-12-13T01:00:00Z","checksum":5000000000,)") +
+                      R"("updater_exit_code":)" + code + "}");
+        const std::vector<ArchiveEntry> listed = listArchive(project.path());
+        ASSERT_EQ(listed.size(), 1u);
+        EXPECT_EQ(listed[0].manifest.checksum, 5000000000u);
+        EXPECT_EQ(listed[0].manifest.updaterExitCode, kept) << code;
+        EXPECT_EQ(listed[0].damaged(), !kept) << code;
+        if (!kept && listed[0].damaged()) {
+            EXPECT_EQ(describe(*listed[0].damage, builtInTexts()),
+                      "manifest.json has a field that is not an exit code (0 to 4294967295): "
+                      "updater_exit_code");
+        }
+    }
 }
 
 // What an interrupted update left without a manifest goes with the next update; other folders
