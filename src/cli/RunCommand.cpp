@@ -196,16 +196,13 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     if (dmxFile) {
         const FileBytes file = readRegularFile(pathFromUtf8(*dmxFile));
         std::string why = file ? std::string() : file.reason;
-        std::size_t count = 0;
-        const std::optional<DataBytes> channels =
-            file ? writeAreaFromJson(file.bytes, why, &count) : std::nullopt;
-        if (channels && count > kDmxChannelSlots)
-            why = withValues(cliTexts()[Msg::CliDmxTooManyChannels], {std::to_string(count)});
-        if (!channels || count > kDmxChannelSlots) {
+        const std::optional<std::vector<std::uint8_t>> levels =
+            file ? dmxLevelsFromJson(file.bytes, cliTexts(), why) : std::nullopt;
+        if (!levels) {
             err << "telvan-cli: " << *dmxFile << ": " << why << '\n';
             return 2;
         }
-        converter.receiveDmx(std::span(*channels).first(kDmxChannelSlots));
+        converter.receiveDmx(*levels);
     }
     if (command)
         converter.command();

@@ -259,6 +259,24 @@ TEST_F(CliTest, CheckListsEveryProblemAndExitsByTheWorst)
     EXPECT_EQ(run({"check", (dir / "none").string()}).code, 2);
 }
 
+// One cell that fails twice (a Max Error beyond its range that no 32-bit integer holds either)
+// is one problem, in the check and therefore in every count made from it.
+TEST_F(CliTest, OneCellIsOneProblem)
+{
+    copyGoldenProject();
+    std::string access = test::readFile(dir / "ModbusM_SetAccess.xml");
+    access.replace(access.find("MaxError=\"5\""), 12, "MaxError=\"99999999999\"");
+    test::writeFile(dir / "ModbusM_SetAccess.xml", access);
+    const nlohmann::json json =
+        nlohmann::json::parse(run({"check", "--json", dir.path().string()}).out);
+    int onTheCell = 0;
+    for (const nlohmann::json& problem : json["problems"])
+        if (problem.value("section", "") == "Modbus_Read" && problem.value("row", 0) == 1 &&
+            problem.value("attribute", "") == "MaxError")
+            ++onTheCell;
+    EXPECT_EQ(onTheCell, 1) << json.dump(1);
+}
+
 TEST_F(CliTest, TimingGivesTheModelsFigures)
 {
     copyGoldenProject();

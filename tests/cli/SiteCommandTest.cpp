@@ -150,6 +150,31 @@ TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpd
 namespace telvan {
 namespace {
 
+// A configuration whose images cannot be built is listed with what its files say and stays in
+// the site's checks; names are shown with their control characters escaped.
+TEST_F(SiteCommandTest, AnUnbuildableConfigurationKeepsItsAddressAndChecks)
+{
+    golden("Hall", "40");
+    const fs::path broken = golden("Broken", "40");
+    replaceIn(broken / "ParGen.xml", "<DMX_DMX>1<", "<DMX_DMX>0<");
+    test::writeFile(broken / "ModbusM_SetAccess.xml", "<Modbus_Access><Modbus_Read>");
+    golden("\x1B[31mRed", "44");
+
+    const Json site = siteJson();
+    const Json& listed = named(site, "Broken");
+    EXPECT_EQ(listed["address"], "10.20.30.40");
+    EXPECT_EQ(listed["dmx_direction"], "input");
+    EXPECT_EQ(listed["channels"], 256);
+    EXPECT_GE(listed["errors"], 1);
+    ASSERT_EQ(site["problems"].size(), 1u);
+    EXPECT_EQ(site["problems"][0]["code"], "duplicate_address");
+    EXPECT_EQ(site["problems"][0]["names"], Json::array({"Broken", "Hall"}));
+
+    const test::CliRun text = run({"site"});
+    EXPECT_EQ(text.out.find('\x1B'), std::string::npos);
+    EXPECT_NE(text.out.find("\\x1B[31mRed: 10.20.30.44"), std::string::npos) << text.out;
+}
+
 TEST_F(SiteCommandTest, PingSaysWhichDevicesAnswer)
 {
     golden("Hall", "41");

@@ -93,6 +93,19 @@ TEST(SlavesCommandTest, RefusesWhatItCannotServe)
     const std::string project = goldenCopy(dir).string();
     std::filesystem::create_directories(dir / "Empty");
     test::writeFile(dir / "Empty" / "ParGen.xml", "<ParGen/>");
+    const std::string utf16 = (dir / "values16.csv").string();
+    test::writeFile(utf16, std::string("\xFF\xFEs\0l\0a\0v\0e\0", 12));
+    // A DMX input configuration, and levels for one channel more than DMX has.
+    const std::filesystem::path input = dir / "Input";
+    std::filesystem::copy(std::filesystem::path(TELVAN_FIXTURES) / "golden" / "project", input);
+    std::string parGen = test::readFile(input / "ParGen.xml");
+    parGen.replace(parGen.find("<DMX_DMX>1"), 10, "<DMX_DMX>0");
+    test::writeFile(input / "ParGen.xml", parGen);
+    const std::string tooMany = (dir / "levels.json").string();
+    std::string levels = "[0";
+    for (int channel = 1; channel < 513; ++channel)
+        levels += ",1";
+    test::writeFile(tooMany, levels + "]");
     const struct
     {
         std::vector<std::string> arguments;
@@ -109,6 +122,9 @@ TEST(SlavesCommandTest, RefusesWhatItCannotServe)
         {{"slaves", (dir / "Empty").string(), "--tcp", "0"}, "nothing to serve"},
         {{"scan", "--tcp", "127.0.0.1:1", "--line-settings", "project"}, "PROJECT_DIR"},
         {{"scan", "--port", "pty", "--ids", "0-3"}, "--ids takes"},
+        {{"slaves", project, "--tcp", "0", "--values-file", utf16}, "UTF-16"},
+        {{"run", input.string(), "--simulated", "--dmx-in-file", tooMany},
+         "at most 512 channels; the file holds 513"},
     };
     for (const auto& [arguments, said] : cases) {
         const test::CliRun result = run(arguments);

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <thread>
 
 namespace telvan {
 namespace {
@@ -122,6 +123,68 @@ TEST_F(UpdateCommandTest, NothingIsDoneWhenItIsRefused)
     EXPECT_EQ(test::run({"update", "Hall", "--address", "10.0.0"}).code, 2);
     EXPECT_FALSE(fs::exists(hall / "history"));
     EXPECT_FALSE(fs::exists(data / "Ethernet_Update.xml"));
+}
+
+// Nothing outside the configuration's folder is removed or written: a history that is a link
+// stops the update before anything is sent.
+TEST_F(UpdateCommandTest, AHistoryThatIsALinkIsRefused)
+{
+    updaterExits(0);
+    const fs::path elsewhere = dir / "elsewhere";
+    fs::create_directories(elsewhere / "20260101-000000");
+    writeFile(elsewhere / "20260101-000000" / "notes.txt", "mine");
+    fs::create_directory_symlink(elsewhere, hall / "history");
+    const test::CliRun linked = update({"--yes"});
+    EXPECT_EQ(linked.code, 2);
+    EXPECT_NE(linked.err.find((hall / "history").string() + " is a link"), std::string::npos)
+        << linked.err;
+    EXPECT_EQ(readFile(elsewhere / "20260101-000000" / "notes.txt"), "mine");
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), fs::directory_iterator()), 1);
+    EXPECT_FALSE(fs::exists(data / "Ethernet_Update.xml"));
+}
+
+// An update restarts the device: without --yes and without a terminal to ask on, nothing is
+// sent, warnings or none; a refusal says only the refusal.
+TEST_F(UpdateCommandTest, WithoutYesAndWithoutATerminalNothingIsSent)
+{
+    updaterExits(0);
+    ASSERT_EQ(test::run({"new", "Quiet"}).code, 0);
+    std::ostringstream out, err;
+    std::istringstream input;
+    EXPECT_EQ(cli::run({"update", "Quiet", "--address", "127.0.0.1"}, out, err, input, false), 2);
+    EXPECT_NE(err.str().find("add --yes to update"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(data / "PROJECTS" / "Quiet" / "history"));
+
+    std::string busy;
+    const std::optional<FolderLock> held = FolderLock::tryLock(hall, busy);
+    ASSERT_TRUE(held);
+    const test::CliRun locked = update({"--yes"});
+    EXPECT_EQ(locked.code, 2);
+    EXPECT_EQ(locked.out.find("checksum"), std::string::npos) << locked.out;
+}
+
+// Two updates at once: the second waits for the first to end with the updater before it writes
+// the job file the updater reads.
+TEST_F(UpdateCommandTest, ASecondUpdateWaitsForTheJobFile)
+{
+    updaterExits(0);
+    std::string busy;
+    std::optional<FolderLock> jobFile =
+        FolderLock::tryLockFile(data / "Ethernet_Update.lock", busy);
+    ASSERT_TRUE(jobFile) << busy;
+    std::jthread first([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        jobFile.reset();
+    });
+    const test::CliRun second = update({"--yes", "--json"});
+    EXPECT_EQ(second.code, 0) << second.err;
+    std::vector<std::string> steps;
+    std::istringstream lines(second.out);
+    for (std::string line; std::getline(lines, line);)
+        if (const nlohmann::json object = nlohmann::json::parse(line); object.contains("step"))
+            steps.push_back(object["step"]);
+    EXPECT_EQ(steps, (std::vector<std::string>{"built", "ping", "waiting", "job_file", "archived",
+                                               "updater_started", "updater_ended"}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "bus/ProbeWriteData.h"
 
+#include "lang/Problem.h"
+
 #include <nlohmann/json.hpp>
 
 namespace telvan {
@@ -31,6 +33,21 @@ std::optional<DataBytes> writeAreaFromJson(std::string_view text, std::string& w
     if (count)
         *count = values->size();
     return area;
+}
+
+std::optional<std::vector<std::uint8_t>>
+dmxLevelsFromJson(std::string_view text, const LangStrings& strings, std::string& why)
+{
+    std::size_t count = 0;
+    const std::optional<DataBytes> area = writeAreaFromJson(text, why, &count);
+    if (!area)
+        return std::nullopt;
+    if (count > kDmxChannelSlots) {
+        why = withValues(strings[Msg::CliDmxTooManyChannels], {std::to_string(count)});
+        return std::nullopt;
+    }
+    return std::vector<std::uint8_t>(area->begin(),
+                                     area->begin() + static_cast<std::ptrdiff_t>(count));
 }
 
 } // namespace telvan

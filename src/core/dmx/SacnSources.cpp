@@ -35,7 +35,9 @@ bool SacnSources::take(const e131::DataPacket& packet, Clock::time_point at)
         return false;
     }
     if (source == sources_.end()) {
-        sources_.push_back({.cid = packet.cid});
+        Source added;
+        added.cid = packet.cid;
+        sources_.push_back(std::move(added));
         source = std::prev(sources_.end());
     }
     source->name = packet.sourceName;

@@ -482,6 +482,7 @@ void BenchRunDialog::start()
                 }
                 taken.passUs = converter.passUs();
                 taken.busLoad = converter.busLoad();
+                taken.sacnConflict = dmx->sacnConflict();
                 return taken;
             };
             converter.run(
@@ -581,14 +582,21 @@ void BenchRunDialog::showSnapshot(const BenchSnapshot& snapshot)
         if (QTableWidgetItem* item = ruleTable_->item(line, kState))
             item->setBackground(colour.isValid() ? QBrush(colour) : QBrush());
     }
-    status_->setText(qs(withValues(
-        strings_[Msg::BenchStatus],
-        {std::to_string(snapshot.elapsedMs / 1000),
-         // Until every rule that runs has had its first request, no pass has been measured.
-         snapshot.passUs > 0 ? toStd(msText(static_cast<double>(snapshot.passUs))) + " ms" : "–",
-         toStd(msText(modelPassUs_)) + " ms", toStd(percentText(snapshot.busLoad)),
-         toStd(percentText(modelBusLoad_)), std::to_string(total.requests),
-         std::to_string(total.answers), std::to_string(blocked)})));
+    status_->setText(
+        qs(withValues(
+            strings_[Msg::BenchStatus],
+            {std::to_string(snapshot.elapsedMs / 1000),
+             // Until every rule that runs has had its first request, no pass has been measured.
+             snapshot.passUs > 0 ? toStd(msText(static_cast<double>(snapshot.passUs))) + " ms"
+                                 : "–",
+             toStd(msText(modelPassUs_)) + " ms", toStd(percentText(snapshot.busLoad)),
+             toStd(percentText(modelBusLoad_)), std::to_string(total.requests),
+             std::to_string(total.answers), std::to_string(blocked)})) +
+        (snapshot.sacnConflict
+             ? "\n" + qs(withValues(strings_[Msg::SacnTwoSources],
+                                    {snapshot.sacnConflict->kept, snapshot.sacnConflict->other,
+                                     std::to_string(snapshot.sacnConflict->priority)}))
+             : QString()));
     map_->setValues(snapshot.area);
     // Faders are the technician's; everything else shows what the converter holds.
     if (!strip_->faders())

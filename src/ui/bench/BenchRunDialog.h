@@ -45,6 +45,8 @@ struct BenchSnapshot
     ProbedBytes area;
     std::int64_t passUs = 0;
     double busLoad = 0;
+    // Two sACN sources sending the universe at the priority followed.
+    std::optional<SacnSources::Conflict> sacnConflict;
 };
 
 class BenchRunDialog : public QDialog

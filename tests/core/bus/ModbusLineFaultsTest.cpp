@@ -254,6 +254,29 @@ TEST(ModbusLineFaultsTest, ATcpReplyFromAnotherUnitIsABadReply)
     EXPECT_EQ(area[1], 0);
 }
 
+// A peer that resets the connection halfway through its reply: said as the connection closed
+// by the other side, not as whatever an earlier call left behind.
+TEST(ModbusLineFaultsTest, AConnectionResetMidReplyIsSaidAsSuch)
+{
+    HostileTcpServer resetting([](int fd, const Bytes& request, int) {
+        const Bytes reply = tcpReply(request, request[6]);
+        writeBytes(fd, Bytes(reply.begin(), reply.begin() + 5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The server's close that follows resets the connection.
+        const linger abort{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        ::shutdown(fd, SHUT_RD);
+    });
+    const auto link = openLink(resetting.endpoint(), "1000");
+    ASSERT_TRUE(link);
+    DataBytes area{};
+    const RuleOutcome outcome = link->run(holdingRule(1, 7, 4, 1, 0), area, {});
+    EXPECT_EQ(outcome.status, ProbeStatus::PortError);
+    ASSERT_TRUE(outcome.fault) << outcome.detail;
+    EXPECT_EQ(describe(*outcome.fault, builtInTexts()),
+              "the connection was closed by the other side");
+}
+
 // A reply that comes after its time-out carries its own transaction and is dropped; the next
 // rule gets its own answer.
 TEST(ModbusLineFaultsTest, ALateTcpReplyIsNotTheNextRulesAnswer)
