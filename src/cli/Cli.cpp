@@ -44,6 +44,13 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     if (!lock)
         return 2;
     const fs::path projectDir = pathFromUtf8(folder);
+    // An address the device would take otherwise than typed is never built into an image.
+    for (const Problem& problem :
+         commParameterProblems(readParGenFile(projectDir / kParGenFileName).values, false))
+        if (isAddressProblem(problem.message)) {
+            err << "telvan-cli: " << describe(problem, cliTexts()) << '\n';
+            return 1;
+        }
     DeviceImageBuilder builder;
     if (const std::optional<Problem> problem =
             builder.BuildDeviceImages(projectFilesIn(projectDir))) {

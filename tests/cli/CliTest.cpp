@@ -277,6 +277,25 @@ TEST_F(CliTest, OneCellIsOneProblem)
     EXPECT_EQ(onTheCell, 1) << json.dump(1);
 }
 
+// An address the device would take otherwise than typed (300 kept as 44) is an error: checked,
+// and never built into an image.
+TEST_F(CliTest, AnImpossibleDeviceAddressIsAnErrorAndNotBuilt)
+{
+    copyGoldenProject();
+    std::string parGen = readFile(dir / "ParGen.xml");
+    parGen.replace(parGen.find("<Ethernet_IP4>40<"), 17, "<Ethernet_IP4>300<");
+    writeFile(dir / "ParGen.xml", parGen);
+    const CliRun check = run({"check", dir.path().string()});
+    EXPECT_NE(check.out.find("error: ParGen.xml The device address must be four numbers from 0 "
+                             "to 255\n"),
+              std::string::npos)
+        << check.out;
+    const CliRun build = run({"build", dir.path().string()});
+    EXPECT_EQ(build.code, 1);
+    EXPECT_NE(build.err.find("The device address must be four numbers"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "bin" / "bank1.bin"));
+}
+
 TEST_F(CliTest, TimingGivesTheModelsFigures)
 {
     copyGoldenProject();

@@ -122,6 +122,14 @@ std::string_view problemCode(Msg message)
         return "timeout";
     case Msg::ParGenCyclicDelayRange:
         return "cyclic_delay";
+    case Msg::ParGenAddressOctet:
+        return "ip_address";
+    case Msg::ParGenMaskOctet:
+    case Msg::ParGenMaskNotContiguous:
+        return "subnet_mask";
+    case Msg::ParGenGatewayOctet:
+    case Msg::ParGenGatewayOutsideSubnet:
+        return "gateway";
     case Msg::DmxDefaultValueRange:
         return "default_value";
     case Msg::AccessReadSlaveId:

@@ -158,6 +158,23 @@ SaveResult writeParGenFile(const std::filesystem::path& path, const CommParamete
     return saveXmlFile(document, path);
 }
 
+namespace {
+
+// The four fields as one 32-bit address, when each is a number from 0 to 255.
+std::optional<std::uint32_t> dottedValue(const std::array<std::string, 4>& fields)
+{
+    std::uint32_t value = 0;
+    for (const std::string& field : fields) {
+        const std::optional<std::int32_t> octet = parseInteger(field);
+        if (!octet || *octet < 0 || *octet > 255)
+            return std::nullopt;
+        value = value << 8 | static_cast<std::uint32_t>(*octet);
+    }
+    return value;
+}
+
+} // namespace
+
 std::vector<Problem> commParameterProblems(const CommParameters& values, bool firstOnly)
 {
     ProblemSink sink(firstOnly);
@@ -173,14 +190,46 @@ std::vector<Problem> commParameterProblems(const CommParameters& values, bool fi
     if (outside(values.timeout, 0, kMaxTimeoutMs) &&
         !fail(Msg::ParGenTimeoutRange, pargen::kTimeout))
         return std::move(sink.problems());
-    if (outside(values.cyclicDelay, 0, kMaxCyclicDelayMs))
-        fail(Msg::ParGenCyclicDelayRange, pargen::kCyclicDelay);
+    if (outside(values.cyclicDelay, 0, kMaxCyclicDelayMs) &&
+        !fail(Msg::ParGenCyclicDelayRange, pargen::kCyclicDelay))
+        return std::move(sink.problems());
+    // The device would take an octet as its low eight bits: an address nobody typed.
+    // Each octet that is not one, said on its own field; false when the sink has enough.
+    const auto octets = [&](const std::array<std::string, 4>& fields,
+                            const std::array<const char*, 4>& elements, Msg message) {
+        for (std::size_t byte = 0; byte < 4; ++byte)
+            if (outside(fields[byte], 0, 255) && !fail(message, elements[byte]))
+                return false;
+        return true;
+    };
+    const std::optional<std::uint32_t> ip = dottedValue(values.ip);
+    if (!octets(values.ip, pargen::kIp, Msg::ParGenAddressOctet) ||
+        !octets(values.mask, pargen::kMask, Msg::ParGenMaskOctet))
+        return std::move(sink.problems());
+    const std::optional<std::uint32_t> mask = dottedValue(values.mask);
+    // Ones, then zeros: the inverted mask plus one is a power of two.
+    if (mask && ((~*mask + 1) & ~*mask) != 0 &&
+        !fail(Msg::ParGenMaskNotContiguous, pargen::kMask[0]))
+        return std::move(sink.problems());
+    if (values.gatewayEnabled) {
+        if (!octets(values.gateway, pargen::kGateway, Msg::ParGenGatewayOctet))
+            return std::move(sink.problems());
+        const std::optional<std::uint32_t> gateway = dottedValue(values.gateway);
+        if (ip && mask && gateway && (*ip & *mask) != (*gateway & *mask))
+            sink.add({.message = Msg::ParGenGatewayOutsideSubnet,
+                      .severity = Severity::Warning,
+                      .attribute = pargen::kGateway[0]});
+    }
     return std::move(sink.problems());
 }
 
 std::optional<Problem> checkCommParameters(const CommParameters& values)
 {
-    return firstProblem(commParameterProblems(values, true));
+    // What OK refuses: errors; a warning is for the user to weigh.
+    for (Problem& problem : commParameterProblems(values, false))
+        if (problem.severity == Severity::Error)
+            return std::move(problem);
+    return std::nullopt;
 }
 
 } // namespace telvan

@@ -118,7 +118,14 @@ SaveResult writeParGenFile(const std::filesystem::path& path, const CommParamete
 // The editor's checks in order: every failing one, or only the first.
 std::vector<Problem> commParameterProblems(const CommParameters& values, bool firstOnly);
 
-// What OK checks: the first failing check, if any.
+// Whether `message` says the device address, mask or gateway cannot be taken as typed.
+inline bool isAddressProblem(Msg message)
+{
+    return message == Msg::ParGenAddressOctet || message == Msg::ParGenMaskOctet ||
+           message == Msg::ParGenMaskNotContiguous || message == Msg::ParGenGatewayOctet;
+}
+
+// What OK checks: the first failing error, if any.
 std::optional<Problem> checkCommParameters(const CommParameters& values);
 
 } // namespace telvan

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 418> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 423> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -480,6 +480,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 418> kAddedTexts =
                                 "a terminal, so add --yes to update"},
     {Msg::CliUpdateQuestion, "Send to these devices now? Each one restarts."},
     {Msg::CliDmxTooManyChannels, "at most 512 channels; the file holds %1"},
+    {Msg::ParGenAddressOctet, "The device address must be four numbers from 0 to 255"},
+    {Msg::ParGenMaskOctet, "The subnet mask must be four numbers from 0 to 255"},
+    {Msg::ParGenMaskNotContiguous,
+     "The subnet mask must be ones followed by zeros, such as 255.255.255.0"},
+    {Msg::ParGenGatewayOctet, "The gateway must be four numbers from 0 to 255"},
+    {Msg::ParGenGatewayOutsideSubnet, "The gateway lies outside the device's subnet"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

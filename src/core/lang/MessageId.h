@@ -536,6 +536,11 @@ enum class Msg : int {
     CliUpdateNeedsAnswer = 919,
     CliUpdateQuestion = 920,
     CliDmxTooManyChannels = 921,
+    ParGenAddressOctet = 922,
+    ParGenMaskOctet = 923,
+    ParGenMaskNotContiguous = 924,
+    ParGenGatewayOctet = 925,
+    ParGenGatewayOutsideSubnet = 926,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

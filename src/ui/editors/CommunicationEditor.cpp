@@ -90,6 +90,10 @@ TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
     // Every field OK would refuse is marked as it is typed, not only the first on OK.
     for (QLineEdit* edit : {dmxChannelNum_, timeOut_, cyclicDelay_})
         connect(edit, &QLineEdit::textChanged, this, &TFParGen2::markProblems);
+    for (std::size_t byte = 0; byte < 4; ++byte)
+        for (QLineEdit* edit : {ip_[byte], mask_[byte], gateway_[byte]})
+            connect(edit, &QLineEdit::textChanged, this, &TFParGen2::markProblems);
+    connect(gatewayEnabled_, &QCheckBox::toggled, this, &TFParGen2::markProblems);
     for (QComboBox* list : {parity_, stopBits_})
         connect(list, &QComboBox::currentIndexChanged, this, &TFParGen2::markProblems);
 }
@@ -259,22 +263,38 @@ void TFParGen2::resizeEvent(QResizeEvent* event)
 
 void TFParGen2::markProblems()
 {
-    const struct
+    struct Field
     {
         QWidget* field;
         const char* element;
         Msg hint;
-    } fields[] = {{dmxChannelNum_, pargen::kDmxChannels, Msg::DmxChannelsHint},
-                  {stopBits_, pargen::kStopBits, nthAfter(Msg::StopBitsLabel, 1)},
-                  {timeOut_, pargen::kTimeout, nthAfter(Msg::TimeoutLabel, 1)},
-                  {cyclicDelay_, pargen::kCyclicDelay, nthAfter(Msg::CyclicDelayLabel, 1)}};
+    };
+    std::vector<Field> fields = {
+        {dmxChannelNum_, pargen::kDmxChannels, Msg::DmxChannelsHint},
+        {stopBits_, pargen::kStopBits, nthAfter(Msg::StopBitsLabel, 1)},
+        {timeOut_, pargen::kTimeout, nthAfter(Msg::TimeoutLabel, 1)},
+        {cyclicDelay_, pargen::kCyclicDelay, nthAfter(Msg::CyclicDelayLabel, 1)}};
+    for (std::size_t byte = 0; byte < 4; ++byte) {
+        const int offset = static_cast<int>(byte);
+        fields.push_back({ip_[byte], pargen::kIp[byte], nthAfter(Msg::IpByte1Hint, offset)});
+        fields.push_back({mask_[byte], pargen::kMask[byte], nthAfter(Msg::MaskByte1Hint, offset)});
+        fields.push_back(
+            {gateway_[byte], pargen::kGateway[byte], nthAfter(Msg::GatewayByte1Hint, offset)});
+    }
     const std::vector<Problem> problems = commParameterProblems(values(), false);
     for (const auto& [field, element, hint] : fields) {
-        const auto found = std::find_if(problems.begin(), problems.end(),
-                                        [&](const Problem& p) { return p.attribute == element; });
+        // A mask that is not contiguous, or a gateway outside the subnet, is the whole field's.
+        const auto found = std::find_if(problems.begin(), problems.end(), [&](const Problem& p) {
+            return p.attribute == element ||
+                   (p.message == Msg::ParGenMaskNotContiguous &&
+                    std::string_view(element).starts_with("Ethernet_SM")) ||
+                   (p.message == Msg::ParGenGatewayOutsideSubnet &&
+                    std::string_view(element).starts_with("Ethernet_GAT"));
+        });
         const bool bad = found != problems.end();
+        const char* colour = bad && found->severity == Severity::Warning ? "#D08000" : "#D01010";
         field->setStyleSheet(
-            bad ? QString("#%1 { border: 2px solid #D01010; }").arg(field->objectName())
+            bad ? QString("#%1 { border: 2px solid %2; }").arg(field->objectName(), colour)
                 : QString());
         const QString hintText = qs(context_.text(hint)).trimmed();
         field->setToolTip(bad ? qs(describe(*found, context_.strings)) +

@@ -152,10 +152,47 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"TimeoutMinus1", [](CommParameters& v) { v.timeout = "-1"; }, 1159},
         CheckCase{"Cyclic10000", [](CommParameters& v) { v.cyclicDelay = "10000"; }, std::nullopt},
         CheckCase{"Cyclic10001", [](CommParameters& v) { v.cyclicDelay = "10001"; }, 1160},
-        CheckCase{"IpNotChecked",
+        // The device keeps an octet's low eight bits, or its default for what is no number:
+        // an address nobody typed.
+        CheckCase{"Ip255", [](CommParameters& v) { v.ip[3] = "255"; }, std::nullopt},
+        CheckCase{"Ip300", [](CommParameters& v) { v.ip[3] = "300"; }, 922},
+        CheckCase{"IpMinus1", [](CommParameters& v) { v.ip[0] = "-1"; }, 922},
+        CheckCase{"IpEmpty", [](CommParameters& v) { v.ip[1] = ""; }, 922},
+        CheckCase{"IpLetter", [](CommParameters& v) { v.ip[2] = "x"; }, 922},
+        CheckCase{"IpBlank", [](CommParameters& v) { v.ip[2] = " 0"; }, 922},
+        CheckCase{"Mask256", [](CommParameters& v) { v.mask[3] = "256"; }, 923},
+        CheckCase{"MaskNotContiguous",
                   [](CommParameters& v) {
-                      v.ip[0] = "300";
+                      v.mask = {"255", "0", "255", "0"};
+                  },
+                  924},
+        CheckCase{"MaskAllOnes",
+                  [](CommParameters& v) {
+                      v.mask = {"255", "255", "255", "255"};
+                  },
+                  std::nullopt},
+        CheckCase{"MaskNone",
+                  [](CommParameters& v) {
+                      v.mask = {"0", "0", "0", "0"};
+                  },
+                  std::nullopt},
+        CheckCase{"MaskTwentyFiveBits",
+                  [](CommParameters& v) {
+                      v.mask = {"255", "255", "255", "128"};
+                  },
+                  std::nullopt},
+        CheckCase{"GatewayOffNotChecked", [](CommParameters& v) { v.gateway[3] = "x"; },
+                  std::nullopt},
+        CheckCase{"GatewayOnChecked",
+                  [](CommParameters& v) {
+                      v.gatewayEnabled = true;
                       v.gateway[3] = "x";
+                  },
+                  925},
+        CheckCase{"GatewayElsewhereOnlyWarned",
+                  [](CommParameters& v) {
+                      v.gatewayEnabled = true;
+                      v.gateway = {"10", "0", "0", "1"};
                   },
                   std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -181,6 +218,23 @@ TEST(ParGenProblemsTest, EveryFailingFieldOrOnlyTheFirst)
                   {.message = Msg::ParGenCyclicDelayRange, .attribute = "ModbusM_CYCLIC"},
               }));
     EXPECT_EQ(checkCommParameters(values), every.front());
+
+    // Each bad octet on its own field; a gateway outside the subnet is a warning.
+    CommParameters address;
+    address.ip = {"192", "300", "0", "-1"};
+    address.gatewayEnabled = true;
+    address.gateway = {"10", "0", "0", "1"};
+    EXPECT_EQ(
+        commParameterProblems(address, false),
+        (std::vector<Problem>{{.message = Msg::ParGenAddressOctet, .attribute = "Ethernet_IP2"},
+                              {.message = Msg::ParGenAddressOctet, .attribute = "Ethernet_IP4"}}));
+    address.ip = {"192", "168", "0", "5"};
+    EXPECT_EQ(commParameterProblems(address, false),
+              (std::vector<Problem>{{.message = Msg::ParGenGatewayOutsideSubnet,
+                                     .severity = Severity::Warning,
+                                     .attribute = "Ethernet_GAT1"}}));
+    address.gateway = {"192", "168", "0", "254"};
+    EXPECT_TRUE(commParameterProblems(address, false).empty());
 }
 
 } // namespace

@@ -116,7 +116,7 @@ TEST_F(ParGenDialogTest, RoundTripAndCancel)
     values.dmxDirection = 0;
     values.dmxChannels = "24";
     values.dmxEndLineRes = true;
-    values.ip = {"300", "1", "2", "3"};
+    values.ip = {"10", "1", "2", "3"};
     values.gatewayEnabled = true;
     values.serial = 1;
     values.baudRate = 2;
@@ -207,6 +207,40 @@ TEST_F(ParGenDialogTest, EveryBadFieldIsMarkedWhileTyping)
     EXPECT_TRUE(channels->styleSheet().isEmpty());
     EXPECT_EQ(channels->toolTip(), "Insert the Channel Number for the DMX, between 24 and 512");
     dialog().reject();
+}
+
+// An address octet the device would take otherwise is marked as typed and refused by OK; a
+// gateway outside the subnet is marked, and saved.
+TEST_F(ParGenDialogTest, AnImpossibleAddressIsMarkedAndRefused)
+{
+    dialog().show();
+    QLineEdit* last = edit("E_Ethernet_IP4");
+    for (const char* typed : {"300", "-1", "", "x"}) {
+        last->setText(typed);
+        EXPECT_TRUE(last->styleSheet().contains("border")) << typed;
+        EXPECT_TRUE(
+            last->toolTip().startsWith("The device address must be four numbers from 0 to 255"))
+            << last->toolTip().toStdString();
+        dialog().Btn_OKClick();
+    }
+    EXPECT_EQ(boxes.shown.size(), 4u);
+    EXPECT_TRUE(dialog().isVisible());
+    EXPECT_FALSE(fs::exists(projectFile("ParGen.xml")));
+    last->setText("44");
+    EXPECT_TRUE(last->styleSheet().isEmpty());
+    edit("E_Ethernet_SM2")->setText("0");
+    edit("E_Ethernet_SM3")->setText("255");
+    EXPECT_TRUE(edit("E_Ethernet_SM1")->styleSheet().contains("border")) << "not contiguous";
+    dialog().Btn_OKClick();
+    EXPECT_EQ(boxes.shown.size(), 5u);
+    edit("E_Ethernet_SM2")->setText("255");
+    edit("E_Ethernet_SM3")->setText("0");
+    box("CB_Ethernet_En_GAT")->setChecked(true);
+    edit("E_Ethernet_GAT1")->setText("10");
+    EXPECT_TRUE(edit("E_Ethernet_GAT4")->styleSheet().contains("border")) << "outside the subnet";
+    dialog().Btn_OKClick();
+    EXPECT_EQ(boxes.shown.size(), 5u);
+    EXPECT_NE(readFile(projectFile("ParGen.xml")).find("<Ethernet_IP4>44<"), std::string::npos);
 }
 
 } // namespace
