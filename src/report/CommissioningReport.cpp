@@ -6,6 +6,7 @@
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
 #include "base/Text.h"
+#include "editors/AccessColumns.h"
 #include "editors/DmxDefaultsFile.h"
 #include "editors/ModbusAccessFile.h"
 #include "editors/ModbusAccessNames.h"
@@ -29,6 +30,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <span>
 
 namespace telvan {
 
@@ -48,12 +50,17 @@ QString esc(const std::string& text)
     return QString::fromStdString(text).toHtmlEscaped();
 }
 
-QString row(std::initializer_list<QString> cells, bool header = false)
+QString row(std::span<const QString> cells, bool header = false)
 {
     QString html = "<tr>";
     for (const QString& cell : cells)
         html += (header ? "<th>" : "<td>") + cell + (header ? "</th>" : "</td>");
     return html + "</tr>";
+}
+
+QString row(std::initializer_list<QString> cells, bool header = false)
+{
+    return row(std::span<const QString>(cells.begin(), cells.size()), header);
 }
 
 // The settings as the device gets them (the parameter block), in the communication editor's words.
@@ -82,30 +89,89 @@ QString parametersTable(const Configuration& configuration)
     return html + "</table>";
 }
 
-// The rules of `rows` (1-based rows of the table), with their cells as the editor shows them.
+// A cell as the device reads it, written one way however it was typed: a number as its value,
+// a flag as Y or N, a type in the table's own spelling; any other text as it stands.
+QString numberText(const std::string& text)
+{
+    const std::optional<std::int32_t> value = parseInteger(text);
+    return value ? QString::number(*value) : esc(text);
+}
+
+QString flagText(const std::string& text)
+{
+    return equalsIgnoreCaseAscii(text, "Y") ? "Y" : "N";
+}
+
+QString typeText(const std::string& text, AccessTableKind kind)
+{
+    for (const std::string& type :
+         columnItems(kind == AccessTableKind::Read ? ItemList::ReadTypes : ItemList::WriteTypes))
+        if (equalsIgnoreCaseAscii(text, type))
+            return QString::fromStdString(type);
+    return esc(text);
+}
+
+// The rules of `rows` (1-based rows of the table) with every column the device gets: the
+// table's own, then, for the rules that set them, the conversions and the topic.
 QString rulesTable(const CellTable& table, AccessTableKind kind, const std::vector<int>& rows)
 {
-    const auto cell = [&](const char* attribute, int r) {
-        return esc(table.at(accessColumnOf(kind, attribute), r));
-    };
-    // The header row repeats on every page the table runs over.
-    const std::pair<const char*, int> headers[] = {
-        {"Row", 5},  {"Slave", 6}, {"Type", 17}, {"Addr.", 7}, {"NPoint", 7},   {"Poll ms", 7},
-        {"Pos.", 6}, {"Bit", 4},   {"Swap", 6},  {"SwapW", 7}, {"Mnemonic", 28}};
-    QString html = "<table class='grid rules' width='100%' cellspacing='0'><thead><tr>";
-    for (const auto& [name, percent] : headers)
-        html += QString("<th width='%1%'>%2</th>").arg(percent).arg(name);
-    html += "</tr></thead>";
-    for (const int r : rows) {
-        html += row({QString::number(r), cell(access::kSlaveId, r),
-                     cell(access::kType, r).replace(" ", "&nbsp;"), cell(access::kAddress, r),
-                     cell(access::kNPoint, r), cell(access::kPollTime, r),
-                     cell(access::kPosition, r), cell(access::kBit, r), cell(access::kSwap, r),
-                     cell(access::kSwapWord, r), cell(access::kMnemonic, r)});
-    }
     if (rows.empty())
         return "<p>No enabled rule.</p>";
-    return html + "</table>";
+    const bool write = kind == AccessTableKind::Write;
+    const auto text = [&](const char* attribute, int r) -> const std::string& {
+        return table.at(accessColumnOf(kind, attribute), r);
+    };
+    // The header row repeats on every page the table runs over. No cell breaks within a word or
+    // a number: only the type and the mnemonic wrap, between their words.
+    std::vector<const char*> headers = {"Row",    "Slave",      "Type",         "Address",
+                                        "Points", "Poll<br>ms", "Max<br>errors"};
+    if (write)
+        headers.insert(headers.end(), {"On<br>change", "On<br>CMD"});
+    headers.insert(headers.end(), {"Position", "Bit", "Swap", "Swap<br>word", "Mnemonic"});
+    QString html = "<table class='grid rules' width='100%' cellspacing='0'><thead><tr>";
+    for (const char* name : headers)
+        html += QString("<th style='white-space: nowrap'>%1</th>").arg(name);
+    html += "</tr></thead>";
+    QString conversions;
+    for (const int r : rows) {
+        std::vector<QString> cells = {QString::number(r),
+                                      numberText(text(access::kSlaveId, r)),
+                                      typeText(text(access::kType, r), kind),
+                                      numberText(text(access::kAddress, r)),
+                                      numberText(text(access::kNPoint, r)),
+                                      numberText(text(access::kPollTime, r)),
+                                      numberText(text(access::kMaxError, r))};
+        if (write) {
+            cells.push_back(flagText(text(access::kOnChange, r)));
+            cells.push_back(flagText(text(access::kOnCommand, r)));
+        }
+        cells.insert(cells.end(),
+                     {numberText(text(access::kPosition, r)), numberText(text(access::kBit, r)),
+                      flagText(text(access::kSwap, r)), flagText(text(access::kSwapWord, r)),
+                      esc(text(access::kMnemonic, r))});
+        html += "<tr>";
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            const bool wraps = column == 2 || column + 1 == cells.size();
+            html += (wraps ? "<td>" : "<td style='white-space: nowrap'>") + cells[column] + "</td>";
+        }
+        html += "</tr>";
+        const std::string& floatConv = text(access::kFloatConv, r);
+        const std::string& operation = text(access::kOperation, r);
+        const std::string& endian = text(access::kEndian, r);
+        const std::string& isSigned = text(access::kSigned, r);
+        const std::string& topic = text(access::kIndexTopic, r);
+        if (!floatConv.empty() || !operation.empty() || !endian.empty() || !isSigned.empty() ||
+            !topic.empty())
+            conversions += row({QString::number(r), flagText(floatConv), esc(operation),
+                                esc(toUpperAscii(endian)), flagText(isSigned), numberText(topic)});
+    }
+    html += "</table>";
+    if (!conversions.isEmpty())
+        html += "<p>Conversions the device makes, and topics:</p>"
+                "<table class='grid' width='100%' cellspacing='0'>" +
+                row({"Row", "Float conv.", "Operation", "Endian", "Signed", "Topic index"}, true) +
+                conversions + "</table>";
+    return html;
 }
 
 constexpr QColor kMapOverlap(0xD0, 0x10, 0x10);

@@ -430,9 +430,13 @@ TEST_F(CliTest, ReportWritesAPdfWithTheConfigurationItsRulesAndTheChecksum)
          {"Commissioning report", "Hall A", "Temperatures", "Relays", "2177", "J. Rossi",
           "page 1 of", "House lights",
           // the map's key: each rule's colour with its row and bytes
-          "Row 1: Temperatures (bytes 0\u201319)", "Row 5: Door (byte 2)", "by two rules"})
+          "Row 1: Temperatures (bytes 0\u201319)", "Row 5: Door (byte 2)", "by two rules",
+          // every column the device gets, the conversions beside, numbers and types whole
+          "Max", "errors", "On", "change", "CMD", "Holding Register", "100000", "1496", "LITTLE",
+          ": 10", "Topic index"})
         EXPECT_NE(text.find(expected), std::string::npos) << expected;
     EXPECT_EQ(text.find("Disabled"), std::string::npos); // a rule that is not enabled
+    EXPECT_EQ(text.find("HOLDING"), std::string::npos);  // the table's own spelling
 
     EXPECT_EQ(run({"report", (dir / "Hall A").string()}).code, 2);
     EXPECT_EQ(run({"report", (dir / "Hall A").string(), "--output",
