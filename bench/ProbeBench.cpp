@@ -52,11 +52,10 @@ void BM_ProbePassOver100ReadRulesTcp(benchmark::State& state)
     state.counters["rules"] = static_cast<double>(rules.size());
     state.counters["us_per_rule"] =
         static_cast<double>(pass.passUs) / static_cast<double>(rules.size());
-    state.counters["model_us_per_rule"] =
-        probeEstimateUs(parameters, tables, AccessTableKind::Read, rules, pass, true) /
-        static_cast<double>(rules.size());
+    // The one timing model's figure for the configuration's serial line (115200 baud), without
+    // the cyclic delay the probe does not wait.
     state.counters["model_serial_115200_us_per_rule"] =
-        probeEstimateUs(parameters, tables, AccessTableKind::Read, rules, pass, false) /
+        probeEstimate(parameters, tables, AccessTableKind::Read, rules, pass).withoutDelayUs /
         static_cast<double>(rules.size());
 }
 BENCHMARK(BM_ProbePassOver100ReadRulesTcp)->Unit(benchmark::kMillisecond);

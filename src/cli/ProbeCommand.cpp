@@ -131,8 +131,8 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                 out << ": " << outcomeValuesText(rule, outcome);
             out << '\n' << std::flush;
         });
-    const double estimateUs =
-        probeEstimateUs(project->parameters, project->tables, kind, rules, pass, endpoint.tcp());
+    const ProbeEstimate estimate =
+        probeEstimate(project->parameters, project->tables, kind, rules, pass);
     if (json) {
         Json items = Json::array();
         for (std::size_t index = 0; index < rules.size(); ++index) {
@@ -159,7 +159,8 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         out << jsonText(Json{{"rules", std::move(items)},
                              {"data", pass.readArea},
                              {"pass_us", pass.passUs},
-                             {"estimate_us", std::llround(estimateUs)},
+                             {"estimate_us", std::llround(estimate.passUs)},
+                             {"estimate_without_delay_us", std::llround(estimate.withoutDelayUs)},
                              {"answered", pass.answered},
                              {"timed_out", pass.timedOut},
                              {"failed", pass.failed},
@@ -168,9 +169,8 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         if (rules.empty())
             out << strings[Msg::ProbeNoRules] << '\n';
         out << passCountsText(pass, strings) << '\n'
-            << strings[Msg::ProbePassMeasured] << millisecondsText(static_cast<double>(pass.passUs))
-            << strings[Msg::ProbePassEstimated]
-            << millisecondsText(static_cast<double>(std::llround(estimateUs))) << '\n';
+            << probeTimingText(static_cast<double>(pass.passUs), estimate, endpoint.tcp(), strings)
+            << '\n';
     }
     return pass.timedOut + pass.failed > 0 ? 1 : 0;
 }

@@ -61,6 +61,7 @@ BusTiming estimateBusTiming(const Configuration& configuration, double turnaroun
     const int parityBits = line.parity != 0 ? 1 : 0;
     const double timeoutUs = 1000.0 * line.timeoutMs;
     const double cyclicUs = 1000.0 * line.cyclicDelayMs;
+    timing.cyclicUs = cyclicUs;
     timing.characterUs =
         (1 + 8 + parityBits + line.stopBits) * kMicrosecondsPerSecond / line.baudRate;
     timing.silentUs =

@@ -34,6 +34,8 @@ struct BusTiming
     double characterUs = 0;
     double silentUs = 0;
     double turnaroundUs = 0;
+    // The converter's wait after each request, counted in every rule's time.
+    double cyclicUs = 0;
     // Every rule the image holds, in table order.
     std::vector<RuleTiming> rules;
     double passAnsweredUs = 0;

@@ -141,36 +141,45 @@ std::string passCountsText(const ProbePass& pass, const LangStrings& strings)
            strings[nthAfter(Msg::ProbeAnswered, 3)] + std::to_string(pass.notSent);
 }
 
-double probeEstimateUs(const CommParameters& parameters, const AccessTables& tables,
-                       AccessTableKind kind, const std::vector<ProbeRule>& rules,
-                       const ProbePass& pass, bool tcp, double turnaroundMs)
+ProbeEstimate probeEstimate(const CommParameters& parameters, const AccessTables& tables,
+                            AccessTableKind kind, const std::vector<ProbeRule>& rules,
+                            const ProbePass& pass, double turnaroundMs)
 {
     CommParameters asProbed = parameters;
     asProbed.dmxDirection = kind == AccessTableKind::Read ? 1 : 0;
-    asProbed.cyclicDelay = "0";
     const BusTiming timing = estimateBusTiming(asProbed, tables, turnaroundMs);
     std::map<int, const RuleTiming*> byRow;
     for (const RuleTiming& rule : timing.rules)
         byRow[rule.row] = &rule;
-    const double timeoutUs = 1000.0 * static_cast<double>(probeTimeout(parameters).count());
-    double total = 0;
+    ProbeEstimate estimate;
     for (std::size_t index = 0; index < rules.size() && index < pass.outcomes.size(); ++index) {
         const ProbeStatus status = pass.outcomes[index].status;
         const bool answered = status == ProbeStatus::Answered || status == ProbeStatus::Exception;
-        if (!answered && status != ProbeStatus::TimedOut)
-            continue;
-        if (tcp) {
-            total += answered ? timing.turnaroundUs : timeoutUs;
-            continue;
-        }
         const auto found = byRow.find(rules[index].row);
-        if (found == byRow.end())
+        if ((!answered && status != ProbeStatus::TimedOut) || found == byRow.end())
             continue;
-        const RuleTiming& model = *found->second;
-        total += answered ? model.answeredUs
-                          : model.requestBytes * timing.characterUs + timing.silentUs + timeoutUs;
+        const double ruleUs = answered ? found->second->answeredUs : found->second->unansweredUs;
+        estimate.passUs += ruleUs;
+        estimate.withoutDelayUs += ruleUs - timing.cyclicUs;
     }
-    return total;
+    return estimate;
+}
+
+std::string probeTimingText(double measuredUs, const ProbeEstimate& estimate, bool tcp,
+                            const LangStrings& strings)
+{
+    const auto ms = [](double us) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f ms", us / 1000.0);
+        return std::string(text);
+    };
+    std::string text = strings[Msg::ProbePassMeasured] + ms(measuredUs) +
+                       strings[Msg::ProbePassEstimated] + ms(estimate.passUs);
+    if (estimate.withoutDelayUs != estimate.passUs)
+        text += withValues(strings[Msg::ProbeWithoutDelay], {ms(estimate.withoutDelayUs)});
+    if (tcp)
+        text += strings[Msg::ProbeModelOnSerialLine];
+    return text;
 }
 
 } // namespace telvan

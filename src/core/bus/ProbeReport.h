@@ -36,12 +36,23 @@ std::string writeQuestionText(const WritePlan& plan, const LangStrings& strings)
 // "Answered: 3, timed out: 1, failed: 0, not sent: 0".
 std::string passCountsText(const ProbePass& pass, const LangStrings& strings);
 
-// What the timing model gives for the rules a pass reached: for each answered rule its frames on
-// the line, the silences and the slaves' reply delay, for each timed-out one its request and the
-// time-out; no delay between requests, since the probe sends the next one at once. Over TCP no
-// serial timing applies: the reply delay per answered rule, the time-out per unanswered one.
-double probeEstimateUs(const CommParameters& parameters, const AccessTables& tables,
-                       AccessTableKind kind, const std::vector<ProbeRule>& rules,
-                       const ProbePass& pass, bool tcp, double turnaroundMs = kDefaultTurnaroundMs);
+// What the one timing model of a pass (the editor's, `timing`'s, the bench run's) gives for the
+// rules a pass reached: each answered rule its frames, silences, reply delay and the cyclic
+// delay, each timed-out one its request, the time-out and the cyclic delay. The probe sends the
+// next request at once, so the figure without the cyclic delays is given beside. The serial
+// line is the configuration's whatever line the probe took (behind a gateway, or none at all).
+struct ProbeEstimate
+{
+    double passUs = 0;
+    double withoutDelayUs = 0;
+};
+ProbeEstimate probeEstimate(const CommParameters& parameters, const AccessTables& tables,
+                            AccessTableKind kind, const std::vector<ProbeRule>& rules,
+                            const ProbePass& pass, double turnaroundMs = kDefaultTurnaroundMs);
+
+// "Pass: 12 ms measured; the timing model estimates 234 ms (114 ms without the cyclic delay,
+// which the probe does not wait)", and over TCP that the model times the serial line.
+std::string probeTimingText(double measuredUs, const ProbeEstimate& estimate, bool tcp,
+                            const LangStrings& strings);
 
 } // namespace telvan

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 423> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 425> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -486,6 +486,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 423> kAddedTexts =
      "The subnet mask must be ones followed by zeros, such as 255.255.255.0"},
     {Msg::ParGenGatewayOctet, "The gateway must be four numbers from 0 to 255"},
     {Msg::ParGenGatewayOutsideSubnet, "The gateway lies outside the device's subnet"},
+    {Msg::ProbeWithoutDelay, " (%1 without the cyclic delay, which the probe does not wait)"},
+    {Msg::ProbeModelOnSerialLine,
+     "; the model times the configuration's serial line, not this connection"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

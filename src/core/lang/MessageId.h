@@ -541,6 +541,8 @@ enum class Msg : int {
     ParGenMaskNotContiguous = 924,
     ParGenGatewayOctet = 925,
     ParGenGatewayOutsideSubnet = 926,
+    ProbeWithoutDelay = 927,
+    ProbeModelOnSerialLine = 928,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -276,14 +276,10 @@ void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
         if (pass.outcomes[index].status == ProbeStatus::NotRun && rules()[index].valid)
             showOutcome(index, pass.outcomes[index]);
     lastPass_ = pass;
-    const double estimate =
-        probeEstimateUs(setup_.parameters, setup_.tables, setup_.kind, rules(), pass, tcp);
-    const auto ms = [](double us) { return QString::number(us / 1000.0, 'f', 1) + " ms"; };
+    const ProbeEstimate estimate =
+        probeEstimate(setup_.parameters, setup_.tables, setup_.kind, rules(), pass);
     QString text = qs(passCountsText(pass, strings_)) + "\n" +
-                   qs(strings_[Msg::ProbePassMeasured]) + ms(static_cast<double>(pass.passUs)) +
-                   qs(strings_[Msg::ProbePassEstimated]) + ms(estimate);
-    if (tcp)
-        text += qs(strings_[Msg::ProbeTcpEstimateNote]);
+                   qs(probeTimingText(static_cast<double>(pass.passUs), estimate, tcp, strings_));
     if (pass.stopped) {
         text += ". " + qs(strings_[Msg::ProbeStopped]);
         if (pass.lastSent >= 0)

@@ -1,6 +1,7 @@
 // The probe against real libmodbus slaves: over Modbus TCP on 127.0.0.1 and over RTU on a
 // pseudo-terminal, as a USB adapter would be opened.
 #include "bus/ModbusProbe.h"
+#include "analysis/BusTiming.h"
 #include "bus/ProbeReport.h"
 
 #include "ModbusTestSlave.h"
@@ -15,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 namespace telvan {
 namespace {
@@ -98,6 +100,38 @@ TEST(ModbusProbeTest, ReadsOverTcpAndPlacesTheValues)
         {});
     expectReadValuesPlaced(pass);
     EXPECT_EQ(slave->answered(), 4);
+}
+
+// One model of a pass: the probe's estimate for the rules it reached is the figure the editor,
+// `timing` and the bench run give, whatever line the probe took; beside it the same without
+// the cyclic delays the probe does not wait.
+TEST(ModbusProbeTest, TheProbesEstimateIsTheOneTimingModel)
+{
+    const auto slave = ModbusTestSlave::tcp(1);
+    fillSlave(*slave);
+    CommParameters parameters = parametersWithTimeout("1000");
+    parameters.baudRate = 4; // 19200
+    parameters.parity = 2;
+    parameters.cyclicDelay = "20";
+    AccessTables tables{test::ruleTable(AccessTableKind::Read, kReadRules),
+                        blankAccessTable(AccessTableKind::Write)};
+    const auto link = openLink(tcpTo(*slave), parameters);
+    ASSERT_TRUE(link);
+    const std::vector<ProbeRule> rules = probeRules(tables.read, AccessTableKind::Read);
+    const ProbePass pass = runProbe(*link, rules, {}, {});
+    ASSERT_EQ(pass.answered, 4);
+    const BusTiming model = estimateBusTiming(parameters, tables);
+    ASSERT_GT(model.passAnsweredUs, 80000.0); // 4 rules of at least 20 ms each
+    const ProbeEstimate estimate =
+        probeEstimate(parameters, tables, AccessTableKind::Read, rules, pass);
+    EXPECT_DOUBLE_EQ(estimate.passUs, model.passAnsweredUs);
+    EXPECT_DOUBLE_EQ(estimate.withoutDelayUs, model.passAnsweredUs - 4 * 20000.0);
+    const std::string said = probeTimingText(12000, estimate, true, builtInTexts());
+    char figure[32];
+    std::snprintf(figure, sizeof figure, "%.1f ms (", model.passAnsweredUs / 1000.0);
+    EXPECT_NE(said.find(figure), std::string::npos) << said;
+    EXPECT_NE(said.find("without the cyclic delay"), std::string::npos) << said;
+    EXPECT_NE(said.find("serial line"), std::string::npos) << said;
 }
 
 struct SerialCase
