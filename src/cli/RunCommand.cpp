@@ -13,12 +13,27 @@
 #include "model/Configuration.h"
 
 #include <cmath>
+#include <ctime>
 
 namespace telvan::cli {
 
 namespace {
 
 const std::string kRunUsage = usageLine("run");
+
+// "; line lost since 10:42:07" while no request finds a line.
+std::string lineLostText(const ConverterRun& run)
+{
+    const auto since = run.lineLostSince();
+    if (!since)
+        return {};
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(*since);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return std::string("; line lost since ") + text;
+}
 
 // "; sACN: Desk A and Desk B both send ..." when two sources share the priority followed.
 std::string sacnConflictText(const DmxExchange& dmx)
@@ -48,6 +63,7 @@ Json ruleJson(const ConverterRun& run, std::size_t index)
                  {"timeouts", stats.timeouts},
                  {"exceptions", stats.exceptions},
                  {"bad_replies", stats.badReplies},
+                 {"no_connection", stats.noConnection},
                  {"blocked", stats.blocked},
                  {"last_ms", milliseconds(static_cast<double>(stats.lastUs))},
                  {"mean_ms", milliseconds(stats.meanUs())},
@@ -68,6 +84,9 @@ Json runJson(const ConverterRun& run, const DmxExchange& dmx, std::int64_t secon
                  {"pass_ms", milliseconds(static_cast<double>(run.passUs()))},
                  {"bus_load", std::round(run.busLoad() * 1000.0) / 1000.0},
                  {"dmx", std::vector<int>(levels.begin(), levels.end())}};
+    if (const auto since = run.lineLostSince())
+        json["line_lost_since"] =
+            lineLostText(run).substr(std::string("; line lost since ").size());
     if (const std::optional<SacnSources::Conflict> conflict = dmx.sacnConflict())
         json["sacn_conflict"] = {
             {"kept", conflict->kept}, {"other", conflict->other}, {"priority", conflict->priority}};
@@ -86,6 +105,7 @@ std::string secondLine(const ConverterRun& run, const DmxExchange& dmx, std::int
         total.timeouts += stats.timeouts;
         total.exceptions += stats.exceptions;
         total.badReplies += stats.badReplies;
+        total.noConnection += stats.noConnection;
         blocked += stats.blocked ? 1 : 0;
     }
     return std::to_string(seconds) + " s: pass " +
@@ -94,7 +114,8 @@ std::string secondLine(const ConverterRun& run, const DmxExchange& dmx, std::int
            " %: " + std::to_string(total.requests) + " requests, " + std::to_string(total.answers) +
            " answered, " + std::to_string(total.timeouts) + " timed out, " +
            std::to_string(total.exceptions) + " exceptions, " + std::to_string(total.badReplies) +
-           " bad replies, " + std::to_string(blocked) + " rules blocked" + sacnConflictText(dmx);
+           " bad replies, " + std::to_string(total.noConnection) + " without connection, " +
+           std::to_string(blocked) + " rules blocked" + lineLostText(run) + sacnConflictText(dmx);
 }
 
 // "sacn:UNIVERSE", then for an output "@HOST", then ":PORT" (a test rig's; 5568 unless given).
@@ -281,7 +302,8 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
             out << "row " << rule.row << " (slave " << rule.slave << ", address " << rule.address
                 << "): " << stats.requests << " requests, " << stats.answers << " answered, "
                 << stats.timeouts << " timed out, " << stats.exceptions << " exceptions, "
-                << stats.badReplies << " bad replies";
+                << stats.badReplies << " bad replies, " << stats.noConnection
+                << " without connection";
             if (stats.answers > 0)
                 out << "; last " << millisecondsText(static_cast<double>(stats.lastUs)) << ", mean "
                     << millisecondsText(stats.meanUs()) << ", longest "

@@ -172,10 +172,18 @@ void ConverterRun::send(ModbusLink& link, std::size_t index, std::stop_token sto
     case ProbeStatus::Exception:
         ++stats.exceptions;
         break;
+    case ProbeStatus::PortError:
+        ++stats.noConnection;
+        if (!lineLostSince_)
+            lineLostSince_ = std::chrono::system_clock::now();
+        break;
     default:
         ++stats.badReplies;
         break;
     }
+    // A slave that answered, even with an exception, is on a working line.
+    if (outcome.status == ProbeStatus::Answered || outcome.status == ProbeStatus::Exception)
+        lineLostSince_.reset();
     if (outcome.status != ProbeStatus::Answered) {
         ++stats.failedInARow;
         if (maxError_[index] > 0 && stats.failedInARow >= static_cast<int>(maxError_[index]))

@@ -34,6 +34,8 @@ struct RunRuleStats
     int timeouts = 0;
     int exceptions = 0;
     int badReplies = 0;
+    // Requests that found no line: the connection refused, reset or closed, the port gone.
+    int noConnection = 0;
     int failedInARow = 0;
     bool blocked = false;
     std::int64_t lastUs = 0;
@@ -82,6 +84,12 @@ public:
     bool dmxOutput() const { return dmxOutput_; }
     // Whether a write request of this run has failed.
     bool writesFailed() const;
+    // Since when every request has found no line (the wall clock's time of the first), until
+    // one is answered again; nothing while the line works.
+    std::optional<std::chrono::system_clock::time_point> lineLostSince() const
+    {
+        return lineLostSince_;
+    }
     // The time the first pass took: from the start until every rule that runs had its first
     // request, beside the timing model's one pass; 0 until then.
     std::int64_t passUs() const { return passUs_; }
@@ -120,6 +128,7 @@ private:
     Clock::time_point started_;
     std::int64_t passUs_ = 0;
     std::int64_t busyUs_ = 0;
+    std::optional<std::chrono::system_clock::time_point> lineLostSince_;
 };
 
 } // namespace telvan

@@ -103,7 +103,8 @@ ModbusLink::FrameTap FrameLog::tap()
         add({now,
              true,
              {exchange.sent.begin(), exchange.sent.end()},
-             requestMeaning(exchange.request, strings_)});
+             (exchange.sent.empty() ? strings_[Msg::FrameNotSent] : std::string()) +
+                 requestMeaning(exchange.request, strings_)});
         add({now + std::chrono::microseconds(exchange.outcome.roundTripUs),
              false,
              {exchange.received.begin(), exchange.received.end()},
@@ -120,16 +121,10 @@ void FrameLog::add(LoggedFrame frame)
     ++total_;
 }
 
-std::vector<LoggedFrame> FrameLog::frames() const
+FrameLog::Kept FrameLog::kept() const
 {
     const std::lock_guard lock(mutex_);
-    return {frames_.begin(), frames_.end()};
-}
-
-std::uint64_t FrameLog::total() const
-{
-    const std::lock_guard lock(mutex_);
-    return total_;
+    return {{frames_.begin(), frames_.end()}, total_};
 }
 
 std::string frameLogText(const std::vector<LoggedFrame>& frames)

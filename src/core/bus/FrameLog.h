@@ -30,10 +30,17 @@ public:
 
     // What a link calls after each request.
     ModbusLink::FrameTap tap();
-    // The frames kept, oldest first.
-    std::vector<LoggedFrame> frames() const;
-    // Every frame logged since the start, the ones dropped included.
-    std::uint64_t total() const;
+    struct Kept
+    {
+        // The newest frames, oldest first.
+        std::vector<LoggedFrame> frames;
+        // Every frame logged since the start, the ones dropped included.
+        std::uint64_t total = 0;
+    };
+    // What is kept and how many there were, read at one moment.
+    Kept kept() const;
+    std::vector<LoggedFrame> frames() const { return kept().frames; }
+    std::size_t capacity() const { return capacity_; }
 
 private:
     void add(LoggedFrame frame);

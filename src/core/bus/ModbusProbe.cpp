@@ -336,7 +336,8 @@ ModbusLink::Exchanged ModbusLink::exchange(const modbusframe::Request& request,
     std::vector<std::uint8_t> sent;
     std::vector<std::uint8_t> received;
     Exchanged outcome = exchangeFrames(request, stop, sent, received);
-    if (context_->tap && !sent.empty())
+    // A request that found no line is logged too, as not sent.
+    if (context_->tap && (!sent.empty() || outcome.status == ProbeStatus::PortError))
         context_->tap({request, sent, received, outcome});
     return outcome;
 }

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 425> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 429> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -489,6 +489,11 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 425> kAddedTexts =
     {Msg::ProbeWithoutDelay, " (%1 without the cyclic delay, which the probe does not wait)"},
     {Msg::ProbeModelOnSerialLine,
      "; the model times the configuration's serial line, not this connection"},
+    {Msg::BenchColumnNoConnection, "No connection"},
+    {Msg::BenchLineLostSince, "Line lost since %1: no request has been answered since"},
+    {Msg::BenchFramesKept,
+     "Frames sent and received: %2; the newest %1 are shown (at most %3 are kept)"},
+    {Msg::FrameNotSent, "not sent: "},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -543,6 +543,10 @@ enum class Msg : int {
     ParGenGatewayOutsideSubnet = 926,
     ProbeWithoutDelay = 927,
     ProbeModelOnSerialLine = 928,
+    BenchColumnNoConnection = 929,
+    BenchLineLostSince = 930,
+    BenchFramesKept = 931,
+    FrameNotSent = 932,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDateTime>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -49,6 +50,7 @@ enum Column {
     kTimeouts,
     kExceptions,
     kBadReplies,
+    kNoConnection,
     kLast,
     kMean,
     kLongest,
@@ -147,14 +149,19 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     ruleTable_->setObjectName("SG_Bench_Rules");
     ruleTable_->setColumnCount(kColumns);
     QStringList headers;
-    for (int column = 0; column < kColumns; ++column)
-        headers << text(nthAfter(Msg::BenchColumnRow, column));
+    for (const Msg header :
+         {Msg::BenchColumnRow, Msg::BenchColumnMnemonic, Msg::BenchColumnSlave,
+          Msg::BenchColumnRequests, Msg::BenchColumnAnswers, Msg::BenchColumnTimeouts,
+          Msg::BenchColumnExceptions, Msg::BenchColumnBadReplies, Msg::BenchColumnNoConnection,
+          Msg::BenchColumnLast, Msg::BenchColumnMean, Msg::BenchColumnLongest,
+          Msg::BenchColumnState})
+        headers << text(header);
     ruleTable_->setHorizontalHeaderLabels(headers);
     ruleTable_->verticalHeader()->hide();
     ruleTable_->setSelectionBehavior(QAbstractItemView::SelectRows);
     ruleTable_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ruleTable_->horizontalHeader()->setStretchLastSection(true);
-    const int widths[kColumns] = {45, 160, 45, 75, 75, 95, 80, 95, 65, 70, 85, 0};
+    const int widths[kColumns] = {45, 160, 45, 75, 75, 95, 80, 95, 95, 65, 70, 85, 0};
     // At least as wide as its header, in whatever language that is.
     for (int column = 0; column < kState; ++column)
         ruleTable_->setColumnWidth(
@@ -483,6 +490,7 @@ void BenchRunDialog::start()
                 taken.passUs = converter.passUs();
                 taken.busLoad = converter.busLoad();
                 taken.sacnConflict = dmx->sacnConflict();
+                taken.lineLostSince = converter.lineLostSince();
                 return taken;
             };
             converter.run(
@@ -564,6 +572,7 @@ void BenchRunDialog::showSnapshot(const BenchSnapshot& snapshot)
         set(kTimeouts, QString::number(stats.timeouts));
         set(kExceptions, QString::number(stats.exceptions));
         set(kBadReplies, QString::number(stats.badReplies));
+        set(kNoConnection, QString::number(stats.noConnection));
         set(kLast, stats.answers ? msText(static_cast<double>(stats.lastUs)) : QString());
         set(kMean, stats.answers ? msText(stats.meanUs()) : QString());
         set(kLongest, stats.answers ? msText(static_cast<double>(stats.maxUs)) : QString());
@@ -609,12 +618,13 @@ void BenchRunDialog::showFrames()
 {
     if (!frameLog_ || tabs_->currentIndex() != 3)
         return;
-    const std::vector<LoggedFrame> frames = frameLog_->frames();
-    frames_->setPlainText(qs(frameLogText(frames)));
+    const FrameLog::Kept kept = frameLog_->kept();
+    frames_->setPlainText(qs(frameLogText(kept.frames)));
     frames_->verticalScrollBar()->setValue(frames_->verticalScrollBar()->maximum());
     framesCount_->setText(
-        qs(withValues(strings_[Msg::BenchFramesCount],
-                      {std::to_string(frames.size()), std::to_string(frameLog_->total())})));
+        qs(withValues(strings_[Msg::BenchFramesKept],
+                      {std::to_string(kept.frames.size()), std::to_string(kept.total),
+                       std::to_string(frameLog_->capacity())})));
 }
 
 bool BenchRunDialog::saveFramesText(const std::filesystem::path& file)

@@ -47,6 +47,8 @@ struct BenchSnapshot
     double busLoad = 0;
     // Two sACN sources sending the universe at the priority followed.
     std::optional<SacnSources::Conflict> sacnConflict;
+    // Since when no request found a line, while none has been answered again.
+    std::optional<std::chrono::system_clock::time_point> lineLostSince;
 };
 
 class BenchRunDialog : public QDialog

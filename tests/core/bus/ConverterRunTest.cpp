@@ -3,6 +3,7 @@
 // Change and On CMD.
 #include "bus/ConverterRun.h"
 #include "bus/DmxExchange.h"
+#include "bus/FrameLog.h"
 #include "bus/SlaveServer.h"
 
 #include "FreeUdpPort.h"
@@ -164,6 +165,49 @@ TEST(ConverterRunTest, AFailedWriteGoesAgainUntilItIsAnswered)
     EXPECT_EQ(healthy.server->value(3, PointTable::HoldingRegisters, 5), 0x1234);
     EXPECT_EQ(converter.stats()[0].requests, 2);
     EXPECT_EQ(converter.stats()[0].answers, 1);
+}
+
+// Slaves that go away mid-run: each request after is counted as finding no line (not as a bad
+// reply), logged as a request not sent, and the run says since when the line is lost.
+TEST(ConverterRunTest, ALostLineIsCountedAsSuchAndEveryRequestIsLogged)
+{
+    AccessTables tables = blankAccessTables();
+    tables.read =
+        test::ruleTable(AccessTableKind::Read, {{"1", "Holding Register", "0", "2", "0"}});
+    test::setRuleCell(tables.read, AccessTableKind::Read, 1, access::kPollTime, "50");
+    Bench bench(
+        configurationOf(test::fastTestLine(1), std::move(tables), std::vector<DmxChannelRow>(512)));
+    FrameLog log(builtInTexts());
+    bench.link->setFrameTap(log.tap());
+    ConverterRun converter(bench.configuration, false);
+    bench.run(converter, 300);
+    const int answered = converter.stats()[0].answers;
+    EXPECT_GT(answered, 0);
+    EXPECT_FALSE(converter.lineLostSince());
+
+    const auto stopped = std::chrono::system_clock::now();
+    bench.server.reset();
+    bench.run(converter, 500);
+    const RunRuleStats& stats = converter.stats()[0];
+    EXPECT_EQ(stats.answers, answered);
+    EXPECT_GT(stats.noConnection, 2);
+    EXPECT_EQ(stats.badReplies, 0);
+    EXPECT_EQ(stats.timeouts, 0);
+    ASSERT_TRUE(converter.lineLostSince());
+    EXPECT_GE(*converter.lineLostSince(), stopped - std::chrono::milliseconds(1));
+    const FrameLog::Kept kept = log.kept();
+    // Each request since is one line, most of them never sent (the first may have gone out
+    // before the connection was found closed).
+    int requests = 0;
+    int notSent = 0;
+    for (const LoggedFrame& frame : kept.frames)
+        if (frame.sent && frame.time >= stopped) {
+            ++requests;
+            notSent += frame.meaning.starts_with("not sent: ") ? 1 : 0;
+        }
+    EXPECT_EQ(requests, stats.noConnection);
+    EXPECT_GE(notSent, stats.noConnection - 1);
+    EXPECT_EQ(kept.total, kept.frames.size());
 }
 
 // Over 10 s against the TCP slave, each rule is asked as often as its poll time says: the line
