@@ -103,6 +103,19 @@ std::string exportAccessCsv(const CellTable& table, AccessTableKind kind)
     return text;
 }
 
+std::string csvDocument(const std::vector<std::vector<std::string>>& rows)
+{
+    std::string text;
+    for (const std::vector<std::string>& fields : rows) {
+        std::vector<std::string> guarded;
+        guarded.reserve(fields.size());
+        for (const std::string& field : fields)
+            guarded.push_back(guardedCell(field));
+        text += csvLine(guarded);
+    }
+    return text;
+}
+
 std::string exportDmxCsv(const std::vector<DmxChannelRow>& rows)
 {
     std::vector<std::string> header = csvColumns(CsvTableKind::Dmx);

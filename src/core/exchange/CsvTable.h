@@ -20,6 +20,8 @@ std::vector<std::string> csvColumns(CsvTableKind kind);
 // The rules of an access table as the file keeps them (up to the first blank Slave ID).
 std::string exportAccessCsv(const CellTable& table, AccessTableKind kind);
 std::string exportDmxCsv(const std::vector<DmxChannelRow>& rows);
+// Any rows as CSV, every field quoted and guarded against a spreadsheet's formulas.
+std::string csvDocument(const std::vector<std::vector<std::string>>& rows);
 
 // A line of the file that was not taken, and why.
 struct CsvRefusal

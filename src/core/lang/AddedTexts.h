@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 429> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 438> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -494,6 +494,18 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 429> kAddedTexts =
     {Msg::BenchFramesKept,
      "Frames sent and received: %2; the newest %1 are shown (at most %3 are kept)"},
     {Msg::FrameNotSent, "not sent: "},
+    {Msg::BenchCloseRunning,
+     "A run is going on. Closing stops it, and its figures are lost unless they are saved."},
+    {Msg::BenchCloseResults,
+     "The figures of the last run are not saved; closing the window loses them."},
+    {Msg::BenchSaveFigures, "Save figures..."},
+    {Msg::BenchStopAndClose, "Stop and close"},
+    {Msg::BenchKeepRunning, "Keep running"},
+    {Msg::BenchCloseAnyway, "Close"},
+    {Msg::BenchKeepOpen, "Keep open"},
+    {Msg::BenchWritesNotSent,
+     "The write rules are shown, not sent: tick \"%1\" to send them to the slaves."},
+    {Msg::BenchFiguresHeader, "Bench run of %1, %2"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

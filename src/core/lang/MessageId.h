@@ -547,6 +547,15 @@ enum class Msg : int {
     BenchLineLostSince = 930,
     BenchFramesKept = 931,
     FrameNotSent = 932,
+    BenchCloseRunning = 933,
+    BenchCloseResults = 934,
+    BenchSaveFigures = 935,
+    BenchStopAndClose = 936,
+    BenchKeepRunning = 937,
+    BenchCloseAnyway = 938,
+    BenchKeepOpen = 939,
+    BenchWritesNotSent = 940,
+    BenchFiguresHeader = 941,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

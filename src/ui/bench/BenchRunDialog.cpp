@@ -12,6 +12,7 @@
 #include "editors/DataMapView.h"
 #include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
+#include "exchange/CsvTable.h"
 #include "lang/AddedTexts.h"
 
 #include <QCheckBox>
@@ -94,7 +95,8 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
       unblock_(new QPushButton(this)), close_(new QPushButton(this)), tabs_(new QTabWidget(this)),
       ruleTable_(new QTableWidget(this)), map_(new DataMapView(strings, this)),
       strip_(new DmxStrip(this)), frames_(new QPlainTextEdit(this)), framesCount_(new QLabel(this)),
-      saveText_(new QPushButton(this)), savePcap_(new QPushButton(this)), status_(new QLabel(this))
+      saveText_(new QPushButton(this)), savePcap_(new QPushButton(this)), status_(new QLabel(this)),
+      saveFigures_(new QPushButton(this))
 {
     setObjectName("TFBench");
     const auto text = [this](Msg id) { return qs(strings_[id]); };
@@ -141,7 +143,16 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     command_->setText(text(Msg::BenchCommand));
     unblock_->setObjectName("Btn_Unblock");
     unblock_->setText(text(Msg::BenchUnblock));
-    for (QPushButton* button : {command_, unblock_, saveText_, savePcap_})
+    saveFigures_->setObjectName("Btn_Save_Figures");
+    saveFigures_->setText(text(Msg::BenchSaveFigures));
+    connect(saveFigures_, &QPushButton::clicked, this, [this] {
+        const QString file = QFileDialog::getSaveFileName(
+            this, saveFigures_->text(), proposedFile(qs(strings_[Msg::BenchTabRules]), ".csv"),
+            "CSV (*.csv);;Text (*.txt)");
+        if (!file.isEmpty())
+            saveFigures(pathFromUtf8(file.toStdString()));
+    });
+    for (QPushButton* button : {command_, unblock_, saveText_, savePcap_, saveFigures_})
         button->setAutoDefault(false);
     connect(command_, &QPushButton::clicked, this, &BenchRunDialog::sendCommand);
     connect(unblock_, &QPushButton::clicked, this, &BenchRunDialog::unblockSelected);
@@ -190,14 +201,16 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     savePcap_->setObjectName("Btn_Save_Pcap");
     savePcap_->setText(text(Msg::BenchSavePcap));
     connect(saveText_, &QPushButton::clicked, this, [this] {
-        const QString file =
-            QFileDialog::getSaveFileName(this, saveText_->text(), "frames.txt", "Text (*.txt)");
+        const QString file = QFileDialog::getSaveFileName(
+            this, saveText_->text(), proposedFile(qs(strings_[Msg::BenchTabFrames]), ".txt"),
+            "Text (*.txt)");
         if (!file.isEmpty())
             saveFramesText(pathFromUtf8(file.toStdString()));
     });
     connect(savePcap_, &QPushButton::clicked, this, [this] {
-        const QString file =
-            QFileDialog::getSaveFileName(this, savePcap_->text(), "frames.pcap", "pcap (*.pcap)");
+        const QString file = QFileDialog::getSaveFileName(
+            this, savePcap_->text(), proposedFile(qs(strings_[Msg::BenchTabFrames]), ".pcap"),
+            "pcap (*.pcap)");
         if (!file.isEmpty())
             saveFramesPcap(pathFromUtf8(file.toStdString()));
     });
@@ -244,6 +257,7 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     for (QPushButton* button : {start_, stop_, command_, unblock_})
         buttons->addWidget(button);
     buttons->addStretch(1);
+    buttons->addWidget(saveFigures_);
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(where);
@@ -350,6 +364,7 @@ void BenchRunDialog::setRunning(bool running)
     tcpAddress_->setEnabled(!running && tcpChoice_->isChecked());
     savePcap_->setEnabled(tcpRun_ && frameLog_ != nullptr);
     saveText_->setEnabled(frameLog_ != nullptr);
+    saveFigures_->setEnabled(snapshot_.has_value());
 }
 
 void BenchRunDialog::runFailed(const QString& text)
@@ -551,9 +566,34 @@ void BenchRunDialog::unblockSelected()
     unblockAsked_.insert(unblockAsked_.end(), chosen.begin(), chosen.end());
 }
 
+// What the status says below the figures: why write rules are not sent, since when the line is
+// lost, and two sACN sources at one priority.
+QString BenchRunDialog::notesOf(const BenchSnapshot& snapshot) const
+{
+    QString notes;
+    if (!dmxOutput_ && !sendWrites_->isChecked())
+        notes += "\n" + qs(withValues(strings_[Msg::BenchWritesNotSent],
+                                      {toStd(sendWrites_->text().remove('&'))}));
+    if (snapshot.lineLostSince)
+        notes +=
+            "\n" +
+            qs(withValues(strings_[Msg::BenchLineLostSince],
+                          {toStd(QDateTime::fromSecsSinceEpoch(
+                                     std::chrono::system_clock::to_time_t(*snapshot.lineLostSince))
+                                     .toString("HH:mm:ss"))}));
+    if (snapshot.sacnConflict)
+        notes += "\n" + qs(withValues(strings_[Msg::SacnTwoSources],
+                                      {snapshot.sacnConflict->kept, snapshot.sacnConflict->other,
+                                       std::to_string(snapshot.sacnConflict->priority)}));
+    return notes;
+}
+
 void BenchRunDialog::showSnapshot(const BenchSnapshot& snapshot)
 {
     snapshot_ = snapshot;
+    // A window the user chose to close has nothing left to ask.
+    figuresSaved_ = closeWhenDone_;
+    saveFigures_->setEnabled(true);
     RunRuleStats total;
     int blocked = 0;
     for (std::size_t index = 0; index < snapshot.stats.size() && index < rules_.size(); ++index) {
@@ -601,11 +641,7 @@ void BenchRunDialog::showSnapshot(const BenchSnapshot& snapshot)
              toStd(msText(modelPassUs_)) + " ms", toStd(percentText(snapshot.busLoad)),
              toStd(percentText(modelBusLoad_)), std::to_string(total.requests),
              std::to_string(total.answers), std::to_string(blocked)})) +
-        (snapshot.sacnConflict
-             ? "\n" + qs(withValues(strings_[Msg::SacnTwoSources],
-                                    {snapshot.sacnConflict->kept, snapshot.sacnConflict->other,
-                                     std::to_string(snapshot.sacnConflict->priority)}))
-             : QString()));
+        notesOf(snapshot));
     map_->setValues(snapshot.area);
     // Faders are the technician's; everything else shows what the converter holds.
     if (!strip_->faders())
@@ -649,8 +685,69 @@ bool BenchRunDialog::saveFramesPcap(const std::filesystem::path& file)
     return saved;
 }
 
+QString BenchRunDialog::proposedFile(const QString& what, const QString& extension) const
+{
+    const QString name = setup_.name.empty() ? what : qs(setup_.name) + " " + what;
+    const QString file =
+        name + " " + QDateTime::currentDateTime().toString("yyyy-MM-dd HHmmss") + extension;
+    return setup_.folder.empty() ? file : qpath(setup_.folder / pathFromUtf8(toStd(file)));
+}
+
+bool BenchRunDialog::saveFigures(const std::filesystem::path& file)
+{
+    std::vector<std::vector<std::string>> rows(1);
+    for (int column = 0; column < ruleTable_->columnCount(); ++column)
+        rows[0].push_back(toStd(ruleTable_->horizontalHeaderItem(column)->text()));
+    for (int line = 0; line < ruleTable_->rowCount(); ++line) {
+        rows.emplace_back();
+        for (int column = 0; column < ruleTable_->columnCount(); ++column) {
+            const QTableWidgetItem* item = ruleTable_->item(line, column);
+            rows.back().push_back(item ? toStd(item->text()) : std::string());
+        }
+    }
+    std::string content;
+    if (file.extension() == ".csv") {
+        content = csvDocument(rows);
+    } else {
+        content =
+            withValues(strings_[Msg::BenchFiguresHeader],
+                       {setup_.name,
+                        toStd(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss"))}) +
+            "\n" + toStd(status_->text()) + "\n\n" + toTabSeparated(rows);
+    }
+    const SaveResult saved = writeFileAtomically(file, content);
+    if (!saved)
+        boxes_.error(withFileName(saveProblemText(saved, strings_), pathToUtf8(file)));
+    figuresSaved_ = figuresSaved_ || static_cast<bool>(saved);
+    return saved;
+}
+
+// A window that holds a run, or the figures of one not saved, asks before it goes.
 void BenchRunDialog::closeEvent(QCloseEvent* event)
 {
+    if (!running_ && figuresSaved_) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    const UnsavedChoice choice =
+        boxes_.unsavedChanges(strings_[running_ ? Msg::BenchCloseRunning : Msg::BenchCloseResults],
+                              toStd(saveFigures_->text()),
+                              strings_[running_ ? Msg::BenchStopAndClose : Msg::BenchCloseAnyway],
+                              strings_[running_ ? Msg::BenchKeepRunning : Msg::BenchKeepOpen]);
+    if (choice == UnsavedChoice::KeepEditing) {
+        event->ignore();
+        return;
+    }
+    if (choice == UnsavedChoice::Save) {
+        const QString file = QFileDialog::getSaveFileName(
+            this, saveFigures_->text(), proposedFile(qs(strings_[Msg::BenchTabRules]), ".csv"),
+            "CSV (*.csv);;Text (*.txt)");
+        if (file.isEmpty() || !saveFigures(pathFromUtf8(file.toStdString()))) {
+            event->ignore();
+            return;
+        }
+    }
+    figuresSaved_ = true;
     if (running_) {
         // The run ends before its next request and releases the port; the window closes then.
         closeWhenDone_ = true;
@@ -661,11 +758,11 @@ void BenchRunDialog::closeEvent(QCloseEvent* event)
     QDialog::closeEvent(event);
 }
 
+// Escape and Close ask as the window's close button does.
 void BenchRunDialog::reject()
 {
-    if (running_) {
-        closeWhenDone_ = true;
-        stop();
+    if (running_ || !figuresSaved_) {
+        close();
         return;
     }
     QDialog::reject();

@@ -63,6 +63,9 @@ public:
         // Where the simulated slaves of the simulator window are served, while they are.
         std::function<std::optional<ProbeEndpoint>()> servedSlaves;
         ProbeEndpoint lastEndpoint;
+        // Where files of the run are proposed, and the name they begin with.
+        std::filesystem::path folder = {};
+        std::string name = {};
     };
 
     BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, Setup setup, QWidget* parent);
@@ -77,6 +80,12 @@ public:
     // The selected rules (all blocked ones when none is selected) are polled again.
     void unblockSelected();
     bool saveFramesText(const std::filesystem::path& file);
+    // The rules' figures of the last run: CSV for a file ending in .csv, text otherwise.
+    bool saveFigures(const std::filesystem::path& file);
+    QString notesOf(const BenchSnapshot& snapshot) const;
+    // "FOLDER/NAME frames 2026-12-13 101500.pcap": the configuration's folder and name, what the
+    // file holds and when.
+    QString proposedFile(const QString& what, const QString& extension) const;
     bool saveFramesPcap(const std::filesystem::path& file);
 
     QRadioButton* serialChoice() const { return serialChoice_; }
@@ -160,6 +169,9 @@ private:
     QPushButton* saveText_;
     QPushButton* savePcap_;
     QLabel* status_;
+    QPushButton* saveFigures_;
+    // Whether the figures on the screen are in a file.
+    bool figuresSaved_ = true;
     // Last, so that it is joined before the widgets it reports to go away.
     std::jthread worker_;
 };

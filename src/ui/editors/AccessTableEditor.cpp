@@ -340,7 +340,9 @@ BenchRunDialog* TFSetAccess::openBench()
                     return configurationOf(parameters_, tables(), dmx.rows);
                 },
             .servedSlaves = [this] { return simulator_ ? simulator_->endpoint() : std::nullopt; },
-            .lastEndpoint = probeEndpoint_};
+            .lastEndpoint = probeEndpoint_,
+            .folder = context_.state.ProjectDir,
+            .name = context_.state.settings.ProjectName};
         bench_ =
             new BenchRunDialog(context_.strings, context_.services.boxes, std::move(setup), this);
         bench_->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,6 +2,7 @@
 // from their registers in the level bars and the data map, DMX input from the faders reaching a
 // slave, Max Error and Unblock, the frame log saved as text and as a capture tcpdump reads.
 #include "bench/BenchRunDialog.h"
+#include "app/UiText.h"
 #include "bench/DmxStrip.h"
 #include "bus/SlaveServer.h"
 #include "editors/DataMapView.h"
@@ -100,7 +101,7 @@ TEST(BenchRunDialogTest, OutputFromTheSlavesInTheBarsTheMapAndTheFrames)
     EXPECT_FALSE(dialog.map()->values()->filled.test(8));
     QTableWidget* rules = dialog.rulesTable();
     EXPECT_EQ(rules->item(1, 5)->text(), "3"); // three time-outs, then blocked
-    EXPECT_EQ(rules->item(1, 11)->text(), "blocked after Max Error");
+    EXPECT_EQ(rules->item(1, 12)->text(), "blocked after Max Error");
     EXPECT_TRUE(dialog.status()->text().contains("blocked rules 1"))
         << dialog.status()->text().toStdString();
 
@@ -216,6 +217,64 @@ TEST(BenchRunDialogTest, ALineThatCannotBeOpenedIsSaid)
         EXPECT_TRUE(dialog.status()->text().startsWith(line.said))
             << dialog.status()->text().toStdString();
     }
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Escape does not throw a run away: it asks, Keep running keeps it, Stop and close stops and
+// closes; the figures of a finished run are saved as CSV where the configuration lives, and a
+// DMX input run that sends no writes says why.
+TEST(BenchRunDialogTest, ClosingARunAsksAndItsFiguresCanBeSaved)
+{
+    AccessTables tables = blankAccessTables();
+    tables.write =
+        test::ruleTable(AccessTableKind::Write, {{"3", "Holding Register", "5", "1", "0"}});
+    const Configuration configuration =
+        configurationOf(test::fastTestLine(0), tables, std::vector<DmxChannelRow>(512));
+    Served served(configuration);
+    test::TempDir folder;
+    test::ScriptedMessageBoxes boxes;
+    BenchRunDialog dialog(builtInTexts(), boxes,
+                          {.configuration = [&] { return configuration; },
+                           .servedSlaves = [&] { return std::optional(served.endpoint()); },
+                           .lastEndpoint = {},
+                           .folder = folder.path(),
+                           .name = "Hall"},
+                          nullptr);
+    dialog.show();
+    dialog.start();
+    ASSERT_TRUE(dialog.running());
+    QSignalSpy shown(&dialog, &BenchRunDialog::snapshotShown);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_NE(dialog.status()->text().indexOf("shown, not sent: tick"), -1)
+        << dialog.status()->text().toStdString();
+
+    boxes.unsavedAnswers = {UnsavedChoice::KeepEditing};
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, test::ShownBox::Kind::Unsaved);
+    EXPECT_NE(boxes.shown[0].text.find("A run is going on"), std::string::npos);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.running());
+
+    QSignalSpy ended(&dialog, &BenchRunDialog::runEnded);
+    dialog.stop();
+    ASSERT_TRUE(ended.wait(5000));
+    EXPECT_NE(dialog.proposedFile("Rules", ".csv").indexOf(qpath(folder.path() / "Hall Rules ")),
+              -1);
+    const std::filesystem::path figures = folder / "figures.csv";
+    ASSERT_TRUE(dialog.saveFigures(figures));
+    const std::string csv = test::readFile(figures);
+    EXPECT_EQ(csv.rfind("\"Row\",\"Mnemonic\",\"Slave\",\"Requests\"", 0), 0u) << csv;
+    EXPECT_NE(csv.find("\"No connection\""), std::string::npos);
+    // Saved: nothing to ask.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(dialog.isVisible());
 }
 
 } // namespace
