@@ -19,10 +19,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::pair<std::vector<std::uint8_t>, telvan::ServedRequest>> replies;
     if (data[0] & 1) {
         slaves.answerTcp(received, replies);
-        for (const auto& [reply, served] : replies)
+        for (const auto& [reply, served] : replies) {
+            // No reply only for a request that gets none; every reply a whole MBAP frame.
+            if (reply.empty()) {
+                if (served.unanswered == telvan::ServedRequest::Unanswered::No)
+                    std::abort();
+                continue;
+            }
             if (reply.size() < 9 ||
                 static_cast<std::size_t>((reply[4] << 8) | reply[5]) + 6 != reply.size())
                 std::abort();
+        }
     } else {
         slaves.answerRtu(received, true, {17}, replies);
         if (!received.empty())

@@ -168,7 +168,8 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const LangStrings& strings = cliTexts();
     std::mutex printing;
     const auto listener = [&](const ServedRequest& served) {
-        if (!served.clientDropped && !served.write() && served.exception == 0)
+        const bool unanswered = served.unanswered != ServedRequest::Unanswered::No;
+        if (!served.clientDropped && !unanswered && !served.write() && served.exception == 0)
             return;
         const std::string when = clockText(std::chrono::system_clock::now());
         const std::lock_guard lock(printing);
@@ -179,6 +180,21 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
                     << std::flush;
             else
                 out << when << " " << served.client << " dropped: it did not read its replies\n"
+                    << std::flush;
+        } else if (unanswered) {
+            const bool known = served.unanswered == ServedRequest::Unanswered::SilentSlave;
+            if (json)
+                out << jsonText({{"event", "unanswered"},
+                                 {"time", when},
+                                 {"slave", served.slave},
+                                 {"function", served.function},
+                                 {"address", served.address},
+                                 {"reason", known ? "silent" : "no_rule_names_slave"}})
+                    << std::flush;
+            else
+                out << when << " slave " << served.slave << " not answered (function "
+                    << static_cast<int>(served.function) << " at address " << served.address
+                    << "): " << (known ? "silent on purpose" : "no rule names this slave") << '\n'
                     << std::flush;
         } else if (json) {
             Json item = {{"event", served.exception ? "refused" : "write"},

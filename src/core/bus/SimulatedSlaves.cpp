@@ -297,8 +297,16 @@ SimulatedSlaves::answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, Se
 {
     served = {};
     served.slave = unit;
-    if (!serves(unit) || faults_.silent.contains(unit) || pdu.empty())
+    if (pdu.empty())
         return std::nullopt;
+    served.function = pdu[0];
+    if (pdu.size() >= 3)
+        served.address = u16BigEndianAt(pdu, 1);
+    if (!serves(unit) || faults_.silent.contains(unit)) {
+        served.unanswered = serves(unit) ? ServedRequest::Unanswered::SilentSlave
+                                         : ServedRequest::Unanswered::UnknownSlave;
+        return std::nullopt;
+    }
     const std::uint8_t function = pdu[0];
     served.function = function;
     if (const auto fault = faults_.exceptions.find(unit); fault != faults_.exceptions.end())
@@ -403,6 +411,8 @@ bool SimulatedSlaves::answerTcp(
         ServedRequest served;
         if (const auto reply = answer(frame[6], {frame + 7, length - 1}, served))
             replies.emplace_back(modbusframe::tcpFrame(transaction, frame[6], *reply), served);
+        else if (served.unanswered != ServedRequest::Unanswered::No)
+            replies.emplace_back(std::vector<std::uint8_t>(), served);
         used += 6 + length;
     }
     received.erase(received.begin(), received.begin() + static_cast<std::ptrdiff_t>(used));
@@ -423,8 +433,11 @@ void SimulatedSlaves::answerRtu(
         const std::uint8_t unit = frame[0];
         ServedRequest served;
         const auto reply = answer(unit, frame.subspan(1, frame.size() - 3), served);
-        if (!reply)
+        if (!reply) {
+            if (served.unanswered != ServedRequest::Unanswered::No)
+                replies.emplace_back(std::vector<std::uint8_t>(), served);
             return;
+        }
         std::vector<std::uint8_t> out = modbusframe::rtuFrame(unit, *reply);
         if (badCrc.contains(unit))
             out.back() ^= 0xFF;

@@ -72,6 +72,10 @@ struct ServedRequest
     int count = 0;
     int exception = 0; // 0 when answered
     std::vector<std::uint16_t> written = {};
+    // Why no answer went back, when none did: no rule names the slave, or it is silent on
+    // purpose.
+    enum class Unanswered { No, UnknownSlave, SilentSlave };
+    Unanswered unanswered = Unanswered::No;
 
     bool write() const
     {
@@ -113,8 +117,8 @@ public:
     answer(std::uint8_t unit, std::span<const std::uint8_t> pdu, ServedRequest& served);
 
     // Answers every whole Modbus TCP frame at the front of `received` and takes it away; the
-    // replies in order, each with what its request did. False when the bytes are not Modbus TCP
-    // (the connection is then dropped).
+    // replies in order, each with what its request did (an empty reply for a request that gets
+    // none). False when the bytes are not Modbus TCP (the connection is then dropped).
     bool answerTcp(std::vector<std::uint8_t>& received,
                    std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>& replies);
     // The same for RTU frames, cut by the length their function tells; after the line's silent

@@ -275,7 +275,7 @@ void SlaveServer::tickEverySecond()
 
 void SlaveServer::heard(const ServedRequest& served)
 {
-    if (!served.clientDropped)
+    if (!served.clientDropped && served.unanswered == ServedRequest::Unanswered::No)
         ++answered_;
     if (listener_)
         listener_(served);
@@ -342,7 +342,8 @@ void SlaveServer::serveTcp(std::stop_token stop)
                     for (auto& [reply, served] : replies) {
                         served.client = client.peer;
                         heard(served);
-                        client.outbox.add(std::move(reply), now + delay);
+                        if (!reply.empty())
+                            client.outbox.add(std::move(reply), now + delay);
                     }
                 }
             }
@@ -399,7 +400,8 @@ void SlaveServer::serveRtu(std::stop_token stop)
         }
         for (auto& [reply, served] : replies) {
             heard(served);
-            outbox.add(std::move(reply), now + delay);
+            if (!reply.empty())
+                outbox.add(std::move(reply), now + delay);
         }
         // A line nobody reads holds at most what the driver takes; the rest waits here, and
         // what a master never came for is forgotten.

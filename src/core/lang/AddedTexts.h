@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 438> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 441> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -506,6 +506,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 438> kAddedTexts =
     {Msg::BenchWritesNotSent,
      "The write rules are shown, not sent: tick \"%1\" to send them to the slaves."},
     {Msg::BenchFiguresHeader, "Bench run of %1, %2"},
+    {Msg::SimulateNoRuleNamesSlave,
+     "No answer to function %2 at address %3: no rule names slave %1"},
+    {Msg::SimulateSilentSlave,
+     "No answer to function %2 at address %3: slave %1 is set to stay silent"},
+    {Msg::SimulateEditorClosed, "The editor was closed: the slaves go on serving the rules as they "
+                                "stood when Start was pressed. Stop ends them."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -556,6 +556,9 @@ enum class Msg : int {
     BenchKeepOpen = 939,
     BenchWritesNotSent = 940,
     BenchFiguresHeader = 941,
+    SimulateNoRuleNamesSlave = 942,
+    SimulateSilentSlave = 943,
+    SimulateEditorClosed = 944,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -256,7 +256,10 @@ void TFSetAccess::hideEvent(QHideEvent* event)
         probe_->close();
     if (scan_)
         scan_->close();
-    if (simulator_)
+    // Slaves an outside master is being tried against keep serving; the window says so.
+    if (simulator_ && simulator_->serving())
+        simulator_->editorClosed();
+    else if (simulator_)
         simulator_->close();
     if (bench_)
         bench_->close();

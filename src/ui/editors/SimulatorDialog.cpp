@@ -169,6 +169,13 @@ void SimulatorDialog::stop()
     setServing(false);
 }
 
+void SimulatorDialog::editorClosed()
+{
+    const QString note = qs(strings_[Msg::SimulateEditorClosed]);
+    if (!status_->text().contains(note))
+        status_->setText(status_->text() + "\n" + note);
+}
+
 std::optional<ProbeEndpoint> SimulatorDialog::endpoint() const
 {
     if (!server_)
@@ -197,6 +204,12 @@ QString SimulatorDialog::lineOf(const ServedRequest& served) const
     if (served.clientDropped)
         return qs(withValues(strings_[Msg::SimulateClientDropped], {served.client}));
     const std::string function = functionText(served.function, strings_);
+    if (served.unanswered != ServedRequest::Unanswered::No)
+        return qs(
+            withValues(strings_[served.unanswered == ServedRequest::Unanswered::UnknownSlave
+                                    ? Msg::SimulateNoRuleNamesSlave
+                                    : Msg::SimulateSilentSlave],
+                       {std::to_string(served.slave), function, std::to_string(served.address)}));
     if (served.exception != 0)
         return qs(
             withValues(strings_[Msg::SimulateRefused],

@@ -33,6 +33,8 @@ public:
 
     void start();
     void stop();
+    // The editor that opened the window has closed: the slaves go on serving what Start took.
+    void editorClosed();
     bool serving() const { return server_ != nullptr; }
     // Where a master finds the slaves while they are served.
     std::optional<ProbeEndpoint> endpoint() const;

@@ -13,10 +13,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+
+#include <modbus.h>
 
 namespace telvan {
 namespace {
@@ -81,6 +84,37 @@ TEST_F(BusToolsDialogTest, TheProbeRunsAgainstTheSimulatedSlavesOfTheEditorsRule
     EXPECT_TRUE(simulator.startButton()->isEnabled());
     probe.close();
     EXPECT_FALSE(editor().openProbe()->simulatedChoice()->isEnabled());
+}
+
+// What an outside master is told without an answer is listed too, and closing the editor leaves
+// the slaves serving, as the window says.
+TEST_F(BusToolsDialogTest, TheSimulatorListsUnansweredRequestsAndOutlivesTheEditor)
+{
+    SimulatorDialog& simulator = serve(5);
+    ASSERT_TRUE(simulator.serving());
+    const ProbeEndpoint where = *simulator.endpoint();
+    modbus_t* master = modbus_new_tcp("127.0.0.1", where.tcpPort);
+    modbus_set_response_timeout(master, 0, 200000);
+    ASSERT_EQ(modbus_connect(master), 0);
+    modbus_set_slave(master, 7);
+    std::uint16_t value = 0;
+    EXPECT_EQ(modbus_read_registers(master, 3, 1, &value), -1);
+    QTRY_VERIFY_WITH_TIMEOUT(simulator.log()->toPlainText().contains(
+                                 QRegularExpression("No answer to function .* at address 3: no "
+                                                    "rule names slave 7")),
+                             3000);
+
+    editor().hide();
+    EXPECT_TRUE(simulator.serving());
+    EXPECT_TRUE(simulator.isVisible());
+    EXPECT_NE(simulator.status()->text().indexOf("The editor was closed"), -1)
+        << simulator.status()->text().toStdString();
+    modbus_set_slave(master, 4);
+    EXPECT_EQ(modbus_read_registers(master, 10, 1, &value), 1);
+    EXPECT_EQ(value, 5);
+    modbus_close(master);
+    modbus_free(master);
+    simulator.stopButton()->click();
 }
 
 TEST_F(BusToolsDialogTest, NothingToServeAndAMissingPortAreSaid)
