@@ -171,6 +171,39 @@ std::optional<UnsafeCharacter> findXmlUnsafeCharacter(std::string_view text)
     return std::nullopt;
 }
 
+bool naturalLess(std::string_view a, std::string_view b)
+{
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            const std::size_t aEnd = std::find_if_not(a.begin() + i, a.end(), digit) - a.begin();
+            const std::size_t bEnd = std::find_if_not(b.begin() + j, b.end(), digit) - b.begin();
+            std::string_view aRun = a.substr(i, aEnd - i);
+            std::string_view bRun = b.substr(j, bEnd - j);
+            aRun.remove_prefix(std::min(aRun.find_first_not_of('0'), aRun.size()));
+            bRun.remove_prefix(std::min(bRun.find_first_not_of('0'), bRun.size()));
+            if (aRun.size() != bRun.size())
+                return aRun.size() < bRun.size();
+            if (aRun != bRun)
+                return aRun < bRun;
+            i = aEnd;
+            j = bEnd;
+            continue;
+        }
+        if (lower(a[i]) != lower(b[j]))
+            return static_cast<unsigned char>(lower(a[i])) <
+                   static_cast<unsigned char>(lower(b[j]));
+        ++i;
+        ++j;
+    }
+    if (a.size() - i != b.size() - j)
+        return a.size() - i < b.size() - j;
+    // Alike but for case or leading zeros: any fixed order will do.
+    return a < b;
+}
+
 std::string escapeControlCharacters(std::string_view text)
 {
     static constexpr char kDigits[] = "0123456789ABCDEF";

@@ -44,6 +44,10 @@ struct UnsafeCharacter
 };
 std::optional<UnsafeCharacter> findXmlUnsafeCharacter(std::string_view text);
 
+// Whether `a` comes before `b` as a person orders names: letters without regard to ASCII case,
+// runs of digits by their value ("Hall 2" before "Hall 10").
+bool naturalLess(std::string_view a, std::string_view b);
+
 // Control characters (below U+0020, and U+007F) written as \xNN, so that a text read from a
 // file cannot move the cursor or colour a terminal.
 std::string escapeControlCharacters(std::string_view text);

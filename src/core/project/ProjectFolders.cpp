@@ -61,6 +61,8 @@ std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir
         if (entry->is_directory(typeError))
             names.push_back(pathToUtf8(entry->path().filename()));
     }
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
     return names;
 }
 

@@ -20,7 +20,7 @@ bool isSafeConfigurationName(const std::string& name);
 // problem is returned and nothing changes.
 std::optional<Problem> createConfiguration(AppState& state, const std::string& name);
 
-// The names of the folders in `projectsDir`, in the order the file system lists them.
+// The names of the folders in `projectsDir`, as a person orders them ("Hall 2" before "Hall 10").
 std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projectsDir);
 
 // Index of the first entry equal to `snc` ignoring the case of ASCII letters, or -1.

@@ -193,7 +193,7 @@ Site readSite(const fs::path& projectsDir, const LangStrings& strings,
         readSome();
     }
     std::sort(site.entries.begin(), site.entries.end(),
-              [](const SiteEntry& a, const SiteEntry& b) { return a.name < b.name; });
+              [](const SiteEntry& a, const SiteEntry& b) { return naturalLess(a.name, b.name); });
 
     std::map<std::string, std::vector<std::size_t>> byAddress;
     for (std::size_t index = 0; index < site.entries.size(); ++index) {

@@ -210,9 +210,13 @@ void TFTelvanoFirmWare::Set_Lang()
     }
     begin_->setText(qs(strings_[Msg::Begin]));
     begin_->adjustSize();
-    btnInfo_->setToolTip(qs(strings_[Msg::InformationHint]));
-    btnOpz_->setToolTip(qs(strings_[Msg::OptionsHint]));
-    btnClose_->setToolTip(qs(strings_[Msg::CloseConfiguratorHint]));
+    // The icon buttons carry no text: their hints name them for a screen reader too.
+    for (const auto& [button, hint] :
+         {std::pair{btnInfo_, Msg::InformationHint}, std::pair{btnOpz_, Msg::OptionsHint},
+          std::pair{btnClose_, Msg::CloseConfiguratorHint}}) {
+        button->setToolTip(qs(strings_[hint]));
+        button->setAccessibleName(qs(strings_[hint]));
+    }
     const struct
     {
         QPushButton* button;

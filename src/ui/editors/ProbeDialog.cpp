@@ -41,7 +41,7 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     const auto text = [this](Msg id) { return qs(strings_[id]); };
     const bool read = setup_.kind == AccessTableKind::Read;
     setWindowTitle(text(Msg::ProbeTitle) + " \u2013 " +
-                   (read ? access::kReadSection : access::kWriteSection));
+                   text(read ? Msg::AccessReadPage : Msg::AccessWritePage));
     if (setup_.lastReadArea)
         baseWriteArea_ = *setup_.lastReadArea;
     model_->setRules(probeRules(setup_.tables.table(setup_.kind), setup_.kind), baseWriteArea_);

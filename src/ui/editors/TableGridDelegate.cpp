@@ -26,6 +26,9 @@ QWidget* TableGridDelegate::createEditor(QWidget* parent, const QStyleOptionView
     for (const std::string& item : columnItems(column.items))
         items << qs(item);
     list->addItems(items);
+    // A value picked from the list is the cell's at once: Escape after it keeps it.
+    connect(list, &QComboBox::activated, this,
+            [self = const_cast<TableGridDelegate*>(this), list] { emit self->commitData(list); });
     return list;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace telvan {
 namespace {
 
@@ -79,6 +81,26 @@ TEST(TextTest, XmlUnsafeCharactersAreFoundAndNamed)
     EXPECT_EQ(findXmlUnsafeCharacter("\xC0\x80")->description, "bytes that are not valid UTF-8");
     EXPECT_EQ(shortenForMessage(std::string(100, 'x'), 5), "xxxxx\u2026");
     EXPECT_EQ(escapeControlCharacters("a\x1b[31m\x7f"), "a\\x1B[31m\\x7F");
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+// Names as a person orders them: numbers by value, letters without case.
+TEST(TextTest, NaturalOrderOfNames)
+{
+    std::vector<std::string> names = {"Hall 10", "hall 2", "Hall 1", "Bar",  "Hall 02b",
+                                      "Stage",   "bar 9",  "Hall 2", "Hall", "HALL 3"};
+    std::sort(names.begin(), names.end(),
+              [](const std::string& a, const std::string& b) { return naturalLess(a, b); });
+    EXPECT_EQ(names, (std::vector<std::string>{"Bar", "bar 9", "Hall", "Hall 1", "Hall 2", "hall 2",
+                                               "Hall 02b", "HALL 3", "Hall 10", "Stage"}));
+    EXPECT_FALSE(naturalLess("Hall 2", "Hall 2"));
+    EXPECT_TRUE(naturalLess("a9", "a10"));
+    EXPECT_FALSE(naturalLess("a10", "a9"));
 }
 
 } // namespace

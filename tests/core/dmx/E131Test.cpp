@@ -128,20 +128,25 @@ TEST(E131Test, AUniverseSentToThisComputerIsReceived)
 // still applies the loss of DMX at its time.
 TEST(E131Test, APacketCarriesTheTimeItArrivedNotTheTimeItWasRead)
 {
+    // A universe no other test sends, so that only this packet is read.
+    constexpr std::uint16_t kUniverse = 60001;
     std::string failure;
     const std::unique_ptr<SacnReceiver> receiver =
-        SacnReceiver::open(5, test::freeUdpPort(), failure);
+        SacnReceiver::open(kUniverse, test::freeUdpPort(), failure);
     ASSERT_TRUE(receiver) << failure;
     const std::unique_ptr<SacnSender> sender =
-        SacnSender::open(5, "127.0.0.1", receiver->port(), failure);
+        SacnSender::open(kUniverse, "127.0.0.1", receiver->port(), failure);
     ASSERT_TRUE(sender) << failure;
+    const auto before = std::chrono::steady_clock::now();
+    ASSERT_TRUE(sender->send(std::vector<std::uint8_t>(512, 0xA5)));
     const auto sent = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sender->send(std::vector<std::uint8_t>(512, 1)));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const std::vector<SacnReceiver::Arrival> arrivals = receiver->receive();
     ASSERT_EQ(arrivals.size(), 1u);
-    EXPECT_GE(arrivals[0].at, sent - std::chrono::milliseconds(5));
-    EXPECT_LT(arrivals[0].at, sent + std::chrono::milliseconds(200));
+    EXPECT_EQ(arrivals[0].packet.levels[0], 0xA5);
+    // Stamped when it came, which was while the sender sent it, not 400 ms later when read.
+    EXPECT_GE(arrivals[0].at, before - std::chrono::milliseconds(5));
+    EXPECT_LT(arrivals[0].at, sent + std::chrono::milliseconds(150));
 }
 
 } // namespace

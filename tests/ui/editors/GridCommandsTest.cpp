@@ -4,6 +4,8 @@
 
 #include "ScriptedMessageBoxes.h"
 
+#include <QComboBox>
+#include <QTest>
 #include <QUndoStack>
 
 #include <gtest/gtest.h>
@@ -187,6 +189,30 @@ TEST_F(GridCommandsTest, HeaderAutoSizeOnlyOnTheHeaderRowWithTheOption)
     EXPECT_EQ(grid.columnWidth(4), 500);
     Grid_Header_AutoSize(grid, 0, 4, true);
     EXPECT_LT(grid.columnWidth(4), 200);
+}
+
+// A value picked from a list cell is the cell's at once: Escape after the pick keeps it.
+TEST(TableGridDelegateTest, APickedListValueStaysWhenEscapeFollows)
+{
+    static constexpr TableColumn columns[] = {
+        {.header = 504, .width = 40},
+        {.header = 506, .kind = K::edComboList, .items = ItemList::Endians, .width = 80}};
+    LangStrings strings;
+    LoadDefaultTexts(strings);
+    TableGridModel model(columns, CellTable(2, 3), strings, nullptr);
+    TableGridView grid(model, nullptr);
+    grid.show();
+    const QModelIndex cell = model.index(0, 1);
+    grid.setCurrentIndex(cell);
+    grid.edit(cell);
+    auto* list = grid.findChild<QComboBox*>();
+    ASSERT_TRUE(list);
+    const int big = list->findText("BIG");
+    ASSERT_GE(big, 0);
+    list->setCurrentIndex(big);
+    emit list->activated(big);
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_EQ(model.data(cell, Qt::EditRole).toString(), "BIG");
 }
 
 } // namespace
