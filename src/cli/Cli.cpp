@@ -12,6 +12,7 @@
 #include "SiteCommand.h"
 #include "SlavesCommand.h"
 #include "UpdateCommand.h"
+#include "base/IpAddress.h"
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
@@ -83,7 +84,9 @@ int newConfiguration(const std::vector<std::string>& arguments, std::ostream& ou
         err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return 1;
     }
-    out << pathToUtf8(state.ProjectDir) << '\n';
+    out << pathToUtf8(state.ProjectDir) << '\n'
+        << "device address "
+        << composeIpAddress(readParGenFile(state.ProjectDir / kParGenFileName).values.ip) << '\n';
     return 0;
 }
 

@@ -472,7 +472,8 @@ TEST_F(CliTest, NewCreatesAConfigurationWhereTheConfiguratorKeepsThem)
     const CliRun outside = run({"new", "../Stage 3"});
     unsetenv("TELVAN_DATA_DIR");
     EXPECT_EQ(created.code, 0) << created.err;
-    EXPECT_EQ(created.out, (dir / "data" / "PROJECTS" / "Stage 3").string() + "\n");
+    EXPECT_EQ(created.out,
+              (dir / "data" / "PROJECTS" / "Stage 3").string() + "\ndevice address 192.168.0.5\n");
     EXPECT_TRUE(fs::is_directory(dir / "data" / "PROJECTS" / "Stage 3" / "bin"));
     EXPECT_EQ(again.code, 1);
     EXPECT_NE(again.err.find("already exists"), std::string::npos);

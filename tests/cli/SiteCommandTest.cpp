@@ -69,8 +69,9 @@ protected:
 
 TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpdate)
 {
-    ASSERT_EQ(run({"new", "Foyer"}).code, 0);
-    ASSERT_EQ(run({"new", "Stage"}).code, 0); // both keep the default address
+    ASSERT_EQ(run({"new", "Foyer"}).code, 0); // 192.168.0.5, the first free address
+    ASSERT_EQ(run({"new", "Stage"}).code, 0); // 192.168.0.6, the next
+    replaceIn(projects() / "Stage" / "ParGen.xml", "<Ethernet_IP4>6<", "<Ethernet_IP4>5<");
     const fs::path built = golden("Hall", "41");
     ASSERT_EQ(run({"build", built.string()}).code, 0);
     const fs::path stale = golden("Bar", "42");
@@ -129,7 +130,7 @@ TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpd
     ASSERT_NE(cover, std::string::npos);
     ASSERT_NE(firstReport, std::string::npos);
     EXPECT_LT(cover, firstReport);
-    EXPECT_NE(pdf->find("the same device address 192.168.2.205"), std::string::npos);
+    EXPECT_NE(pdf->find("the same device address 192.168.0.5"), std::string::npos);
     EXPECT_NE(pdf->find("10.20.30.43"), std::string::npos);
     std::size_t reports = 0;
     for (std::size_t at = pdf->find("Commissioning report"); at != std::string::npos;
@@ -139,7 +140,7 @@ TEST_F(SiteCommandTest, TheSiteListItsDuplicatesStaleImagesAndChangesSinceTheUpd
 
     const test::CliRun text = run({"site"});
     EXPECT_EQ(text.code, 1); // the site has errors
-    EXPECT_NE(text.out.find("error: Foyer and Stage: the same device address 192.168.2.205"),
+    EXPECT_NE(text.out.find("error: Foyer and Stage: the same device address 192.168.0.5"),
               std::string::npos)
         << text.out;
 }

@@ -2,8 +2,10 @@
 
 #include "base/Paths.h"
 #include "base/Text.h"
+#include "editors/ParGenFile.h"
 
 #include <algorithm>
+#include <set>
 
 namespace telvan {
 
@@ -45,10 +47,60 @@ std::optional<Problem> createConfiguration(AppState& state, const std::string& n
                        .value = pathToUtf8(folder) + " (" + reason + ")"};
     }
     fs::create_directories(folder / kBinFolder, error);
+    // The communication editor's defaults, at an address no other configuration of the site
+    // holds: what the device would get is what every view shows from the start.
+    CommParameters parameters;
+    parameters.ip = nextFreeAddress(state.ProjectsDir, parameters.ip, parameters.mask);
+    writeParGenFile(folder / kParGenFileName, parameters);
     state.settings.ProjectName = name;
     state.ProjectDir = folder;
     Set_Files(state);
     return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::uint32_t> addressOf(const std::array<std::string, 4>& fields)
+{
+    std::uint32_t value = 0;
+    for (const std::string& field : fields) {
+        const std::optional<std::int32_t> octet = parseInteger(field);
+        if (!octet || *octet < 0 || *octet > 255)
+            return std::nullopt;
+        value = value << 8 | static_cast<std::uint32_t>(*octet);
+    }
+    return value;
+}
+
+} // namespace
+
+std::array<std::string, 4> nextFreeAddress(const fs::path& projectsDir,
+                                           const std::array<std::string, 4>& start,
+                                           const std::array<std::string, 4>& mask)
+{
+    const std::optional<std::uint32_t> first = addressOf(start);
+    const std::optional<std::uint32_t> subnet = addressOf(mask);
+    if (!first || !subnet)
+        return start;
+    std::set<std::uint32_t> used;
+    for (const std::string& name : Load_Existing_Configuration(projectsDir)) {
+        const fs::path parGen = projectsDir / pathFromUtf8(name) / kParGenFileName;
+        const CommParametersRead read = readParGenFile(parGen);
+        if (read.status == FileRead::Read)
+            if (const std::optional<std::uint32_t> address = addressOf(read.values.ip))
+                used.insert(*address);
+    }
+    // From `start` up to the last host of its subnet (not the broadcast address).
+    const std::uint32_t network = *first & *subnet;
+    const std::uint32_t broadcast = network | ~*subnet;
+    for (std::uint32_t candidate = *first; candidate < broadcast; ++candidate)
+        if (!used.contains(candidate)) {
+            std::array<std::string, 4> fields;
+            for (std::size_t byte = 0; byte < 4; ++byte)
+                fields[byte] = std::to_string((candidate >> (24 - 8 * byte)) & 0xFF);
+            return fields;
+        }
+    return start;
 }
 
 std::vector<std::string> Load_Existing_Configuration(const fs::path& projectsDir)

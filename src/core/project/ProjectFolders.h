@@ -4,6 +4,8 @@
 #include "image/ImagePairWriter.h"
 #include "lang/Problem.h"
 
+#include <array>
+#include <filesystem>
 #include <optional>
 
 #include <string>
@@ -19,6 +21,12 @@ bool isSafeConfigurationName(const std::string& name);
 // configuration becomes the active one (ProjectName, ProjectDir, file paths); otherwise the
 // problem is returned and nothing changes.
 std::optional<Problem> createConfiguration(AppState& state, const std::string& name);
+
+// The first device address from `start` on, within its subnet (`mask`), that no configuration of
+// `projectsDir` holds; `start` when every one is taken or the fields are no address.
+std::array<std::string, 4> nextFreeAddress(const std::filesystem::path& projectsDir,
+                                           const std::array<std::string, 4>& start,
+                                           const std::array<std::string, 4>& mask);
 
 // The names of the folders in `projectsDir`, as a person orders them ("Hall 2" before "Hall 10").
 std::vector<std::string> Load_Existing_Configuration(const std::filesystem::path& projectsDir);

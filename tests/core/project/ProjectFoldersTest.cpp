@@ -1,4 +1,5 @@
 #include "project/ProjectFolders.h"
+#include "editors/ParGenFile.h"
 
 #include "Described.h"
 #include "TempDir.h"
@@ -38,7 +39,32 @@ TEST_F(ProjectFoldersTest, CreatesTheFolderWithBinAndOpensIt)
     EXPECT_EQ(state.settings.ProjectName, " Hall A "); // used as typed
     EXPECT_EQ(state.ProjectDir, folder);
     EXPECT_EQ(state.ParGenFile, folder / "ParGen.xml");
-    EXPECT_EQ(entriesIn(folder), 1u); // nothing but bin: the editors create their files
+    // bin, and the communication parameters the editor would show: what the device gets
+    EXPECT_EQ(entriesIn(folder), 2u);
+    EXPECT_EQ(readParGenFile(folder / "ParGen.xml").values, CommParameters{});
+}
+
+// Each new configuration starts at the next address of the default subnet that no other holds,
+// so that converters made one after the other do not collide.
+TEST_F(ProjectFoldersTest, ANewConfigurationTakesTheNextFreeAddress)
+{
+    const auto addressOf = [&](const char* name) {
+        return readParGenFile(appDir / "PROJECTS" / name / "ParGen.xml").values.ip;
+    };
+    ASSERT_EQ(createConfiguration(state, "Hall 1"), std::nullopt);
+    ASSERT_EQ(createConfiguration(state, "Hall 2"), std::nullopt);
+    CommParameters taken;
+    taken.ip = {"192", "168", "0", "7"};
+    fs::create_directories(appDir / "PROJECTS" / "Bar");
+    ASSERT_TRUE(writeParGenFile(appDir / "PROJECTS" / "Bar" / "ParGen.xml", taken));
+    ASSERT_EQ(createConfiguration(state, "Hall 3"), std::nullopt);
+    EXPECT_EQ(addressOf("Hall 1"), (std::array<std::string, 4>{"192", "168", "0", "5"}));
+    EXPECT_EQ(addressOf("Hall 2"), (std::array<std::string, 4>{"192", "168", "0", "6"}));
+    EXPECT_EQ(addressOf("Hall 3"), (std::array<std::string, 4>{"192", "168", "0", "8"}));
+    // Past the subnet's last host there is none left: the start is given back.
+    EXPECT_EQ(nextFreeAddress(appDir / "PROJECTS", {"192", "168", "0", "255"},
+                              {"255", "255", "255", "0"}),
+              (std::array<std::string, 4>{"192", "168", "0", "255"}));
 }
 
 TEST_F(ProjectFoldersTest, RefusesEmptyExistingAndCaseVariantNames)
