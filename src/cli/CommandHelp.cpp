@@ -63,11 +63,12 @@ constexpr std::array<Command, 17> kCommands = {{
     {"update",
      "PROJECT_DIR... [--address A.B.C.D] [--option NAME] [--read-back] [--yes]\n"
      "[--json]",
-     "Update Device: checks the configuration (errors refuse; warnings are asked\n"
-     "about, --yes accepts them), writes its images, pings the device, writes the job\n"
-     "file, records the update in the history, starts the updater and waits for it,\n"
-     "one line (or JSON object) a step, then a summary with the record's folder and\n"
-     "the image checksums. The address is the configuration's own unless given; NAME\n"
+     "Update Device: checks the configuration (errors refuse), asks once before the\n"
+     "first device (each device, what changed on it, its warnings; --yes answers, and\n"
+     "without a terminal --yes is needed), writes its images, pings the device, waits\n"
+     "for another update using the updater, writes the job file, records the update\n"
+     "in the history, starts the updater and waits for it, one line (or JSON object) a\n"
+     "step, then a summary with the record's folder and the image checksums. The address is the configuration's own unless given; NAME\n"
      "is \"Firmware + Configuration\", \"Firmware\" or \"Configuration\" (the default).\n"
      "Several configurations are updated one after the other, each at its own address,\n"
      "one failing not stopping the others, then a result per configuration",
@@ -88,9 +89,11 @@ constexpr std::array<Command, 17> kCommands = {{
      "up and bits toggle once a second), random or fixed:N; CSV holds\n"
      "slave,type,address,value rows. A request outside the served points gets\n"
      "exception 2, an unknown function exception 1, a slave no rule names no answer.\n"
-     "Each write and refused request is one line (JSON with --json); serves until\n"
-     "Ctrl+C, SIGTERM or S seconds",
-     "0 stopped; 2 usage, nothing to serve, or a port that cannot be opened",
+     "Each write, refused and unanswered request is one line (JSON with --json), as\n"
+     "is a client dropped for not reading its replies; serves until Ctrl+C, SIGTERM\n"
+     "or S seconds",
+     "0 stopped; 2 usage, nothing to serve, a values file that cannot be read, or a\n"
+     "port that cannot be opened",
      "telvan-cli slaves \"Hall A\" --tcp 127.0.0.1:1502 --values counter"},
     {"scan",
      "[PROJECT_DIR] (--port DEVICE | --tcp HOST[:PORT]) [--ids 1-247]\n"
@@ -114,13 +117,14 @@ constexpr std::array<Command, 17> kCommands = {{
      "and DMX output channel c carries its byte c - 1 (the channel's default until a\n"
      "rule fills it), sent over sACN with --dmx-out (multicast, or to HOST); for DMX\n"
      "input, the channels come over sACN (--dmx-in; none for 2.5 s: the defaults) or\n"
-     "from FILE (a JSON array), and write rules send them, only with --write after a\n"
+     "from FILE (a JSON array of at most 512), and write rules send them (a failed\n"
+     "write again at its poll time), only with --write after a\n"
      "question (--yes: without); --command sends the On CMD rules once. --simulated\n"
      "serves the slaves the rules address on this computer. A line (JSON with --json,\n"
      "with the 512 DMX channels) every second, then a summary per rule; until Ctrl+C,\n"
      "SIGTERM or S seconds",
-     "0 stopped; 1 a rule never answered; 2 usage, a configuration that cannot be\n"
-     "built, or a line that cannot be opened",
+     "0 stopped; 1 a rule never answered, or a write failed; 2 usage, a configuration\n"
+     "that cannot be built, or a line that cannot be opened",
      "telvan-cli run \"Hall A\" --port /dev/ttyUSB0 --seconds 60"},
     {"site", "[--ping] [--json]",
      "lists every configuration of the configurator's PROJECTS as a site of\n"
@@ -152,7 +156,9 @@ constexpr std::array<Command, 17> kCommands = {{
      "telvan-cli report \"Hall A\" --output hall-a.pdf --technician \"J. Rossi\""},
     {"new", "NAME",
      "creates configuration NAME in the configurator's PROJECTS (the user's data\n"
-     "folder when installed, TELVAN_DATA_DIR when set) and prints its folder",
+     "folder when installed, TELVAN_DATA_DIR when set) with the communication\n"
+     "defaults at the next free address of 192.168.0.x, and prints its folder and\n"
+     "that address",
      "0 created; 1 the name cannot be used, exists, or the folder cannot be made",
      "telvan-cli new \"Hall B\""},
     {"help", "[COMMAND]", "prints this help, or one command's help with an example",
