@@ -130,7 +130,7 @@ QString rulesTable(const CellTable& table, AccessTableKind kind, const std::vect
     headers.insert(headers.end(), {"Position", "Bit", "Swap", "Swap<br>word", "Mnemonic"});
     QString html = "<table class='grid rules' width='100%' cellspacing='0'><thead><tr>";
     for (const char* name : headers)
-        html += QString("<th style='white-space: nowrap'>%1</th>").arg(name);
+        html += QString("<th class='nw'>%1</th>").arg(name);
     html += "</tr></thead>";
     QString conversions;
     for (const int r : rows) {
@@ -152,7 +152,7 @@ QString rulesTable(const CellTable& table, AccessTableKind kind, const std::vect
         html += "<tr>";
         for (std::size_t column = 0; column < cells.size(); ++column) {
             const bool wraps = column == 2 || column + 1 == cells.size();
-            html += (wraps ? "<td>" : "<td style='white-space: nowrap'>") + cells[column] + "</td>";
+            html += (wraps ? "<td>" : "<td class='nw'>") + cells[column] + "</td>";
         }
         html += "</tr>";
         const std::string& floatConv = text(access::kFloatConv, r);
@@ -272,6 +272,8 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
                    "table.grid td, table.grid th { border: 1px solid #999; padding: 2px 4px; }"
                    "th { background: #e6e6e6; } td { padding-right: 10px; }"
                    "table.rules { font-size: 8pt; } table.rules th { font-size: 7pt; }"
+                   "table.grid td.nw, table.grid th.nw { border: 1px solid #999; "
+                   "padding: 2px 4px; white-space: nowrap; }"
                    "</style></head><body>";
     html += "<h1>Commissioning report</h1><table>";
     html += row({"Configuration", "<b>" + esc(request.configurationName) + "</b>"});

@@ -155,6 +155,10 @@ int main(int argc, char* argv[])
     windows.parGen().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
     windows.parGen().findChild<QLineEdit*>("E_DMX_ChannelNum")->setText("10");
     windows.parGen().findChild<QLineEdit*>("E_ModbusMaster_TimeOut")->setText("x");
+    // An address the device would take otherwise, a mask that is not contiguous.
+    windows.parGen().findChild<QLineEdit*>("E_Ethernet_IP4")->setText("300");
+    windows.parGen().findChild<QLineEdit*>("E_Ethernet_SM2")->setText("0");
+    windows.parGen().findChild<QLineEdit*>("E_Ethernet_SM3")->setText("255");
     save(windows.parGen(), folder, "communication-problems");
     windows.parGen().hide();
     save(windows.dmxDefVal(), folder, "dmx-default-values");
