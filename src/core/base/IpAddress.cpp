@@ -38,4 +38,16 @@ std::string composeIpAddress(const std::array<std::string, 4>& fields)
     return address;
 }
 
+std::optional<std::uint32_t> addressValue(const std::array<std::string, 4>& fields)
+{
+    std::uint32_t value = 0;
+    for (const std::string& field : fields) {
+        const std::optional<std::int32_t> octet = parseInteger(field);
+        if (!octet || *octet < 0 || *octet > 255)
+            return std::nullopt;
+        value = value << 8 | static_cast<std::uint32_t>(*octet);
+    }
+    return value;
+}
+
 } // namespace telvan

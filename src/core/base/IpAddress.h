@@ -1,6 +1,8 @@
 #pragma once
 // Dotted IPv4 addresses as the address fields and the command line take them.
 #include <array>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace telvan {
@@ -13,5 +15,9 @@ bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts
 // integer from 0 to 255 ("010" is 10, never octal 8; " 5" is 5); any other field stays as typed,
 // so that the address is refused where it is checked.
 std::string composeIpAddress(const std::array<std::string, 4>& fields);
+
+// The four fields as one 32-bit address (the first field highest), when each is an integer from
+// 0 to 255 written plainly (no blank: the device takes " 5" as no number); nothing otherwise.
+std::optional<std::uint32_t> addressValue(const std::array<std::string, 4>& fields);
 
 } // namespace telvan

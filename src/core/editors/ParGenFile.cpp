@@ -1,5 +1,6 @@
 #include "editors/ParGenFile.h"
 
+#include "base/IpAddress.h"
 #include "base/Text.h"
 #include "base/XmlFile.h"
 #include "editors/DeviceLimits.h"
@@ -158,23 +159,6 @@ SaveResult writeParGenFile(const std::filesystem::path& path, const CommParamete
     return saveXmlFile(document, path);
 }
 
-namespace {
-
-// The four fields as one 32-bit address, when each is a number from 0 to 255.
-std::optional<std::uint32_t> dottedValue(const std::array<std::string, 4>& fields)
-{
-    std::uint32_t value = 0;
-    for (const std::string& field : fields) {
-        const std::optional<std::int32_t> octet = parseInteger(field);
-        if (!octet || *octet < 0 || *octet > 255)
-            return std::nullopt;
-        value = value << 8 | static_cast<std::uint32_t>(*octet);
-    }
-    return value;
-}
-
-} // namespace
-
 std::vector<Problem> commParameterProblems(const CommParameters& values, bool firstOnly)
 {
     ProblemSink sink(firstOnly);
@@ -202,11 +186,11 @@ std::vector<Problem> commParameterProblems(const CommParameters& values, bool fi
                 return false;
         return true;
     };
-    const std::optional<std::uint32_t> ip = dottedValue(values.ip);
+    const std::optional<std::uint32_t> ip = addressValue(values.ip);
     if (!octets(values.ip, pargen::kIp, Msg::ParGenAddressOctet) ||
         !octets(values.mask, pargen::kMask, Msg::ParGenMaskOctet))
         return std::move(sink.problems());
-    const std::optional<std::uint32_t> mask = dottedValue(values.mask);
+    const std::optional<std::uint32_t> mask = addressValue(values.mask);
     // Ones, then zeros: the inverted mask plus one is a power of two.
     if (mask && ((~*mask + 1) & ~*mask) != 0 &&
         !fail(Msg::ParGenMaskNotContiguous, pargen::kMask[0]))
@@ -214,7 +198,7 @@ std::vector<Problem> commParameterProblems(const CommParameters& values, bool fi
     if (values.gatewayEnabled) {
         if (!octets(values.gateway, pargen::kGateway, Msg::ParGenGatewayOctet))
             return std::move(sink.problems());
-        const std::optional<std::uint32_t> gateway = dottedValue(values.gateway);
+        const std::optional<std::uint32_t> gateway = addressValue(values.gateway);
         if (ip && mask && gateway && (*ip & *mask) != (*gateway & *mask))
             sink.add({.message = Msg::ParGenGatewayOutsideSubnet,
                       .severity = Severity::Warning,

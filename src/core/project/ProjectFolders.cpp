@@ -1,5 +1,6 @@
 #include "project/ProjectFolders.h"
 
+#include "base/IpAddress.h"
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "editors/ParGenFile.h"
@@ -58,28 +59,12 @@ std::optional<Problem> createConfiguration(AppState& state, const std::string& n
     return std::nullopt;
 }
 
-namespace {
-
-std::optional<std::uint32_t> addressOf(const std::array<std::string, 4>& fields)
-{
-    std::uint32_t value = 0;
-    for (const std::string& field : fields) {
-        const std::optional<std::int32_t> octet = parseInteger(field);
-        if (!octet || *octet < 0 || *octet > 255)
-            return std::nullopt;
-        value = value << 8 | static_cast<std::uint32_t>(*octet);
-    }
-    return value;
-}
-
-} // namespace
-
 std::array<std::string, 4> nextFreeAddress(const fs::path& projectsDir,
                                            const std::array<std::string, 4>& start,
                                            const std::array<std::string, 4>& mask)
 {
-    const std::optional<std::uint32_t> first = addressOf(start);
-    const std::optional<std::uint32_t> subnet = addressOf(mask);
+    const std::optional<std::uint32_t> first = addressValue(start);
+    const std::optional<std::uint32_t> subnet = addressValue(mask);
     if (!first || !subnet)
         return start;
     std::set<std::uint32_t> used;
@@ -87,7 +72,7 @@ std::array<std::string, 4> nextFreeAddress(const fs::path& projectsDir,
         const fs::path parGen = projectsDir / pathFromUtf8(name) / kParGenFileName;
         const CommParametersRead read = readParGenFile(parGen);
         if (read.status == FileRead::Read)
-            if (const std::optional<std::uint32_t> address = addressOf(read.values.ip))
+            if (const std::optional<std::uint32_t> address = addressValue(read.values.ip))
                 used.insert(*address);
     }
     // From `start` up to the last host of its subnet (not the broadcast address).

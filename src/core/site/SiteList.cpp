@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<std::uint32_t> addressValue(const std::string& dotted)
+std::optional<std::uint32_t> dottedValue(const std::string& dotted)
 {
     std::array<std::string, 4> parts;
     if (!Split_IP_Address(dotted, parts))
@@ -41,14 +41,7 @@ std::optional<std::uint32_t> addressValue(const std::string& dotted)
 // "10.20.30.40" when each of the four fields is a number from 0 to 255; empty otherwise.
 std::string plainAddress(const std::array<std::string, 4>& fields)
 {
-    std::string dotted;
-    for (const std::string& field : fields) {
-        const std::optional<std::int32_t> value = parseInteger(trimView(field));
-        if (!value || *value < 0 || *value > 255)
-            return {};
-        dotted += (dotted.empty() ? "" : ".") + std::to_string(*value);
-    }
-    return dotted;
+    return addressValue(fields) ? composeIpAddress(fields) : std::string();
 }
 
 ImagesState imagesState(const fs::path& folder, const Configuration& configuration)
@@ -201,8 +194,8 @@ Site readSite(const fs::path& projectsDir, const LangStrings& strings,
         if (entry.address.empty())
             continue;
         byAddress[entry.address].push_back(index);
-        const std::optional<std::uint32_t> address = addressValue(entry.address);
-        const std::optional<std::uint32_t> mask = addressValue(entry.mask);
+        const std::optional<std::uint32_t> address = dottedValue(entry.address);
+        const std::optional<std::uint32_t> mask = dottedValue(entry.mask);
         if (!address || !mask || *mask == 0xFFFFFFFF || *mask == 0xFFFFFFFE)
             continue;
         if ((*address & ~*mask) == 0 || (*address | *mask) == 0xFFFFFFFF) {
