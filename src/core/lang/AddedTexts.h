@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 441> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 447> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -512,6 +512,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 441> kAddedTexts =
      "No answer to function %2 at address %3: slave %1 is set to stay silent"},
     {Msg::SimulateEditorClosed, "The editor was closed: the slaves go on serving the rules as they "
                                 "stood when Start was pressed. Stop ends them."},
+    {Msg::GridCut, "Cut"},
+    {Msg::GridCopy, "Copy"},
+    {Msg::GridPaste, "Paste"},
+    {Msg::GridFind, "Find..."},
+    {Msg::GridInsertRow, "Insert row"},
+    {Msg::GridDeleteRow, "Delete row"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -559,6 +559,12 @@ enum class Msg : int {
     SimulateNoRuleNamesSlave = 942,
     SimulateSilentSlave = 943,
     SimulateEditorClosed = 944,
+    GridCut = 945,
+    GridCopy = 946,
+    GridPaste = 947,
+    GridFind = 948,
+    GridInsertRow = 949,
+    GridDeleteRow = 950,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -448,8 +448,14 @@ bool TFSetAccess::findNext()
 void TFSetAccess::showGridMenu(TableGridView* grid, QPoint position)
 {
     showTableMenu(
-        grid, position, context_, *undoStack_, "rules.csv",
-        [this](const std::filesystem::path& file) { return exportCsvFile(file); },
+        grid, position, context_, *undoStack_,
+        {.cut = [grid] { cutGridCells(*grid); },
+         .copy = [grid] { copyGridCells(*grid); },
+         .paste = [this, grid] { pasteGridCells(*grid, context_); },
+         .find = [this] { findBar_->open(); },
+         .insertRow = [this] { Btn_InsertRowClick(); },
+         .deleteRow = [this] { Btn_DelRowClick(); }},
+        "rules.csv", [this](const std::filesystem::path& file) { return exportCsvFile(file); },
         [this](const std::filesystem::path& file) { return importCsvFile(file); },
         [this](QMenu& menu) {
             QAction* conversions = menu.addAction(qs(context_.text(Msg::ShowConversions)));

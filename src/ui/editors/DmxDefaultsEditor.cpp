@@ -94,7 +94,12 @@ void TFDMXDefVal::FormShow()
 void TFDMXDefVal::showGridMenu(QPoint position)
 {
     showTableMenu(
-        grid_, position, context_, *undoStack_, "dmx-defaults.csv",
+        grid_, position, context_, *undoStack_,
+        {.cut = [this] { cutGridCells(*grid_); },
+         .copy = [this] { copyGridCells(*grid_); },
+         .paste = [this] { pasteGridCells(*grid_, context_); },
+         .find = [this] { findBar_->open(); }},
+        "dmx-defaults.csv",
         [this](const std::filesystem::path& file) { return exportCsvFile(file); },
         [this](const std::filesystem::path& file) { return importCsvFile(file); });
 }

@@ -5,14 +5,17 @@
 
 #include <QAbstractScrollArea>
 #include <QFileDialog>
+#include <QKeySequence>
 #include <QMenu>
 #include <QUndoStack>
 #include <QWidget>
 
+#include <tuple>
+
 namespace telvan {
 
 void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
-                   QUndoStack& undoStack, const QString& suggestedFile,
+                   QUndoStack& undoStack, const GridMenuEdits& edits, const QString& suggestedFile,
                    std::function<bool(const std::filesystem::path&)> exportTo,
                    std::function<bool(const std::filesystem::path&)> importFrom,
                    const std::function<void(QMenu&)>& addMore)
@@ -23,6 +26,23 @@ void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
         ->setEnabled(undoStack.canUndo());
     menu.addAction(text(Msg::RedoButton), &undoStack, &QUndoStack::redo)
         ->setEnabled(undoStack.canRedo());
+    menu.addSeparator();
+    // The keys beside each, as the keys and buttons do the same.
+    const std::tuple<Msg, const std::function<void()>&, QKeySequence> actions[] = {
+        {Msg::GridCut, edits.cut, QKeySequence::Cut},
+        {Msg::GridCopy, edits.copy, QKeySequence::Copy},
+        {Msg::GridPaste, edits.paste, QKeySequence::Paste},
+        {Msg::GridFind, edits.find, QKeySequence::Find},
+        {Msg::GridInsertRow, edits.insertRow, QKeySequence()},
+        {Msg::GridDeleteRow, edits.deleteRow, QKeySequence()}};
+    for (const auto& [label, action, keys] : actions) {
+        if (!action)
+            continue;
+        QAction* item = menu.addAction(text(label), grid, action);
+        item->setShortcut(keys);
+        if (label == Msg::GridFind)
+            menu.addSeparator();
+    }
     menu.addSeparator();
     menu.addAction(text(Msg::ExportCsvAction), grid, [=] {
         const QString file =

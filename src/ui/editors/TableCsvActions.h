@@ -18,8 +18,20 @@ class QMenu;
 namespace telvan {
 
 // Shows the grid's menu at `position` of `grid`'s viewport.
+// What the grid's menu offers beside undo, redo and CSV: each edit the keys and buttons do, an
+// empty one left out.
+struct GridMenuEdits
+{
+    std::function<void()> cut;
+    std::function<void()> copy;
+    std::function<void()> paste;
+    std::function<void()> find;
+    std::function<void()> insertRow = {};
+    std::function<void()> deleteRow = {};
+};
+
 void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
-                   QUndoStack& undoStack, const QString& suggestedFile,
+                   QUndoStack& undoStack, const GridMenuEdits& edits, const QString& suggestedFile,
                    std::function<bool(const std::filesystem::path&)> exportTo,
                    std::function<bool(const std::filesystem::path&)> importFrom,
                    const std::function<void(QMenu&)>& addMore = {});

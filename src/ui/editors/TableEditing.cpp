@@ -48,6 +48,21 @@ void copyGridCells(const TableGridView& grid)
     QApplication::clipboard()->setText(qs(toTabSeparated(rows)));
 }
 
+void cutGridCells(TableGridView& grid)
+{
+    const QRect cells = copiedCells(grid);
+    if (cells.isEmpty())
+        return;
+    copyGridCells(grid);
+    TableGridModel& model = grid.gridModel();
+    model.beginBulkChange();
+    for (int row = cells.top(); row <= cells.bottom(); ++row)
+        for (int column = std::max(cells.left(), 1); column <= cells.right(); ++column)
+            if (!grid.isColumnHidden(column))
+                model.setCell(column, row + 1, std::string());
+    model.endBulkChange();
+}
+
 void pasteGridCells(TableGridView& grid, const DialogContext& context)
 {
     std::vector<std::vector<std::string>> rows =

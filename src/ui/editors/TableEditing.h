@@ -17,6 +17,9 @@ class TableGridView;
 // as tab-separated text, as spreadsheets take it.
 void copyGridCells(const TableGridView& grid);
 
+// Copies the selected cells, then empties them, as one step.
+void cutGridCells(TableGridView& grid);
+
 // Pastes tab-separated text from the current cell on, into the shown data columns, as one step:
 // a header line is skipped (and said), and rows that would fall off the table are asked about.
 void pasteGridCells(TableGridView& grid, const DialogContext& context);

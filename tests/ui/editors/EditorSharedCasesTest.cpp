@@ -6,6 +6,7 @@
 #include "editors/CommunicationEditor.h"
 #include "editors/DmxDefaultsEditor.h"
 #include "editors/ModbusAccessFile.h"
+#include "editors/TableEditing.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
 
@@ -163,6 +164,24 @@ TYPED_TEST(TableEditorSharedCasesTest, APasteOfManyRowsIsOneStepUndoneWhole)
     EXPECT_EQ(this->shown(0), "before");
     EXPECT_EQ(this->shown(1), "");
     EXPECT_EQ(this->shown(2), "");
+    this->boxes.unsavedAnswers = {UnsavedChoice::Discard};
+    this->dialog().reject();
+}
+
+// Cut, as the grid's menu offers it: the cell goes to the clipboard and is emptied, one step.
+TYPED_TEST(TableEditorSharedCasesTest, ACutIsCopiedAndEmptiedInOneStep)
+{
+    TypeParam::writeMnemonic(this->file(), "before");
+    this->dialog().show();
+    TableGridView& grid = this->grid();
+    grid.setCurrentIndex(grid.gridModel().index(0, TypeParam::kMnemonic));
+    cutGridCells(grid);
+    EXPECT_EQ(QApplication::clipboard()->text(), "before\n");
+    EXPECT_EQ(this->shown(0), "");
+    QUndoStack& undo = TypeParam::undo(*this->windows);
+    ASSERT_EQ(undo.count(), 1);
+    undo.undo();
+    EXPECT_EQ(this->shown(0), "before");
     this->boxes.unsavedAnswers = {UnsavedChoice::Discard};
     this->dialog().reject();
 }
