@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 447> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 448> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -299,7 +299,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 447> kAddedTexts =
     {Msg::SiteBroadcastAddress, "%1: the device address %2 is the broadcast address of its subnet"},
     {Msg::ImagesMissing, "missing"},
     {Msg::ImagesCurrent, "up to date"},
-    {Msg::ImagesStale, "older than the files"},
+    {Msg::ImagesStale, "stale: not what the files build now"},
     {Msg::SinceNeverSent, "never sent"},
     {Msg::SinceChanged, "changed"},
     {Msg::SinceAsSent, "as sent"},
@@ -518,6 +518,7 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 447> kAddedTexts =
     {Msg::GridFind, "Find..."},
     {Msg::GridInsertRow, "Insert row"},
     {Msg::GridDeleteRow, "Delete row"},
+    {Msg::SitePinging, "pinging…"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -565,6 +565,7 @@ enum class Msg : int {
     GridFind = 948,
     GridInsertRow = 949,
     GridDeleteRow = 950,
+    SitePinging = 951,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -219,17 +219,24 @@ Site readSite(const fs::path& projectsDir, const LangStrings& strings,
     return site;
 }
 
-std::vector<bool> pingEntries(const std::vector<SiteEntry>& entries)
+std::vector<bool>
+pingEntries(const std::vector<SiteEntry>& entries,
+            const std::function<void(std::size_t index, bool reachable)>& answered)
 {
     std::vector<std::future<bool>> answers;
-    for (const SiteEntry& entry : entries)
-        answers.push_back(std::async(std::launch::async, [address = entry.address] {
-            if (address.empty())
-                return false;
-            SocketIcmpEchoClient echo;
-            SystemClock clock;
-            return Send_Ping(address, echo, clock, {}).reachable;
-        }));
+    for (std::size_t index = 0; index < entries.size(); ++index)
+        answers.push_back(
+            std::async(std::launch::async, [&answered, index, address = entries[index].address] {
+                bool reachable = false;
+                if (!address.empty()) {
+                    SocketIcmpEchoClient echo;
+                    SystemClock clock;
+                    reachable = Send_Ping(address, echo, clock, {}).reachable;
+                }
+                if (answered)
+                    answered(index, reachable);
+                return reachable;
+            }));
     std::vector<bool> reachable;
     for (std::future<bool>& answer : answers)
         reachable.push_back(answer.get());

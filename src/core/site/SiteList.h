@@ -74,6 +74,9 @@ Site readSite(const std::filesystem::path& projectsDir, const LangStrings& strin
 
 // Whether each entry's device answers a ping, in the entries' order; all pinged at once, each
 // with a socket of its own. An entry without an address does not answer.
-std::vector<bool> pingEntries(const std::vector<SiteEntry>& entries);
+// `answered` (when given) hears each answer as it comes, from the thread that pinged it.
+std::vector<bool>
+pingEntries(const std::vector<SiteEntry>& entries,
+            const std::function<void(std::size_t index, bool reachable)>& answered = {});
 
 } // namespace telvan

@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 #include <set>
 
 namespace telvan {
@@ -232,8 +233,17 @@ void SiteDialog::refresh()
         this, [projects, &strings = context_.strings] { return readSite(projects, strings); },
         [this, selected](Site site) {
             joinWorker();
+            // The last ping's answers stay until the next ping, by name.
+            std::map<std::string, int> pinged;
+            for (std::size_t index = 0; index < site_.entries.size() && index < reachable_.size();
+                 ++index)
+                pinged[site_.entries[index].name] = reachable_[index];
             site_ = std::move(site);
             reachable_.assign(site_.entries.size(), kNotPinged);
+            for (std::size_t index = 0; index < site_.entries.size(); ++index)
+                if (const auto found = pinged.find(site_.entries[index].name);
+                    found != pinged.end())
+                    reachable_[index] = found->second;
             fillTable(selected);
             progress_->clear();
             setBusy(false);
@@ -459,25 +469,35 @@ void SiteDialog::pingAll()
     std::vector<std::string> names;
     for (const SiteEntry& entry : site_.entries)
         names.push_back(entry.name);
+    for (int row = 0; row < table_->rowCount(); ++row)
+        if (QTableWidgetItem* item = table_->item(row, kPingColumn))
+            item->setText(qs(context_.text(Msg::SitePinging)));
+    table_->resizeColumnToContents(kPingColumn);
+    // Each answer is shown as it comes; by name, since the table may be read again meanwhile.
+    const auto show = [this, names](std::size_t pingedIndex, bool answers) {
+        for (std::size_t index = 0; index < site_.entries.size(); ++index) {
+            if (pingedIndex >= names.size() || site_.entries[index].name != names[pingedIndex])
+                continue;
+            reachable_[index] = answers ? 1 : 0;
+            if (QTableWidgetItem* item = table_->item(static_cast<int>(index), kPingColumn))
+                item->setText(qs(context_.text(answers ? Msg::PingAnswers : Msg::PingNoAnswer)));
+        }
+        table_->resizeColumnToContents(kPingColumn);
+    };
     pinging_ = runBeside<std::vector<bool>>(
-        this, [entries = site_.entries] { return pingEntries(entries); },
-        [this, names](std::vector<bool> reachable) {
+        this,
+        [this, show, entries = site_.entries] {
+            return pingEntries(entries, [this, show](std::size_t index, bool answers) {
+                QMetaObject::invokeMethod(
+                    this, [show, index, answers] { show(index, answers); }, Qt::QueuedConnection);
+            });
+        },
+        [this, show](std::vector<bool> reachable) {
             if (pinging_.joinable())
                 pinging_.join();
             ping_->setEnabled(true);
-            // By name: the table may have been read again meanwhile.
-            for (std::size_t index = 0; index < site_.entries.size(); ++index) {
-                const auto pinged =
-                    std::find(names.begin(), names.end(), site_.entries[index].name);
-                if (pinged == names.end() ||
-                    static_cast<std::size_t>(pinged - names.begin()) >= reachable.size())
-                    continue;
-                const bool answers = reachable[static_cast<std::size_t>(pinged - names.begin())];
-                reachable_[index] = answers ? 1 : 0;
-                if (QTableWidgetItem* item = table_->item(static_cast<int>(index), kPingColumn))
-                    item->setText(
-                        qs(context_.text(answers ? Msg::PingAnswers : Msg::PingNoAnswer)));
-            }
+            for (std::size_t index = 0; index < reachable.size(); ++index)
+                show(index, reachable[index]);
             emit pinged();
         });
 }

@@ -81,7 +81,15 @@ TEST_F(SiteDialogTest, EveryConfigurationItsProblemsAnExportAndAPing)
 
     QSignalSpy pinged(&dialog(), &SiteDialog::pinged);
     dialog().findChild<QPushButton*>("Btn_Ping")->click();
+    EXPECT_EQ(cell(0, 9), "pinging\u2026"); // until its answer comes
     ASSERT_TRUE(pinged.wait(20000));
+    EXPECT_EQ(cell(2, 9), "answers");
+    // The column fits its answers, and a refresh keeps them until the next ping.
+    EXPECT_GE(dialog().table()->columnWidth(9),
+              dialog().table()->fontMetrics().horizontalAdvance("no answer"));
+    QSignalSpy refreshed(&dialog(), &SiteDialog::refreshed);
+    dialog().refresh();
+    ASSERT_TRUE(refreshed.wait(20000));
     EXPECT_EQ(cell(2, 9), "answers");
     dialog().reject();
 }
