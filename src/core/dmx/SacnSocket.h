@@ -53,6 +53,8 @@ public:
     // Every data packet of the universe waiting, oldest first, without waiting.
     std::vector<Arrival> receive();
     std::uint16_t port() const { return port_; }
+    // The socket, to wait on (poll) for a packet without reading it.
+    int descriptor() const { return socket_; }
 
 private:
     SacnReceiver() = default;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <thread>
 
 namespace telvan {
@@ -139,14 +141,17 @@ TEST(E131Test, APacketCarriesTheTimeItArrivedNotTheTimeItWasRead)
     ASSERT_TRUE(sender) << failure;
     const auto before = std::chrono::steady_clock::now();
     ASSERT_TRUE(sender->send(std::vector<std::uint8_t>(512, 0xA5)));
-    const auto sent = std::chrono::steady_clock::now();
+    // Waited for, not read: once poll says it is there, the system has stamped it.
+    pollfd waiting{receiver->descriptor(), POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+    const auto queued = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     const std::vector<SacnReceiver::Arrival> arrivals = receiver->receive();
     ASSERT_EQ(arrivals.size(), 1u);
     EXPECT_EQ(arrivals[0].packet.levels[0], 0xA5);
-    // Stamped when it came, which was while the sender sent it, not 400 ms later when read.
+    // Stamped when it came, not 400 ms later when it was read.
     EXPECT_GE(arrivals[0].at, before - std::chrono::milliseconds(5));
-    EXPECT_LT(arrivals[0].at, sent + std::chrono::milliseconds(150));
+    EXPECT_LE(arrivals[0].at, queued + std::chrono::milliseconds(5));
 }
 
 } // namespace
