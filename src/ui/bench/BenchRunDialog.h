@@ -82,7 +82,6 @@ public:
     bool saveFramesText(const std::filesystem::path& file);
     // The rules' figures of the last run: CSV for a file ending in .csv, text otherwise.
     bool saveFigures(const std::filesystem::path& file);
-    QString notesOf(const BenchSnapshot& snapshot) const;
     // "FOLDER/NAME frames 2026-12-13 101500.pcap": the configuration's folder and name, what the
     // file holds and when.
     QString proposedFile(const QString& what, const QString& extension) const;
@@ -114,6 +113,8 @@ protected:
     void reject() override;
 
 private:
+    // What the status says below the figures.
+    QString notesOf(const BenchSnapshot& snapshot) const;
     void prepare(const Configuration& configuration);
     void showSnapshot(const BenchSnapshot& snapshot);
     void showFrames();
