@@ -82,7 +82,9 @@ std::unique_ptr<SacnReceiver> SacnReceiver::open(std::uint16_t universe, std::ui
     }
     const int yes = 1;
     setsockopt(receiver->socket_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    // Each packet carries the time it arrived, so that a run busy on the bus still knows it.
+    // Each packet carries the time it arrived, so that a run busy on the bus still knows it. (The
+    // system may turn its stamps on a moment after the first socket asks; a packet before that
+    // carries the time it is read.)
     setsockopt(receiver->socket_, SOL_SOCKET, SO_TIMESTAMPNS, &yes, sizeof yes);
     sockaddr_in address{};
     address.sin_family = AF_INET;

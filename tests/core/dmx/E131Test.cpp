@@ -127,10 +127,12 @@ TEST(E131Test, AUniverseSentToThisComputerIsReceived)
 }
 
 // A packet read long after it came carries the time it came: a run busy on the bus for seconds
-// still applies the loss of DMX at its time.
+// still applies the loss of DMX at its time. The system turns its receive stamps on a moment
+// after the first socket asks (the packets before are stamped when read), so it is tried again
+// until they are on.
 TEST(E131Test, APacketCarriesTheTimeItArrivedNotTheTimeItWasRead)
 {
-    // A universe no other test sends, so that only this packet is read.
+    // A universe no other test sends, so that only this test's packets are read.
     constexpr std::uint16_t kUniverse = 60001;
     std::string failure;
     const std::unique_ptr<SacnReceiver> receiver =
@@ -139,19 +141,22 @@ TEST(E131Test, APacketCarriesTheTimeItArrivedNotTheTimeItWasRead)
     const std::unique_ptr<SacnSender> sender =
         SacnSender::open(kUniverse, "127.0.0.1", receiver->port(), failure);
     ASSERT_TRUE(sender) << failure;
-    const auto before = std::chrono::steady_clock::now();
-    ASSERT_TRUE(sender->send(std::vector<std::uint8_t>(512, 0xA5)));
-    // Waited for, not read: once poll says it is there, the system has stamped it.
-    pollfd waiting{receiver->descriptor(), POLLIN, 0};
-    ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
-    const auto queued = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    const std::vector<SacnReceiver::Arrival> arrivals = receiver->receive();
-    ASSERT_EQ(arrivals.size(), 1u);
-    EXPECT_EQ(arrivals[0].packet.levels[0], 0xA5);
-    // Stamped when it came, not 400 ms later when it was read.
-    EXPECT_GE(arrivals[0].at, before - std::chrono::milliseconds(5));
-    EXPECT_LE(arrivals[0].at, queued + std::chrono::milliseconds(5));
+    bool stampedOnArrival = false;
+    for (int attempt = 0; attempt < 50 && !stampedOnArrival; ++attempt) {
+        const auto before = std::chrono::steady_clock::now();
+        ASSERT_TRUE(sender->send(std::vector<std::uint8_t>(512, 0xA5)));
+        // Waited for, not read: once poll says it is there, the system has stamped it.
+        pollfd waiting{receiver->descriptor(), POLLIN, 0};
+        ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+        const auto queued = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const std::vector<SacnReceiver::Arrival> arrivals = receiver->receive();
+        ASSERT_EQ(arrivals.size(), 1u);
+        EXPECT_EQ(arrivals[0].packet.levels[0], 0xA5);
+        EXPECT_GE(arrivals[0].at, before - std::chrono::milliseconds(5));
+        stampedOnArrival = arrivals[0].at <= queued + std::chrono::milliseconds(5);
+    }
+    EXPECT_TRUE(stampedOnArrival) << "every packet carried the time it was read";
 }
 
 } // namespace
