@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 448> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 451> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -519,6 +519,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 448> kAddedTexts =
     {Msg::GridInsertRow, "Insert row"},
     {Msg::GridDeleteRow, "Delete row"},
     {Msg::SitePinging, "pinging…"},
+    {Msg::SiteNotSentHeading, "Not sent:"},
+    {Msg::SiteHasErrors, "its configuration has errors (%1)"},
+    {Msg::SiteNothingToSend, "None of the selected devices can be sent:"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

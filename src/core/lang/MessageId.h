@@ -566,6 +566,9 @@ enum class Msg : int {
     GridInsertRow = 949,
     GridDeleteRow = 950,
     SitePinging = 951,
+    SiteNotSentHeading = 952,
+    SiteHasErrors = 953,
+    SiteNothingToSend = 954,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

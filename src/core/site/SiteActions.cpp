@@ -91,6 +91,19 @@ std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& string
     return line;
 }
 
+std::vector<std::string> reasonsNotSent(const SiteEntry& entry, const Site& site,
+                                        const LangStrings& strings)
+{
+    std::vector<std::string> reasons = siteProblemsOf(entry, site, strings);
+    // The entry's errors count the site's problems too.
+    const int ownErrors = entry.errors - static_cast<int>(reasons.size());
+    if (ownErrors > 0)
+        reasons.push_back(withValues(strings[Msg::SiteHasErrors], {std::to_string(ownErrors)}));
+    if (reasons.empty() && entry.address.empty())
+        reasons.push_back(strings[Msg::SiteNoAddress]);
+    return reasons;
+}
+
 std::vector<SiteActionResult>
 updateInTurn(const std::vector<SiteEntry>& entries, const Site& site, const SiteUpdateSetup& setup,
              UpdateServices services, const LangStrings& strings,
@@ -102,13 +115,14 @@ updateInTurn(const std::vector<SiteEntry>& entries, const Site& site, const Site
         const SiteEntry& entry = entries[index];
         SiteActionResult result = resultFor(entry);
         result.result = strings[Msg::SiteNotUpdated];
-        if (stop.stop_requested() || endWait.stop_requested()) {
+        // Two configurations for one address: sending both would leave the device with the last.
+        // A device that would never be sent says why, stopped or not.
+        result.details = siteProblemsOf(entry, site, strings);
+        if (result.details.empty() && (stop.stop_requested() || endWait.stop_requested())) {
             result.details.push_back(strings[Msg::SiteNotSentStopped]);
             results.push_back(std::move(result));
             continue;
         }
-        // Two configurations for one address: sending both would leave the device with the last.
-        result.details = siteProblemsOf(entry, site, strings);
         const UpdateRequest request{.projectDir = entry.folder,
                                     .appDir = setup.appDir,
                                     .masterDir = setup.masterDir,

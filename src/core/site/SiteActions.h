@@ -34,6 +34,12 @@ SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strin
 // the site read it, for the question asked before several are updated.
 std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& strings);
 
+// Why `entry` will not be sent, as far as the site tells before anything is read again: an
+// address it shares or that is its subnet's own, errors of its configuration, no address. Empty
+// when it will be sent.
+std::vector<std::string> reasonsNotSent(const SiteEntry& entry, const Site& site,
+                                        const LangStrings& strings);
+
 // What every update of the batch shares; each device is sent to the address its images carry.
 struct SiteUpdateSetup
 {

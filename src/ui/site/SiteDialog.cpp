@@ -405,10 +405,28 @@ void SiteDialog::updateSelected()
     const std::vector<SiteEntry> entries = selectedEntries();
     if (busy_ || entries.empty())
         return;
-    std::string question =
-        withValues(context_.text(Msg::SiteUpdateQuestion), {std::to_string(entries.size())}) + "\n";
-    for (const SiteEntry& entry : entries)
-        question += "\n" + updateQuestionLine(entry, context_.strings);
+    // What will be sent, and apart what will not, with why.
+    std::string sent;
+    std::string notSent;
+    int sending = 0;
+    for (const SiteEntry& entry : entries) {
+        const std::vector<std::string> reasons = reasonsNotSent(entry, site_, context_.strings);
+        if (reasons.empty()) {
+            sent += "\n" + updateQuestionLine(entry, context_.strings);
+            ++sending;
+        } else {
+            notSent += "\n" + entry.name + ": " + reasons.front();
+        }
+    }
+    if (sending == 0) {
+        context_.services.boxes.error(context_.text(Msg::SiteNothingToSend) + notSent);
+        return;
+    }
+    const std::string question =
+        withValues(context_.text(Msg::SiteUpdateQuestion), {std::to_string(sending)}) + "\n" +
+        sent +
+        (notSent.empty() ? std::string()
+                         : "\n\n" + context_.text(Msg::SiteNotSentHeading) + notSent);
     if (!context_.services.boxes.question(question))
         return;
     setBusy(true);

@@ -91,6 +91,19 @@ TEST_F(SiteDialogTest, EveryConfigurationItsProblemsAnExportAndAPing)
     dialog().refresh();
     ASSERT_TRUE(refreshed.wait(20000));
     EXPECT_EQ(cell(2, 9), "answers");
+
+    // None of them can be sent: the question is not asked, and each says its first reason.
+    selectRows({0, 1, 2});
+    boxes.shown.clear();
+    dialog().findChild<QPushButton*>("Btn_Update")->click();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    const std::string& said = boxes.shown[0].text;
+    EXPECT_TRUE(said.starts_with("None of the selected devices can be sent:")) << said;
+    EXPECT_NE(said.find("\nFoyer: Foyer, Hall: the same device address 10.20.30.40"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("\nStage: its configuration has errors (1)"), std::string::npos) << said;
+    EXPECT_EQ(dialog().results()->rowCount(), 0);
     dialog().reject();
 }
 
