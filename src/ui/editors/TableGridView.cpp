@@ -29,8 +29,9 @@ TableGridView::TableGridView(TableGridModel& model, QWidget* parent)
     horizontalHeader()->setFixedHeight(kRowHeight);
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     horizontalHeader()->setHighlightSections(false);
-    for (int column = 0; column < model.columnCount(); ++column)
-        setColumnWidth(column, model.column(column).width);
+    fitHeaders();
+    // In another language a heading may be longer: its column widens to show it whole.
+    connect(&model, &QAbstractItemModel::headerDataChanged, this, [this] { fitHeaders(); });
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -117,6 +118,19 @@ EditorKind TableGridView::editorKind(int column) const
 {
     return column >= 0 && column < model_.columnCount() ? model_.column(column).kind
                                                         : EditorKind::edNormal;
+}
+
+void TableGridView::fitHeaders()
+{
+    const QFontMetrics metrics(horizontalHeader()->font());
+    const int frame = 2 * (style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 2);
+    for (int column = 0; column < model_.columnCount(); ++column) {
+        const int heading =
+            metrics.horizontalAdvance(
+                model_.headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()) +
+            frame;
+        setColumnWidth(column, std::max(model_.column(column).width, heading));
+    }
 }
 
 void TableGridView::autoSizeColumn(int column)

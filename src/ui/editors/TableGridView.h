@@ -50,6 +50,8 @@ protected:
 
 private:
     void keepingTheCursor(const std::function<void()>& moveRows);
+    // Each column at its own width, or wider where its heading needs it.
+    void fitHeaders();
 
     TableGridModel& model_;
 };
