@@ -30,7 +30,6 @@
 #include <QTextDocument>
 
 #include <algorithm>
-#include <span>
 
 namespace telvan {
 
@@ -50,17 +49,12 @@ QString esc(const std::string& text)
     return QString::fromStdString(text).toHtmlEscaped();
 }
 
-QString row(std::span<const QString> cells, bool header = false)
+QString row(std::initializer_list<QString> cells, bool header = false)
 {
     QString html = "<tr>";
     for (const QString& cell : cells)
         html += (header ? "<th>" : "<td>") + cell + (header ? "</th>" : "</td>");
     return html + "</tr>";
-}
-
-QString row(std::initializer_list<QString> cells, bool header = false)
-{
-    return row(std::span<const QString>(cells.begin(), cells.size()), header);
 }
 
 // The settings as the device gets them (the parameter block), in the communication editor's words.
@@ -89,38 +83,30 @@ QString parametersTable(const Configuration& configuration)
     return html + "</table>";
 }
 
-// A cell as the device reads it, written one way however it was typed: a number as its value,
-// a flag as Y or N, a type in the table's own spelling; any other text as it stands.
-QString numberText(const std::string& text)
+QString flagText(bool set)
 {
-    const std::optional<std::int32_t> value = parseInteger(text);
-    return value ? QString::number(*value) : esc(text);
+    return set ? "Y" : "N";
 }
 
-QString flagText(const std::string& text)
+// The type a rule's function code stands for, in the table's own spelling; for a code no type
+// gives, the cell as typed.
+QString typeText(const SentRule& rule, const CellTable& table)
 {
-    return equalsIgnoreCaseAscii(text, "Y") ? "Y" : "N";
+    const RuleType type = rule.type();
+    if (type == RuleType::Unknown)
+        return esc(table.at(accessColumnOf(rule.table, access::kType), rule.row));
+    return QString::fromStdString(
+        columnItems(ItemList::ReadTypes)[static_cast<std::size_t>(type)]);
 }
 
-QString typeText(const std::string& text, AccessTableKind kind)
+// The rules as the device gets them (their compiled records, each value one way however it was
+// typed), with every column it gets: the table's own, then, for the rules that set them, the
+// conversions and the topic.
+QString rulesTable(const std::vector<SentRule>& rules, const CellTable& table)
 {
-    for (const std::string& type :
-         columnItems(kind == AccessTableKind::Read ? ItemList::ReadTypes : ItemList::WriteTypes))
-        if (equalsIgnoreCaseAscii(text, type))
-            return QString::fromStdString(type);
-    return esc(text);
-}
-
-// The rules of `rows` (1-based rows of the table) with every column the device gets: the
-// table's own, then, for the rules that set them, the conversions and the topic.
-QString rulesTable(const CellTable& table, AccessTableKind kind, const std::vector<int>& rows)
-{
-    if (rows.empty())
+    if (rules.empty())
         return "<p>No enabled rule.</p>";
-    const bool write = kind == AccessTableKind::Write;
-    const auto text = [&](const char* attribute, int r) -> const std::string& {
-        return table.at(accessColumnOf(kind, attribute), r);
-    };
+    const bool write = rules.front().write();
     // The header row repeats on every page the table runs over. No cell breaks within a word or
     // a number: only the type and the mnemonic wrap, between their words.
     std::vector<const char*> headers = {"Row",    "Slave",      "Type",         "Address",
@@ -133,37 +119,44 @@ QString rulesTable(const CellTable& table, AccessTableKind kind, const std::vect
         html += QString("<th class='nw'>%1</th>").arg(name);
     html += "</tr></thead>";
     QString conversions;
-    for (const int r : rows) {
-        std::vector<QString> cells = {QString::number(r),
-                                      numberText(text(access::kSlaveId, r)),
-                                      typeText(text(access::kType, r), kind),
-                                      numberText(text(access::kAddress, r)),
-                                      numberText(text(access::kNPoint, r)),
-                                      numberText(text(access::kPollTime, r)),
-                                      numberText(text(access::kMaxError, r))};
+    for (const SentRule& rule : rules) {
+        const RuleRecord& record = rule.record;
+        std::vector<QString> cells = {QString::number(rule.row),
+                                      QString::number(record.SlaveId),
+                                      typeText(rule, table),
+                                      QString::number(record.Address),
+                                      QString::number(record.NPoint),
+                                      QString::number(record.PollTime),
+                                      QString::number(record.MaxError)};
         if (write) {
-            cells.push_back(flagText(text(access::kOnChange, r)));
-            cells.push_back(flagText(text(access::kOnCommand, r)));
+            cells.push_back(flagText(record.Options & options::kOnChange));
+            cells.push_back(flagText(record.Options & options::kOnCommand));
         }
         cells.insert(cells.end(),
-                     {numberText(text(access::kPosition, r)), numberText(text(access::kBit, r)),
-                      flagText(text(access::kSwap, r)), flagText(text(access::kSwapWord, r)),
-                      esc(text(access::kMnemonic, r))});
+                     {QString::number(record.Position),
+                      rule.bits() ? QString::number(record.StartBit) : QString(),
+                      flagText(record.Options & options::kSwap),
+                      flagText(record.Options & options::kSwapWord), esc(rule.mnemonic)});
         html += "<tr>";
         for (std::size_t column = 0; column < cells.size(); ++column) {
             const bool wraps = column == 2 || column + 1 == cells.size();
             html += (wraps ? "<td>" : "<td class='nw'>") + cells[column] + "</td>";
         }
         html += "</tr>";
-        const std::string& floatConv = text(access::kFloatConv, r);
-        const std::string& operation = text(access::kOperation, r);
-        const std::string& endian = text(access::kEndian, r);
-        const std::string& isSigned = text(access::kSigned, r);
-        const std::string& topic = text(access::kIndexTopic, r);
-        if (!floatConv.empty() || !operation.empty() || !endian.empty() || !isSigned.empty() ||
-            !topic.empty())
-            conversions += row({QString::number(r), flagText(floatConv), esc(operation),
-                                esc(toUpperAscii(endian)), flagText(isSigned), numberText(topic)});
+        if (record.DataFormat == 0 && record.OperationCode == 0 && record.TopicIndex == 0)
+            continue;
+        const bool floatConversion = record.DataFormat & dataformat::kFloatConversion;
+        const QString endian = !floatConversion ? QString()
+                               : record.DataFormat & dataformat::kLittleEndian
+                                   ? access::kLittleEndian
+                                   : access::kBigEndian;
+        conversions += row(
+            {QString::number(rule.row), flagText(floatConversion),
+             record.OperationCode == 0 || record.OperationCode >= access::kOperations.size()
+                 ? QString()
+                 : esc(std::string(access::kOperations[record.OperationCode])),
+             endian, flagText(record.DataFormat & dataformat::kSigned),
+             record.TopicIndex == 0 ? QString() : QString::number(record.TopicIndex)});
     }
     html += "</table>";
     if (!conversions.isEmpty())
@@ -306,20 +299,14 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
     const auto heading = [](AccessTableKind kind) {
         return QString(kind == AccessTableKind::Read ? "Modbus read rules" : "Modbus write rules");
     };
-    std::vector<int> sentRows;
-    for (const SentRule& rule : configuration.sent)
-        sentRows.push_back(rule.row);
     html += "<h2>" + heading(used) + " (sent to the device)</h2>" +
-            rulesTable(tables.table(used), used, sentRows);
-    std::vector<int> otherRows;
-    const CellTable& otherTable = tables.table(other);
-    for (int r = 1; r <= accessRuleCount(otherTable, other); ++r)
-        if (otherTable.at(accessColumnOf(other, access::kEnable), r) == "Y")
-            otherRows.push_back(r);
-    if (!otherRows.empty())
+            rulesTable(configuration.sent, tables.table(used));
+    // The other table as the device would run it if its DMX direction picked that table.
+    const std::vector<SentRule> otherRules = rulesOf(tables.table(other), other);
+    if (!otherRules.empty())
         html += "<h2>" + heading(other) + ": not sent to the device in DMX " +
                 (used == AccessTableKind::Read ? "output" : "input") + " mode</h2>" +
-                rulesTable(otherTable, other, otherRows);
+                rulesTable(otherRules, tables.table(other));
 
     html += "<h2>DMX defaults other than zero</h2>";
     // The device's byte decides; a text it reads otherwise is shown beside it.
