@@ -21,18 +21,22 @@ namespace {
 
 const std::string kRunUsage = usageLine("run");
 
-// "; line lost since 10:42:07" while no request finds a line.
-std::string lineLostText(const ConverterRun& run)
+// "10:42:07", local time.
+std::string clockText(std::chrono::system_clock::time_point when)
 {
-    const auto since = run.lineLostSince();
-    if (!since)
-        return {};
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(*since);
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(when);
     std::tm local{};
     localtime_r(&seconds, &local);
     char text[16];
     std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return std::string("; line lost since ") + text;
+    return text;
+}
+
+// "; line lost since 10:42:07" while no request finds a line.
+std::string lineLostText(const ConverterRun& run)
+{
+    const auto since = run.lineLostSince();
+    return since ? "; line lost since " + clockText(*since) : std::string();
 }
 
 // "; sACN: Desk A and Desk B both send ..." when two sources share the priority followed.
@@ -85,8 +89,7 @@ Json runJson(const ConverterRun& run, const DmxExchange& dmx, std::int64_t secon
                  {"bus_load", std::round(run.busLoad() * 1000.0) / 1000.0},
                  {"dmx", std::vector<int>(levels.begin(), levels.end())}};
     if (const auto since = run.lineLostSince())
-        json["line_lost_since"] =
-            lineLostText(run).substr(std::string("; line lost since ").size());
+        json["line_lost_since"] = clockText(*since);
     if (const std::optional<SacnSources::Conflict> conflict = dmx.sacnConflict())
         json["sacn_conflict"] = {
             {"kept", conflict->kept}, {"other", conflict->other}, {"priority", conflict->priority}};

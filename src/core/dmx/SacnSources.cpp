@@ -24,12 +24,7 @@ bool SacnSources::take(const e131::DataPacket& packet, Clock::time_point at)
     }
     if (packet.options & e131::kStreamTerminated) {
         if (source != sources_.end()) {
-            const auto index = static_cast<std::size_t>(source - sources_.begin());
             sources_.erase(source);
-            if (followed_ && *followed_ > index)
-                --*followed_;
-            else if (followed_ == index)
-                followed_.reset();
             follow();
         }
         return false;
@@ -46,25 +41,17 @@ bool SacnSources::take(const e131::DataPacket& packet, Clock::time_point at)
     source->lastAt = at;
     source->levels = packet.levels;
     follow();
-    if (followed_ == static_cast<std::size_t>(source - sources_.begin()))
+    if (followed_ == source->cid)
         ++generation_;
     return true;
 }
 
 void SacnSources::expire(Clock::time_point now)
 {
-    const std::optional<std::array<std::uint8_t, 16>> followedCid =
-        followed_ ? std::optional(sources_[*followed_].cid) : std::nullopt;
-    const auto stopped = std::erase_if(sources_, [&](const Source& source) {
-        return now - source.lastAt > e131::kNetworkDataLossTime;
-    });
-    if (stopped == 0)
-        return;
-    followed_.reset();
-    for (std::size_t index = 0; followedCid && index < sources_.size(); ++index)
-        if (sources_[index].cid == *followedCid)
-            followed_ = index;
-    follow();
+    if (std::erase_if(sources_, [&](const Source& source) {
+            return now - source.lastAt > e131::kNetworkDataLossTime;
+        }) > 0)
+        follow();
 }
 
 void SacnSources::follow()
@@ -79,31 +66,40 @@ void SacnSources::follow()
         std::max_element(sources_.begin(), sources_.end(), [](const Source& a, const Source& b) {
             return a.priority < b.priority;
         })->priority;
-    if (followed_ && sources_[*followed_].priority == best)
+    if (const Source* kept = followedSource(); kept && kept->priority == best)
         return;
-    for (std::size_t index = 0; index < sources_.size(); ++index)
-        if (sources_[index].priority == best) {
-            followed_ = index;
-            ++generation_;
-            return;
-        }
+    followed_ = std::find_if(sources_.begin(), sources_.end(), [&](const Source& source) {
+                    return source.priority == best;
+                })->cid;
+    ++generation_;
+}
+
+const SacnSources::Source* SacnSources::followedSource() const
+{
+    const auto found = std::find_if(sources_.begin(), sources_.end(),
+                                    [&](const Source& source) { return source.cid == followed_; });
+    return found == sources_.end() ? nullptr : &*found;
+}
+
+bool SacnSources::live() const
+{
+    return followedSource() != nullptr;
 }
 
 std::span<const std::uint8_t> SacnSources::levels() const
 {
-    if (!followed_)
-        return {};
-    return sources_[*followed_].levels;
+    const Source* kept = followedSource();
+    return kept ? std::span<const std::uint8_t>(kept->levels) : std::span<const std::uint8_t>();
 }
 
 std::optional<SacnSources::Conflict> SacnSources::conflict() const
 {
-    if (!followed_)
+    const Source* kept = followedSource();
+    if (!kept)
         return std::nullopt;
-    const Source& kept = sources_[*followed_];
-    for (std::size_t index = 0; index < sources_.size(); ++index)
-        if (index != *followed_ && sources_[index].priority == kept.priority)
-            return Conflict{kept.name, sources_[index].name, kept.priority};
+    for (const Source& other : sources_)
+        if (&other != kept && other.priority == kept->priority)
+            return Conflict{kept->name, other.name, kept->priority};
     return std::nullopt;
 }
 

@@ -41,7 +41,7 @@ public:
     void expire(Clock::time_point now);
 
     // Whether any source is sending the universe.
-    bool live() const { return followed_.has_value(); }
+    bool live() const;
     // The levels of the source followed; empty when none is.
     std::span<const std::uint8_t> levels() const;
     // Changes each time the levels followed may have changed.
@@ -58,10 +58,12 @@ private:
         Clock::time_point lastAt;
         std::vector<std::uint8_t> levels;
     };
+    // Follows the first source of the highest priority unless the one followed has it.
     void follow();
+    const Source* followedSource() const;
 
-    std::vector<Source> sources_; // in the order they first sent
-    std::optional<std::size_t> followed_;
+    std::vector<Source> sources_;                          // in the order they first sent
+    std::optional<std::array<std::uint8_t, 16>> followed_; // its CID
     std::uint64_t generation_ = 0;
 };
 
