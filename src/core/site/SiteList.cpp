@@ -30,12 +30,7 @@ namespace {
 std::optional<std::uint32_t> dottedValue(const std::string& dotted)
 {
     std::array<std::string, 4> parts;
-    if (!Split_IP_Address(dotted, parts))
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const std::string& part : parts)
-        value = value << 8 | static_cast<std::uint32_t>(std::stoi(part));
-    return value;
+    return Split_IP_Address(dotted, parts) ? addressValue(parts) : std::nullopt;
 }
 
 // "10.20.30.40" when each of the four fields is a number from 0 to 255; empty otherwise.
