@@ -333,9 +333,21 @@ TEST_F(CliTest, ExportAndImportGiveTheSameProjectFile)
         run({"import", dir.path().string(), "--table", "read", (dir / "read.csv").string()});
     EXPECT_EQ(imported.code, 0) << imported.err;
     EXPECT_NE(imported.out.find("rows read for the Read table"), std::string::npos);
-    // Written anew, the file holds the same rules: exporting it again gives the same CSV.
-    EXPECT_EQ(run({"export", dir.path().string(), "--table", "read"}).out, exported.out);
+    // Written anew, the file holds the same rules, each type spelled as the table's list spells
+    // it, and the device gets the same images.
+    std::string respelled = exported.out;
+    for (const auto& [file, table] :
+         {std::pair{"HOLDING REGISTER", "Holding Register"},
+          std::pair{"INPUT REGISTER", "Input Register"}, std::pair{"INPUT STATUS", "Input Status"}})
+        for (std::size_t at = respelled.find(file); at != std::string::npos;
+             at = respelled.find(file))
+            respelled.replace(at, std::string_view(file).size(), table);
+    ASSERT_NE(respelled, exported.out);
+    EXPECT_EQ(run({"export", dir.path().string(), "--table", "read"}).out, respelled);
     EXPECT_NE(readFile(dir / "ModbusM_SetAccess.xml").find("Temperatures"), std::string::npos);
+    ASSERT_EQ(run({"build", dir.path().string()}).code, 0);
+    EXPECT_EQ(readFile(dir / "bin" / "bank1.bin"), readFile(kGolden / "bank1.bin"));
+    EXPECT_EQ(readFile(dir / "bin" / "bank2.bin"), readFile(kGolden / "bank2.bin"));
 }
 
 TEST_F(CliTest, AnImportWithARefusedLineWritesNothing)

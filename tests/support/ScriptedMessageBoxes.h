@@ -11,7 +11,7 @@ namespace telvan::test {
 
 struct ShownBox
 {
-    enum class Kind { Error, Warning, Question, Unsaved, Information } kind;
+    enum class Kind { Error, Warning, Question, Unsaved, Information, ImportPreview } kind;
     std::string text;
     bool operator==(const ShownBox&) const = default;
 };
@@ -50,7 +50,21 @@ public:
         return answer;
     }
 
+    // Without a scripted answer an import is cancelled.
+    ImportChoice importPreview(const ImportPreview& preview) override
+    {
+        shown.push_back({ShownBox::Kind::ImportPreview, preview.text});
+        previews.push_back(preview);
+        if (importAnswers.empty())
+            return ImportChoice::Cancel;
+        const ImportChoice answer = importAnswers.front();
+        importAnswers.pop_front();
+        return answer;
+    }
+
     std::vector<ShownBox> shown;
+    std::vector<ImportPreview> previews;
+    std::deque<ImportChoice> importAnswers;
     std::deque<bool> answers;
     std::deque<UnsavedChoice> unsavedAnswers;
 };

@@ -1,4 +1,5 @@
 // Saves a PNG of every window, as a user sees it, into the folder given as the argument.
+#include "app/ImportPreviewDialog.h"
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "editors/AccessAnalysisPanel.h"
@@ -191,16 +192,23 @@ int main(int argc, char* argv[])
                             "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Mnemonic;"
                             "Colour\r\n"
                             "1;Holding Register;40001;2;500;3;0;Stage left dimmer;red\r\n"
-                            "2;Holding Register;40001;2;500;3;4;Stage right dimmer;blue\r\n"
+                            "2;HOLDING REGISTER;40001;2;500;3;4;Stage right dimmer;blue\r\n"
                             "3;Coil Status;1;8;1000;3;8;Smoke machine;\r\n");
-    env.boxes.answers = {true};
+    env.boxes.importAnswers = {telvan::ImportChoice::Replace};
     windows.setAccess().importCsvFile(appDir / "plan.csv");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);
-    QMessageBox report(QMessageBox::Question, "Telvan_DMX",
-                       QString::fromStdString(env.boxes.shown.back().text),
-                       QMessageBox::Yes | QMessageBox::No);
-    report.setTextFormat(Qt::PlainText);
-    save(report, folder, "import-report");
+    {
+        telvan::ImportPreviewDialog preview(env.boxes.previews.back(), nullptr);
+        save(preview, folder, "import-preview");
+    }
+    telvan::test::writeFile(appDir / "refused.csv", "Slave_ID;Type;Address;NPoint\r\n"
+                                                    "1;Holding Register;40001;2\r\n"
+                                                    "2;Coil Status;-4;8\r\n");
+    windows.setAccess().importCsvFile(appDir / "refused.csv");
+    {
+        telvan::ImportPreviewDialog preview(env.boxes.previews.back(), nullptr);
+        save(preview, folder, "import-preview-refused");
+    }
     windows.setAccess().refreshAnalysis();
     save(windows.setAccess(), folder, "access-after-import-1280x800");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);

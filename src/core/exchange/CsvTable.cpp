@@ -74,6 +74,37 @@ std::string unguardedCell(std::string text)
     return text;
 }
 
+// For each column of csvColumns, the words its list offers ("Holding Register", "Y"); empty for a
+// column typed freely or picked from numbers.
+std::vector<std::vector<std::string>> listWordsOfColumns(CsvTableKind kind,
+                                                         const std::vector<std::string>& columns)
+{
+    std::vector<std::vector<std::string>> words(columns.size());
+    if (kind == CsvTableKind::Dmx)
+        return words;
+    const AccessTableKind table = accessKind(kind);
+    for (std::size_t column = 0; column < columns.size(); ++column) {
+        const int index = accessColumnOf(table, columns[column].c_str());
+        const ItemList list = index < 0
+                                  ? ItemList::None
+                                  : accessColumns(table)[static_cast<std::size_t>(index)].items;
+        if (list != ItemList::Positions && list != ItemList::StartBits)
+            words[column] = columnItems(list);
+    }
+    return words;
+}
+
+// A cell the table picks from a list, written as the list writes it ("HOLDING REGISTER" becomes
+// "Holding Register"); any other text as it stands.
+std::string spelledAsTheList(std::string text, const std::vector<std::string>& words)
+{
+    const std::string_view trimmed = trimView(text);
+    for (const std::string& word : words)
+        if (!word.empty() && equalsIgnoreCaseAscii(word, trimmed))
+            return word;
+    return text;
+}
+
 } // namespace
 
 std::vector<std::string> csvColumns(CsvTableKind kind)
@@ -218,6 +249,7 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     }
     std::vector<int> rowLines;
     std::vector<int> lineOfChannel(maxRows + 1, 0);
+    const std::vector<std::vector<std::string>> listWords = listWordsOfColumns(kind, columns);
     for (std::size_t record = 1; record < records.rows.size(); ++record) {
         const std::vector<std::string>& fields = records.rows[record];
         const int line = records.lines[record];
@@ -249,7 +281,8 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
                 refused = true;
                 break;
             }
-            row[static_cast<std::size_t>(columnOfField[field])] = unguardedCell(fields[field]);
+            const auto target = static_cast<std::size_t>(columnOfField[field]);
+            row[target] = spelledAsTheList(unguardedCell(fields[field]), listWords[target]);
         }
         if (refused)
             continue;
@@ -279,6 +312,7 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
         rowLines.push_back(line);
     }
     refuseRowsThatFailChecks(kind, rowLines, import);
+    import.lines = std::move(rowLines);
     return import;
 }
 
@@ -339,13 +373,22 @@ std::string importReport(const CsvImport& import, const LangStrings& strings)
 
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind)
 {
-    CellTable table = blankAccessTable(kind);
+    return accessTableAppending(blankAccessTable(kind), import, kind);
+}
+
+CellTable accessTableAppending(CellTable table, const CsvImport& import, AccessTableKind kind)
+{
     const std::vector<std::string> columns =
         csvColumns(kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write);
-    for (std::size_t row = 0; row < import.rows.size(); ++row)
+    const int first = accessRuleCount(table, kind) + 1;
+    for (std::size_t row = 0; row < import.rows.size(); ++row) {
+        const int target = first + static_cast<int>(row);
+        if (target > kAccessRuleRows)
+            break;
         for (std::size_t column = 0; column < columns.size(); ++column)
-            table.set(accessColumnOf(kind, columns[column].c_str()), static_cast<int>(row) + 1,
+            table.set(accessColumnOf(kind, columns[column].c_str()), target,
                       import.rows[row][column]);
+    }
     return table;
 }
 

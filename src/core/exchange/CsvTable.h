@@ -41,6 +41,8 @@ struct CsvImport
 {
     // The records taken, each with one text per column of csvColumns, in that order.
     std::vector<std::vector<std::string>> rows;
+    // The line of the file each of `rows` starts on, from 1.
+    std::vector<int> lines;
     std::vector<CsvRefusal> refused;
     // Header names that match no column; their values are ignored.
     std::vector<std::string> unknownColumns;
@@ -71,6 +73,8 @@ std::string importReport(const CsvImport& import, const LangStrings& strings);
 
 // The imported rows as the table: the first rows filled in order, the rest blank.
 CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind);
+// `table` with the imported rows after its rules; rows beyond the table's end are left out.
+CellTable accessTableAppending(CellTable table, const CsvImport& import, AccessTableKind kind);
 // With a Channel column each row sets its channel (the columns the file has) and the channels
 // the file does not name keep their values in `current`; without one the rows fill the channels in
 // order and the rest are "0" and empty. As many rows as `current`.

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 451> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 457> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -69,7 +69,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 451> kAddedTexts =
     {Msg::ImportRowsRead, "Rows read from the file: "},
     {Msg::ImportRefusedLine, "Refused, line "},
     {Msg::ImportUnknownColumn, "Unknown column, ignored: "},
-    {Msg::ImportReplaceQuestion, "Replace the rules of this table with the rows read? Rules now: "},
+    {Msg::ImportReplaceQuestion,
+     "Replace the rules of this table with the rows read, or append the rows after its rules? "
+     "Rules now: "},
     {Msg::ImportNothingChanged, "Nothing was changed: "},
     {Msg::ExportCsvAction, "Export CSV..."},
     {Msg::ImportCsvAction, "Import CSV..."},
@@ -522,6 +524,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 451> kAddedTexts =
     {Msg::SiteNotSentHeading, "Not sent:"},
     {Msg::SiteHasErrors, "its configuration has errors (%1)"},
     {Msg::SiteNothingToSend, "None of the selected devices can be sent:"},
+    {Msg::ImportReplace, "Replace"},
+    {Msg::ImportAppend, "Append"},
+    {Msg::ImportCancel, "Cancel"},
+    {Msg::ImportLineHeading, "Line "},
+    {Msg::ButtonYes, "Yes"},
+    {Msg::ButtonNo, "No"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

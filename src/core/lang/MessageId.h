@@ -569,6 +569,12 @@ enum class Msg : int {
     SiteNotSentHeading = 952,
     SiteHasErrors = 953,
     SiteNothingToSend = 954,
+    ImportReplace = 955,
+    ImportAppend = 956,
+    ImportCancel = 957,
+    ImportLineHeading = 958,
+    ButtonYes = 959,
+    ButtonNo = 960,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

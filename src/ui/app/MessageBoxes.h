@@ -1,5 +1,7 @@
 #pragma once
 // The one way every window talks to the user in a message box.
+#include "app/ImportPreview.h"
+
 #include <string>
 
 namespace telvan {
@@ -24,6 +26,9 @@ public:
     virtual UnsavedChoice unsavedChanges(const std::string& text, const std::string& save,
                                          const std::string& discard,
                                          const std::string& keepEditing) = 0;
+    // Shows the rows a spreadsheet would bring into a table and asks how to take them; Escape and
+    // the close button cancel.
+    virtual ImportChoice importPreview(const ImportPreview& preview) = 0;
 };
 
 } // namespace telvan

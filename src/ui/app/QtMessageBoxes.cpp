@@ -1,5 +1,6 @@
 #include "app/QtMessageBoxes.h"
 
+#include "app/ImportPreviewDialog.h"
 #include "app/UiText.h"
 
 #include <QApplication>
@@ -78,6 +79,13 @@ UnsavedChoice QtMessageBoxes::unsavedChanges(const std::string& text, const std:
     if (box.clickedButton() == discardButton)
         return UnsavedChoice::Discard;
     return UnsavedChoice::KeepEditing;
+}
+
+ImportChoice QtMessageBoxes::importPreview(const ImportPreview& preview)
+{
+    ImportPreviewDialog dialog(preview, activeParent());
+    dialog.exec();
+    return dialog.choice();
 }
 
 } // namespace telvan

@@ -14,6 +14,7 @@ public:
     UnsavedChoice unsavedChanges(const std::string& text, const std::string& save,
                                  const std::string& discard,
                                  const std::string& keepEditing) override;
+    ImportChoice importPreview(const ImportPreview& preview) override;
 };
 
 } // namespace telvan

@@ -488,11 +488,14 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
     const AccessTableKind kind = read ? AccessTableKind::Read : AccessTableKind::Write;
     const auto rulesNow =
         static_cast<std::size_t>(accessRuleCount(activeGrid().gridModel().table(), kind));
-    const std::optional<CsvImport> import = askToImport(
+    const std::optional<ImportDecision> decision = askToImport(
         context_, file, read ? CsvTableKind::Read : CsvTableKind::Write, kAccessRuleRows, rulesNow);
-    if (!import)
+    if (!decision)
         return false;
-    activeGrid().gridModel().replaceTable(accessTableFromCsv(*import, kind));
+    TableGridModel& model = activeGrid().gridModel();
+    model.replaceTable(decision->append
+                           ? accessTableAppending(model.table(), decision->import, kind)
+                           : accessTableFromCsv(decision->import, kind));
     return true;
 }
 

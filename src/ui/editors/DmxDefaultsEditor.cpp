@@ -112,11 +112,11 @@ bool TFDMXDefVal::exportCsvFile(const std::filesystem::path& file)
 bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
 {
     const std::size_t channels = static_cast<std::size_t>(model_->rowCount());
-    const std::optional<CsvImport> import =
+    const std::optional<ImportDecision> decision =
         askToImport(context_, file, CsvTableKind::Dmx, channels, channels);
-    if (!import)
+    if (!decision)
         return false;
-    model_->replaceTable(dmxTable(dmxRowsFromCsv(*import, rows())));
+    model_->replaceTable(dmxTable(dmxRowsFromCsv(decision->import, rows())));
     return true;
 }
 

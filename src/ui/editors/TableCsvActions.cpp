@@ -2,6 +2,8 @@
 
 #include "app/UiText.h"
 #include "base/FileIo.h"
+#include "editors/AccessColumns.h"
+#include "editors/DmxColumns.h"
 
 #include <QAbstractScrollArea>
 #include <QFileDialog>
@@ -10,7 +12,10 @@
 #include <QUndoStack>
 #include <QWidget>
 
+#include <algorithm>
+#include <span>
 #include <tuple>
+#include <utility>
 
 namespace telvan {
 
@@ -66,9 +71,99 @@ void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
         menu.exec(grid->mapToGlobal(position));
 }
 
-std::optional<CsvImport> askToImport(const DialogContext& context,
-                                     const std::filesystem::path& file, CsvTableKind kind,
-                                     std::size_t capacity, std::size_t rowsNow)
+namespace {
+
+// The preview's columns: a table's columns as its grid shows them (the conversions when the file
+// names one), each with the index of its CSV column.
+std::vector<std::pair<std::string, std::size_t>>
+previewColumns(CsvTableKind kind, const CsvImport& import, const LangStrings& strings)
+{
+    std::vector<std::pair<std::string, std::size_t>> shown;
+    if (kind == CsvTableKind::Dmx) {
+        const std::span<const TableColumn> columns = dmxColumns();
+        shown.emplace_back(strings[columns[kDmxValueColumn].header], 0);
+        shown.emplace_back(strings[columns[kDmxMnemonicColumn].header], 1);
+        return shown;
+    }
+    const AccessTableKind table =
+        kind == CsvTableKind::Read ? AccessTableKind::Read : AccessTableKind::Write;
+    const std::span<const TableColumn> columns = accessColumns(table);
+    bool conversionsNamed = false;
+    std::size_t csvColumn = 0;
+    for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+        if (!columns[static_cast<std::size_t>(column)].attribute)
+            continue;
+        if (isConversionColumn(table, column) && import.presentColumns.at(csvColumn))
+            conversionsNamed = true;
+        ++csvColumn;
+    }
+    csvColumn = 0;
+    for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+        const TableColumn& each = columns[static_cast<std::size_t>(column)];
+        if (!each.attribute)
+            continue;
+        if (!isHiddenAccessColumn(table, column, conversionsNamed))
+            shown.emplace_back(strings[each.header], csvColumn);
+        ++csvColumn;
+    }
+    return shown;
+}
+
+ImportPreview importPreviewOf(const DialogContext& context, const std::filesystem::path& file,
+                              CsvTableKind kind, const CsvImport& import, std::size_t capacity,
+                              std::size_t rowsNow)
+{
+    const LangStrings& strings = context.strings;
+    ImportPreview preview;
+    preview.title = pathToUtf8(file.filename());
+    const std::string report = importReport(import, strings);
+    const std::string question =
+        kind == CsvTableKind::Dmx && !import.channels.empty()
+            ? strings[Msg::ImportSetChannelsQuestion] + std::to_string(import.channels.size())
+            : strings[Msg::ImportReplaceQuestion] + std::to_string(rowsNow);
+    preview.text = import.refused.empty() ? report + "\n\n" + question
+                                          : strings[Msg::ImportNothingChanged] + "\n" + report;
+    const auto columns = previewColumns(kind, import, strings);
+    const std::vector<std::string> csvNames = csvColumns(kind);
+    for (const auto& [heading, csvColumn] : columns)
+        preview.headings.push_back(heading);
+    for (std::size_t row = 0; row < import.rows.size(); ++row) {
+        preview.rowHeadings.push_back(kind == CsvTableKind::Dmx && row < import.channels.size()
+                                          ? strings[dmxColumns()[kDmxChannelColumn].header] + " " +
+                                                std::to_string(import.channels[row])
+                                          : strings[Msg::ImportLineHeading] +
+                                                std::to_string(import.lines.at(row)));
+        std::vector<std::string>& cells = preview.rows.emplace_back();
+        for (const auto& [heading, csvColumn] : columns)
+            cells.push_back(import.rows[row][csvColumn]);
+    }
+    for (const CsvRefusal& refusal : import.refused) {
+        const auto row = std::find(import.lines.begin(), import.lines.end(), refusal.line);
+        if (row == import.lines.end())
+            continue; // a line that gave no row: said in the text
+        const auto shown = std::find_if(columns.begin(), columns.end(), [&](const auto& column) {
+            return csvNames[column.second] == refusal.column;
+        });
+        preview.marked.push_back(
+            {static_cast<int>(row - import.lines.begin()),
+             shown == columns.end() ? 0 : static_cast<int>(shown - columns.begin()),
+             refusalReason(refusal, strings)});
+    }
+    preview.replaceLabel = strings[Msg::ImportReplace];
+    preview.cancelLabel = strings[Msg::ImportCancel];
+    preview.canReplace = import.refused.empty();
+    if (kind != CsvTableKind::Dmx) {
+        preview.appendLabel = strings[Msg::ImportAppend];
+        preview.canAppend = preview.canReplace && rowsNow + import.rows.size() <= capacity;
+    }
+    return preview;
+}
+
+} // namespace
+
+std::optional<ImportDecision> askToImport(const DialogContext& context,
+                                          const std::filesystem::path& file, CsvTableKind kind,
+                                          std::size_t capacity, std::size_t rowsNow)
 {
     const FileBytes bytes = readRegularFile(file);
     if (!bytes) {
@@ -85,18 +180,12 @@ std::optional<CsvImport> askToImport(const DialogContext& context,
                                      describe(*import.failure, context.strings));
         return std::nullopt;
     }
-    const std::string report = importReport(import, context.strings);
-    if (!import.refused.empty()) {
-        context.services.boxes.error(context.text(Msg::ImportNothingChanged) + "\n" + report);
-        return std::nullopt;
-    }
-    const std::string question =
-        import.channels.empty()
-            ? context.text(Msg::ImportReplaceQuestion) + std::to_string(rowsNow)
-            : context.text(Msg::ImportSetChannelsQuestion) + std::to_string(import.channels.size());
-    if (!context.services.boxes.question(report + "\n\n" + question))
-        return std::nullopt;
-    return import;
+    const ImportPreview preview = importPreviewOf(context, file, kind, import, capacity, rowsNow);
+    const ImportChoice choice = context.services.boxes.importPreview(preview);
+    if ((choice == ImportChoice::Replace && preview.canReplace) ||
+        (choice == ImportChoice::Append && preview.canAppend))
+        return ImportDecision{std::move(import), choice == ImportChoice::Append};
+    return std::nullopt;
 }
 
 } // namespace telvan

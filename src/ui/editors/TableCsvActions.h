@@ -36,11 +36,18 @@ void showTableMenu(QWidget* grid, QPoint position, const DialogContext& context,
                    std::function<bool(const std::filesystem::path&)> importFrom,
                    const std::function<void(QMenu&)>& addMore = {});
 
+// The rows to take from a file, and whether they go after the table's rules or replace them.
+struct ImportDecision
+{
+    CsvImport import;
+    bool append = false;
+};
+
 // Reads `file` for a table of `kind` holding `rowsNow` rows of at most `capacity`: says what is
-// wrong when the file cannot be used, else shows the report and asks. The rows to take when the
-// user agrees.
-std::optional<CsvImport> askToImport(const DialogContext& context,
-                                     const std::filesystem::path& file, CsvTableKind kind,
-                                     std::size_t capacity, std::size_t rowsNow);
+// wrong when the file cannot be read, else shows the rows as they will stand (the refused cells
+// marked) and asks how to take them. Nothing to take when a line is refused or the user cancels.
+std::optional<ImportDecision> askToImport(const DialogContext& context,
+                                          const std::filesystem::path& file, CsvTableKind kind,
+                                          std::size_t capacity, std::size_t rowsNow);
 
 } // namespace telvan

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace telvan {
 namespace {
 
@@ -135,6 +137,36 @@ TEST(CsvTableTest, RefusedLinesAreNamedAndUnknownColumnsReported)
     EXPECT_EQ(import.rows,
               (std::vector<std::vector<std::string>>{{"1", "two\nlines"}, {"3", "ok"}}));
     EXPECT_FALSE(import.usable());
+}
+
+// A word picked from a list is written as the list writes it, whatever its case or blanks; a
+// word the list does not offer, and a number, stay as typed.
+TEST(CsvTableTest, ListWordsAreSpelledAsTheTableSpellsThem)
+{
+    const CsvImport import = parseTableCsv("Slave_ID,Type,Float_Conv,Endian,Mnemonic,Position\n"
+                                           "1,HOLDING REGISTER,y,big,HOLDING REGISTER,07\n"
+                                           "2, input status ,N,Little,x,8\n"
+                                           "3,Holding Registers,yes,,y,9\n",
+                                           CsvTableKind::Read, 512);
+    const auto column = [](const char* name) {
+        const std::vector<std::string> columns = csvColumns(CsvTableKind::Read);
+        return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), name) -
+                                        columns.begin());
+    };
+    const std::vector<std::vector<std::string>> expected = {
+        {"Holding Register", "Y", "BIG", "HOLDING REGISTER", "07"},
+        {"Input Status", "N", "LITTLE", "x", "8"},
+        {"Holding Registers", "yes", "", "y", "9"}};
+    ASSERT_EQ(import.rows.size(), expected.size());
+    for (std::size_t row = 0; row < expected.size(); ++row) {
+        const std::vector<std::string>& cells = import.rows[row];
+        EXPECT_EQ((std::vector<std::string>{
+                      cells[column(access::kType)], cells[column(access::kFloatConv)],
+                      cells[column(access::kEndian)], cells[column(access::kMnemonic)],
+                      cells[column(access::kPosition)]}),
+                  expected[row])
+            << "row " << row + 1;
+    }
 }
 
 TEST(CsvTableTest, TooManyRowsOrNoCsvEndTheImport)

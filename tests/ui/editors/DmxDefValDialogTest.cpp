@@ -245,8 +245,12 @@ TEST_F(DmxDefValDialogTest, EditsPastesAndImportsCanBeUndone)
     EXPECT_EQ(cell(3, 1), "20");
     EXPECT_EQ(cell(4, 2), "second");
     writeFile(appDir / "dmx.csv", "Mnemonic;Default_Value\r\nimported;99\r\n");
-    boxes.answers = {true};
+    boxes.importAnswers = {ImportChoice::Replace};
     ASSERT_TRUE(dialog().importCsvFile(appDir / "dmx.csv")); // an import
+    // The preview offers no Append: the channels are all there is.
+    ASSERT_EQ(boxes.previews.size(), 1u);
+    EXPECT_TRUE(boxes.previews[0].appendLabel.empty());
+    EXPECT_EQ(boxes.previews[0].rows, (std::vector<std::vector<std::string>>{{"99", "imported"}}));
     EXPECT_EQ(cell(0, 1), "99");
     EXPECT_EQ(cell(3, 1), "0");
     EXPECT_EQ(dialog().undoStack().count(), 3);

@@ -796,8 +796,9 @@ TEST_F(SetAccessDialogTest, ClosingWithUnsavedChangesAsksSaveDiscardOrKeepEditin
 namespace telvan {
 namespace {
 
-// An import shows its report, asks, and is one step that can be undone.
-TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
+// An import shows the rows as they will stand, takes them in place of the rules or after them,
+// and is one step that can be undone.
+TEST_F(SetAccessDialogTest, ImportPreviewsReplacesOrAppendsAndCanBeUndone)
 {
     writeAccess(readRow("1") + readRow("2"));
     dialog().show();
@@ -807,14 +808,34 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
 
     writeFile(appDir / "semicolons.csv",
               "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Bit;Mnemonic;Colour\r\n"
-              "5;Coil Status;0;8;100;0;0;0;\"a; b\";red\r\n");
-    boxes.answers = {true};
+              "5;HOLDING REGISTER;0;8;100;0;0;0;\"a; b\";red\r\n");
+    boxes.importAnswers = {ImportChoice::Replace};
     ASSERT_TRUE(dialog().importCsvFile(appDir / "semicolons.csv"));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text,
               "Rows read from the file: 1\nUnknown column, ignored: Colour\n\nReplace the rules "
-              "of this table with the rows read? Rules now: 2");
+              "of this table with the rows read, or append the rows after its rules? Rules now: 2");
+    const ImportPreview& preview = boxes.previews.at(0);
+    EXPECT_TRUE(preview.canReplace);
+    EXPECT_TRUE(preview.canAppend);
+    EXPECT_EQ(preview.rowHeadings, std::vector<std::string>{"Line 2"});
+    // The columns the grid shows, under its headings, the type in the list's spelling.
+    ASSERT_EQ(preview.headings.size(), preview.rows.at(0).size());
+    const auto heading = [&](int column) {
+        return windows->mainWindow().strings()
+            [accessColumns(AccessTableKind::Read)[static_cast<std::size_t>(column)].header];
+    };
+    const auto cellUnder = [&](const std::string& heading) {
+        const auto at = std::find(preview.headings.begin(), preview.headings.end(), heading);
+        return at == preview.headings.end()
+                   ? std::string("(no column)")
+                   : preview.rows[0][static_cast<std::size_t>(at - preview.headings.begin())];
+    };
+    EXPECT_EQ(cellUnder(heading(readcol::kType)), "Holding Register");
+    EXPECT_EQ(cellUnder(heading(readcol::kEnable)), "Y");
+    EXPECT_EQ(cellUnder(heading(readcol::kFloatConv)), "(no column)");
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "5");
+    EXPECT_EQ(grid.cell(readcol::kType, 1), "Holding Register");
     EXPECT_EQ(grid.cell(13, 1), "a; b");
     EXPECT_EQ(grid.cell(readcol::kEnable, 1), "Y"); // a column the file lacks: a new row's value
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "");
@@ -822,19 +843,43 @@ TEST_F(SetAccessDialogTest, ImportReportsAsksAndCanBeUndone)
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "77");
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 2), "2");
 
+    // Appended, the rows follow the rules; cancelled, nothing changes.
+    boxes.importAnswers = {ImportChoice::Append};
+    ASSERT_TRUE(dialog().importCsvFile(appDir / "rules.csv"));
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "77");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 3), "1");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 4), "2");
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 5), "");
+    click("Btn_Undo");
+    EXPECT_FALSE(dialog().importCsvFile(appDir / "rules.csv")); // no answer: cancelled
+    EXPECT_EQ(grid.cell(readcol::kSlaveId, 3), "");
+
     // The exported file brings the table back as it was when exported.
-    boxes.answers = {true};
+    boxes.importAnswers = {ImportChoice::Replace};
     ASSERT_TRUE(dialog().importCsvFile(appDir / "rules.csv"));
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
 
-    // A refused line changes nothing and says which.
+    // A refused line is marked where the table refuses it, and nothing can be taken.
     boxes.shown.clear();
-    writeFile(appDir / "bad.csv", "Slave_ID,Type\n3,Coil Status\n4\n");
+    boxes.previews.clear();
+    writeFile(appDir / "bad.csv", "Slave_ID,Type,Address,NPoint,PollTime,MaxError,Position,Bit\n"
+                                  "3,Coil Status,0,8,100,0,0,0\n4\n5,Coil Status,-1,8,100,0,8,0\n");
+    boxes.importAnswers = {ImportChoice::Replace};
     EXPECT_FALSE(dialog().importCsvFile(appDir / "bad.csv"));
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(boxes.shown[0].text.find(
-                  "Refused, line 3 (\"4\"): fields in this line and in the header: 1 / 2"),
-              std::string::npos);
+    ASSERT_EQ(boxes.previews.size(), 1u);
+    const ImportPreview& refused = boxes.previews[0];
+    EXPECT_TRUE(refused.text.starts_with("Nothing was changed: "));
+    EXPECT_NE(
+        refused.text.find("Refused, line 3 (\"4\"): fields in this line and in the header: 1 / 8"),
+        std::string::npos);
+    EXPECT_FALSE(refused.canReplace);
+    EXPECT_FALSE(refused.canAppend);
+    EXPECT_EQ(refused.rowHeadings, (std::vector<std::string>{"Line 2", "Line 4"}));
+    ASSERT_EQ(refused.marked.size(), 1u);
+    EXPECT_EQ(refused.marked[0].row, 1);
+    EXPECT_EQ(refused.headings.at(static_cast<std::size_t>(refused.marked[0].column)),
+              heading(readcol::kAddress));
+    EXPECT_FALSE(refused.marked[0].reason.empty());
     EXPECT_EQ(grid.cell(readcol::kSlaveId, 1), "1");
     dialog().reject();
 }
