@@ -3,6 +3,7 @@
 #include "app/ImportPreviewDialog.h"
 #include "app/UiText.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,7 +25,8 @@ constexpr int kMostLinesShown = 24;
 // Messages are plain text: a "<" in a translation or a file name shows as typed.
 QMessageBox::StandardButton ask(QMessageBox::Icon icon, const std::string& text,
                                 QMessageBox::StandardButtons buttons,
-                                QMessageBox::StandardButton defaultButton)
+                                QMessageBox::StandardButton defaultButton,
+                                const LangStrings* strings = nullptr)
 {
     const QString whole = qs(text);
     const QStringList lines = whole.split('\n');
@@ -36,6 +38,13 @@ QMessageBox::StandardButton ask(QMessageBox::Icon icon, const std::string& text,
     if (cut)
         box.setDetailedText(whole);
     box.setDefaultButton(defaultButton);
+    // Qt's own words need Qt's translations installed; the program's texts are always there.
+    if (strings) {
+        if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+            yes->setText(qs((*strings)[Msg::ButtonYes]));
+        if (QAbstractButton* no = box.button(QMessageBox::No))
+            no->setText(qs((*strings)[Msg::ButtonNo]));
+    }
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 } // namespace
@@ -57,8 +66,8 @@ void QtMessageBoxes::information(const std::string& text)
 
 bool QtMessageBoxes::question(const std::string& text)
 {
-    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
+    return ask(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+               strings_) == QMessageBox::Yes;
 }
 
 UnsavedChoice QtMessageBoxes::unsavedChanges(const std::string& text, const std::string& save,

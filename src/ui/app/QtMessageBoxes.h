@@ -1,5 +1,6 @@
 #pragma once
 #include "app/MessageBoxes.h"
+#include "lang/TextTable.h"
 
 namespace telvan {
 
@@ -7,6 +8,9 @@ namespace telvan {
 class QtMessageBoxes : public MessageBoxes
 {
 public:
+    // The texts of Yes and No follow the program's language (the strings are read at each box).
+    void useTexts(const LangStrings& strings) { strings_ = &strings; }
+
     void error(const std::string& text) override;
     void warning(const std::string& text) override;
     void information(const std::string& text) override;
@@ -15,6 +19,9 @@ public:
                                  const std::string& discard,
                                  const std::string& keepEditing) override;
     ImportChoice importPreview(const ImportPreview& preview) override;
+
+private:
+    const LangStrings* strings_ = nullptr;
 };
 
 } // namespace telvan

@@ -38,6 +38,7 @@ int main(int argc, char* argv[])
         programDir = QCoreApplication::applicationDirPath().toStdU16String();
     telvan::ProgramWindows windows(telvan::resolveDataLocations(programDir, options.dataDir),
                                    {boxes, urlOpener, echoClient, programRunner, clock, http});
+    boxes.useTexts(windows.mainWindow().strings());
     application.onFailure = [&boxes, &windows](const std::string& reason) {
         boxes.error(windows.mainWindow().strings()[telvan::Msg::UnexpectedFailure] + reason);
     };
