@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <sstream>
 
 namespace telvan::cli {
 
@@ -229,11 +230,16 @@ int runPrepared(PreparedUpdate& prepared, bool json, std::ostream& out)
               {"address", request.address},
               {"archive", outcome.entry ? nlohmann::ordered_json(entry) : nullptr},
               {"exit_code", outcome.exitCode ? nlohmann::ordered_json(*outcome.exitCode) : nullptr},
+              {"updater_output", outcome.updaterOutput},
               {"checksum", outcome.checksum},
               {"bank1_sha256", outcome.bank1Sha256},
               {"bank2_sha256", outcome.bank2Sha256}}}};
         out << summary.dump() << '\n';
     } else {
+        // The updater's own words, a line each, before what became of the update.
+        std::istringstream said(outcome.updaterOutput);
+        for (std::string line; std::getline(said, line);)
+            out << "updater: " << escapeControlCharacters(line) << '\n';
         out << (outcome.succeeded() ? "updated " : "not updated ") << request.address
             << "; record: " << (entry.empty() ? "none" : escapeControlCharacters(entry))
             << "; checksum " << outcome.checksum << "; bank1.bin " << outcome.bank1Sha256

@@ -6,6 +6,8 @@
 #include "base/FolderLock.h"
 #include "update/UpdateArchive.h"
 
+#include "update/ProgramRunner.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -30,9 +32,10 @@ protected:
         test::writeGoldenProject(hall);
     }
     void TearDown() override { unsetenv("TELVAN_DATA_DIR"); }
-    void updaterExits(int code)
+    void updaterExits(int code, const std::string& says = "")
     {
-        writeFile(data / "Ethernet_Update", "#!/bin/sh\nexit " + std::to_string(code) + "\n");
+        writeFile(data / "Ethernet_Update",
+                  "#!/bin/sh\n" + says + "exit " + std::to_string(code) + "\n");
         fs::permissions(data / "Ethernet_Update", fs::perms::owner_all);
     }
     test::CliRun update(std::vector<std::string> more)
@@ -52,11 +55,19 @@ protected:
 
 TEST_F(UpdateCommandTest, EachStepIsSaidAndTheExitCodeIsTheUpdaters)
 {
-    updaterExits(3);
+    // The updater's standard error is kept and said, its last 16 KiB.
+    updaterExits(3, "head -c 20000 /dev/zero | tr '\\0' x >&2\n"
+                    "printf '\\ndevice did not answer\\033\\n' >&2\n");
     const test::CliRun failed = update({"--yes"});
     EXPECT_EQ(failed.code, 1) << failed.err;
     EXPECT_NE(failed.out.find("updater_ended: failed: updater exit code 3"), std::string::npos)
         << failed.out;
+    EXPECT_NE(failed.out.find("\nupdater: device did not answer\\x1B\nnot updated"),
+              std::string::npos)
+        << failed.out.substr(failed.out.size() - 200);
+    const std::size_t xs = std::count(failed.out.begin(), failed.out.end(), 'x');
+    EXPECT_GT(xs, telvan::kProgramOutputKept - 64);
+    EXPECT_LT(xs, telvan::kProgramOutputKept);
     EXPECT_NE(readFile(data / "Ethernet_Update.xml").find("<IP_Address_Dev>127.0.0.1<"),
               std::string::npos);
 

@@ -189,11 +189,11 @@ int main(int argc, char* argv[])
     windows.setAccess().setConversionsShown(false);
     // An import from a spreadsheet: the report the user confirms, and the editor after it.
     telvan::test::writeFile(appDir / "plan.csv",
-                            "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Mnemonic;"
+                            "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Bit;Mnemonic;"
                             "Colour\r\n"
-                            "1;Holding Register;40001;2;500;3;0;Stage left dimmer;red\r\n"
-                            "2;HOLDING REGISTER;40001;2;500;3;4;Stage right dimmer;blue\r\n"
-                            "3;Coil Status;1;8;1000;3;8;Smoke machine;\r\n");
+                            "1;Holding Register;40001;2;500;3;0;0;Stage left dimmer;red\r\n"
+                            "2;HOLDING REGISTER;40001;2;500;3;4;0;Stage right dimmer;blue\r\n"
+                            "3;Coil Status;1;8;1000;3;8;0;Smoke machine;\r\n");
     env.boxes.importAnswers = {telvan::ImportChoice::Replace};
     windows.setAccess().importCsvFile(appDir / "plan.csv");
     windows.setAccess().analysis().tabs()->setCurrentIndex(0);
@@ -440,6 +440,7 @@ int main(int argc, char* argv[])
         telvan::LoadLanguage(windows.mainWindow().strings(),
                              windows.mainWindow().state().languageFolders(), name,
                              windows.mainWindow().state().LanguageVersion);
+        windows.mainWindow().state().settings.LanguageName = name;
         windows.mainWindow().Change_Language();
         save(windows.mainWindow(), folder, QString("main-window-") + language);
         windows.setAccess().resize(1280, 800);
@@ -453,6 +454,52 @@ int main(int argc, char* argv[])
             site.show();
             (void)refreshed.wait(20000);
             save(site, folder, "site-Deutsch");
+            // An update of the site that the updater refuses: the question, the results and a
+            // result read whole.
+            site.hide();
+            std::filesystem::remove_all(appDir / "PROJECTS" / "Foyer copy");
+            for (const auto& [name, last] :
+                 {std::pair{"Studio 2", "206"}, std::pair{"Warehouse - Zone 14 (north)", "207"}}) {
+                const std::filesystem::path parGenFile = appDir / "PROJECTS" / name / "ParGen.xml";
+                const std::string text =
+                    std::string("<Par_Gen><Ethernet_IP1>192</Ethernet_IP1>"
+                                "<Ethernet_IP2>168</Ethernet_IP2>"
+                                "<Ethernet_IP3>2</Ethernet_IP3><Ethernet_IP4>") +
+                    last + "</Ethernet_IP4></Par_Gen>";
+                telvan::test::writeFile(parGenFile, text);
+            }
+            telvan::test::writeFile(
+                appDir / "Ethernet_Update",
+                "#!/bin/sh\necho 'TFTP: keine Antwort vom Gerät' >&2\nexit 3\n");
+            std::filesystem::permissions(appDir / "Ethernet_Update",
+                                         std::filesystem::perms::owner_all);
+            env.echo.script = {true, true, true, true, true, true};
+            env.boxes.answers = {true};
+            env.boxes.shown.clear();
+            site.show();
+            (void)refreshed.wait(20000);
+            site.table()->selectAll();
+            QSignalSpy updated(&site, &telvan::SiteDialog::actionDone);
+            site.updateSelected();
+            (void)updated.wait(30000);
+            const telvan::LangStrings& german = windows.mainWindow().strings();
+            if (!env.boxes.shown.empty()) {
+                QMessageBox question(QMessageBox::Question, "Telvan_DMX",
+                                     QString::fromStdString(env.boxes.shown.front().text),
+                                     QMessageBox::Yes | QMessageBox::No);
+                question.setTextFormat(Qt::PlainText);
+                question.button(QMessageBox::Yes)
+                    ->setText(QString::fromStdString(german[telvan::Msg::ButtonYes]));
+                question.button(QMessageBox::No)
+                    ->setText(QString::fromStdString(german[telvan::Msg::ButtonNo]));
+                save(question, folder, "site-update-question-Deutsch");
+            }
+            save(site, folder, "site-update-results-Deutsch");
+            emit site.results()->cellDoubleClicked(site.results()->rowCount() - 1, 3);
+            QMessageBox whole(QMessageBox::Warning, "Telvan_DMX",
+                              QString::fromStdString(env.boxes.shown.back().text), QMessageBox::Ok);
+            whole.setTextFormat(Qt::PlainText);
+            save(whole, folder, "site-result-whole-Deutsch");
             site.hide();
             telvan::BenchRunDialog* bench = windows.setAccess().openBench();
             save(*bench, folder, "bench-Deutsch");

@@ -188,6 +188,7 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
                     strings[Msg::UpdaterNotStarted] + pathToUtf8(request.updater));
     }
     outcome.exitCode = run.exitCode;
+    outcome.updaterOutput = run.errorOutput;
     outcome.stopped = run.stopped;
     if (outcome.entry && run.exitCode)
         recordUpdaterExit(*outcome.entry, *run.exitCode);

@@ -84,6 +84,8 @@ struct UpdateOutcome
     // Why the record could not be written (the update went on).
     std::string archiveFailure;
     std::optional<int> exitCode;
+    // What the updater wrote to its standard error.
+    std::string updaterOutput;
     // The wait ended by a stop: the updater may still be running (as it may when `exitCode` is
     // empty after the time limit).
     bool stopped = false;

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 457> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 463> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -530,6 +530,12 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 457> kAddedTexts =
     {Msg::ImportLineHeading, "Line "},
     {Msg::ButtonYes, "Yes"},
     {Msg::ButtonNo, "No"},
+    {Msg::SiteUpdaterSaid, "The updater wrote:"},
+    {Msg::SiteResultsUnderWay, "under way"},
+    {Msg::SiteResultsHint, "Double-click a result to read all of it."},
+    {Msg::SiteUpdateQuestionOne, "Send the configuration to this device?"},
+    {Msg::SiteCountOne, "1 configuration in %2"},
+    {Msg::SiteBuiltOne, "built: 1 rule"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

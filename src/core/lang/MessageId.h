@@ -575,6 +575,12 @@ enum class Msg : int {
     ImportLineHeading = 958,
     ButtonYes = 959,
     ButtonNo = 960,
+    SiteUpdaterSaid = 961,
+    SiteResultsUnderWay = 962,
+    SiteResultsHint = 963,
+    SiteUpdateQuestionOne = 964,
+    SiteCountOne = 965,
+    SiteBuiltOne = 966,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

@@ -75,7 +75,9 @@ SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strin
         return result;
     }
     result.succeeded = true;
-    result.result = withValues(strings[Msg::SiteBuilt], {std::to_string(builder.RuleCount())});
+    result.result =
+        withValues(strings[builder.RuleCount() == 1 ? Msg::SiteBuiltOne : Msg::SiteBuilt],
+                   {std::to_string(builder.RuleCount())});
     return result;
 }
 
@@ -146,6 +148,7 @@ updateInTurn(const std::vector<SiteEntry>& entries, const Site& site, const Site
             plan, request, services, strings,
             [&](const UpdateEvent& event) { onEvent(index, event); }, endWait);
         result.succeeded = outcome.succeeded();
+        result.updaterOutput = outcome.updaterOutput;
         if (outcome.succeeded())
             result.result = strings[Msg::SiteUpdated];
         else if (outcome.failedStep)

@@ -21,6 +21,8 @@ struct SiteActionResult
     std::string result;
     // One line each: the problems found, why it failed.
     std::vector<std::string> details;
+    // What the updater wrote to its standard error, for an update.
+    std::string updaterOutput;
 };
 
 // The configuration's checks, with the site's problems that name it.

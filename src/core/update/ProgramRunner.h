@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
 
 namespace telvan {
 
@@ -27,7 +28,12 @@ public:
     virtual bool hasEnded() = 0;
     // How it ended, once it has, when the runner knows.
     virtual std::optional<int> exitCode() const { return std::nullopt; }
+    // What it wrote to its standard error (the last kProgramOutputKept bytes), once it has
+    // ended, when the runner kept it.
+    virtual std::string errorOutput() const { return {}; }
 };
+
+inline constexpr std::size_t kProgramOutputKept = 16 * 1024;
 
 class ProgramRunner
 {
@@ -38,7 +44,8 @@ public:
     virtual std::unique_ptr<RunningProgram> start(const std::filesystem::path& program) = 0;
 };
 
-// posix_spawn and waitpid.
+// posix_spawn and waitpid; the program's standard error goes to a file of its own that is read
+// once it has ended.
 class SpawnProgramRunner : public ProgramRunner
 {
 public:
@@ -52,6 +59,8 @@ struct ProgramRun
     std::optional<int> exitCode;
     // The wait was ended by a stop request; the program was left running.
     bool stopped = false;
+    // What it wrote to its standard error, when it ended and the runner kept it.
+    std::string errorOutput;
 };
 
 // Starts `program` and waits, polling every 10 ms, until it ends, 150000 ms have passed or `stop`

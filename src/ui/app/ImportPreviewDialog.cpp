@@ -6,15 +6,19 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace telvan {
 
 namespace {
 // The colour the editors give a cell the checks refuse.
 const QColor kRefusedCell(0xFF, 0xC8, 0xC8);
+constexpr int kLinesAsALabel = 10;
 } // namespace
 
 ImportPreviewDialog::ImportPreviewDialog(const ImportPreview& preview, QWidget* parent)
@@ -23,11 +27,19 @@ ImportPreviewDialog::ImportPreviewDialog(const ImportPreview& preview, QWidget* 
     setObjectName("ImportPreview");
     setWindowTitle(qs(preview.title));
     auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel(qs(preview.text));
-    text->setTextFormat(Qt::PlainText);
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(text);
+    // A long list of refusals scrolls above the grid instead of pushing it off the screen.
+    if (std::count(preview.text.begin(), preview.text.end(), '\n') < kLinesAsALabel) {
+        auto* text = new QLabel(qs(preview.text));
+        text->setTextFormat(Qt::PlainText);
+        text->setWordWrap(true);
+        text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        layout->addWidget(text);
+    } else {
+        auto* text = new QPlainTextEdit(qs(preview.text));
+        text->setReadOnly(true);
+        text->setMaximumHeight(text->fontMetrics().lineSpacing() * kLinesAsALabel);
+        layout->addWidget(text);
+    }
 
     grid_ = new QTableWidget(static_cast<int>(preview.rows.size()),
                              static_cast<int>(preview.headings.size()));

@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace telvan {
@@ -105,8 +106,11 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     const int widths[ProbeResultsModel::Values] = {45, 150, 50, 190, 65, 50, 210, 70};
-    for (int column = 0; column < ProbeResultsModel::Values; ++column)
-        results_->setColumnWidth(column, widths[column]);
+    // At least as wide as the rules' texts and the heading, in every language.
+    for (int column = 0; column < ProbeResultsModel::Values; ++column) {
+        results_->resizeColumnToContents(column);
+        results_->setColumnWidth(column, std::max(widths[column], results_->columnWidth(column)));
+    }
     results_->horizontalHeader()->setStretchLastSection(true);
     connect(results_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         const bool editable = model_->flags(index) & Qt::ItemIsEditable;

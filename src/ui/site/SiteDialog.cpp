@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -112,12 +113,14 @@ SiteDialog::SiteDialog(DialogContext context, QWidget* parent)
     auto* resultsLayout = new QVBoxLayout(resultsBox_);
     resultsLayout->setContentsMargins(4, 4, 4, 4);
     resultsLayout->addWidget(results_);
-    auto* splitter = new QSplitter(Qt::Vertical, this);
-    splitter->addWidget(table_);
-    splitter->addWidget(resultsBox_);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
-    splitter->setChildrenCollapsible(false);
+    connect(results_, &QTableWidget::cellDoubleClicked, this,
+            [this](int row, int) { showWholeResult(row); });
+    splitter_ = new QSplitter(Qt::Vertical, this);
+    splitter_->addWidget(table_);
+    splitter_->addWidget(resultsBox_);
+    splitter_->setStretchFactor(0, 3);
+    splitter_->setStretchFactor(1, 2);
+    splitter_->setChildrenCollapsible(false);
 
     auto* actions = new QHBoxLayout;
     for (QPushButton* button : {check_, build_, report_, update_, stop_})
@@ -131,11 +134,11 @@ SiteDialog::SiteDialog(DialogContext context, QWidget* parent)
     buttons->addWidget(close_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(summary_);
-    layout->addWidget(splitter, 1);
+    layout->addWidget(splitter_, 1);
     layout->addWidget(problems_);
     layout->addLayout(actions);
     layout->addLayout(buttons);
-    resize(1100, 600);
+    resize(1100, 700);
     setBusy(false);
 }
 
@@ -180,7 +183,14 @@ void SiteDialog::setTexts()
     results_->setHorizontalHeaderLabels({headerText(0), headerText(1),
                                          qs(context_.text(Msg::SiteColumnResult)),
                                          qs(context_.text(Msg::SiteColumnDetail))});
-    resultsBox_->setTitle(qs(context_.text(Msg::SiteResultsTitle)));
+    results_->setToolTip(qs(context_.text(Msg::SiteResultsHint)));
+    if (resultsLanguage_ != context_.state.settings.LanguageName) {
+        // Results are worded when they are made; after a change of language they would speak
+        // the old one.
+        shownResults_.clear();
+        results_->setRowCount(0);
+        resultsBox_->hide();
+    }
 }
 
 QString SiteDialog::headerText(int column) const
@@ -254,7 +264,7 @@ void SiteDialog::refresh()
 void SiteDialog::fillTable(const std::vector<std::string>& selectedNames)
 {
     summary_->setText(
-        qs(withValues(context_.text(Msg::SiteCount),
+        qs(withValues(context_.text(site_.entries.size() == 1 ? Msg::SiteCountOne : Msg::SiteCount),
                       {std::to_string(site_.entries.size()),
                        pathToUtf8(std::filesystem::path(context_.state.ProjectsDir))})));
     const std::vector<QStringList> lines = rows();
@@ -305,9 +315,19 @@ void SiteDialog::setBusy(bool busy)
     export_->setEnabled(!busy);
 }
 
+void SiteDialog::beginResults(const QString& action)
+{
+    resultsBox_->setTitle(qs(context_.text(Msg::SiteResultsTitle)) + ": " + action + " (" +
+                          qs(context_.text(Msg::SiteResultsUnderWay)) + ")");
+    shownResults_.clear();
+    results_->setRowCount(0);
+}
+
 void SiteDialog::showResults(const QString& action, const std::vector<SiteActionResult>& results)
 {
     resultsBox_->setTitle(qs(context_.text(Msg::SiteResultsTitle)) + ": " + action);
+    shownResults_ = results;
+    resultsLanguage_ = context_.state.settings.LanguageName;
     results_->setRowCount(static_cast<int>(results.size()));
     for (int row = 0; row < static_cast<int>(results.size()); ++row) {
         const SiteActionResult& result = results[static_cast<std::size_t>(row)];
@@ -327,6 +347,28 @@ void SiteDialog::showResults(const QString& action, const std::vector<SiteAction
     }
     results_->resizeColumnsToContents();
     resultsBox_->show();
+    // The results take the rows they need, up to half the window; the table keeps the rest.
+    const int rowsHeight = results_->horizontalHeader()->sizeHint().height() +
+                           results_->verticalHeader()->length() + 2 * results_->frameWidth() +
+                           results_->horizontalScrollBar()->sizeHint().height() + 40;
+    const int total = splitter_->height() > 0 ? splitter_->height() : height();
+    const int wanted = std::min(rowsHeight, total / 2);
+    splitter_->setSizes({total - wanted, wanted});
+}
+
+void SiteDialog::showWholeResult(int row)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= shownResults_.size())
+        return;
+    const SiteActionResult& result = shownResults_[static_cast<std::size_t>(row)];
+    std::string text = result.name + (result.address.empty() ? "" : " (" + result.address + ")") +
+                       ": " + result.result;
+    for (const std::string& detail : result.details)
+        text += "\n" + detail;
+    if (!result.updaterOutput.empty())
+        text += "\n\n" + context_.text(Msg::SiteUpdaterSaid) + "\n" + result.updaterOutput;
+    (result.succeeded ? context_.services.boxes.information(text)
+                      : context_.services.boxes.warning(text));
 }
 
 void SiteDialog::checkSelected()
@@ -335,6 +377,7 @@ void SiteDialog::checkSelected()
     if (busy_ || entries.empty())
         return;
     setBusy(true);
+    beginResults(check_->text());
     working_ = runBeside<std::vector<SiteActionResult>>(
         this,
         [entries, site = site_, &strings = context_.strings] {
@@ -357,6 +400,7 @@ void SiteDialog::buildSelected()
     if (busy_ || entries.empty())
         return;
     setBusy(true);
+    beginResults(build_->text());
     working_ = runBeside<std::vector<SiteActionResult>>(
         this,
         [entries, &strings = context_.strings] {
@@ -423,13 +467,16 @@ void SiteDialog::updateSelected()
         return;
     }
     const std::string question =
-        withValues(context_.text(Msg::SiteUpdateQuestion), {std::to_string(sending)}) + "\n" +
-        sent +
+        withValues(
+            context_.text(sending == 1 ? Msg::SiteUpdateQuestionOne : Msg::SiteUpdateQuestion),
+            {std::to_string(sending)}) +
+        "\n" + sent +
         (notSent.empty() ? std::string()
                          : "\n\n" + context_.text(Msg::SiteNotSentHeading) + notSent);
     if (!context_.services.boxes.question(question))
         return;
     setBusy(true);
+    beginResults(update_->text().remove("..."));
     stop_->show();
     stop_->setEnabled(true);
     betweenDevices_ = {};

@@ -17,6 +17,7 @@ class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 
 namespace telvan {
@@ -71,7 +72,11 @@ private:
     void fillTable(const std::vector<std::string>& selectedNames);
     std::vector<SiteEntry> selectedEntries() const;
     void setBusy(bool busy);
+    // The results' heading names the action; its rows go until the action's results come.
+    void beginResults(const QString& action);
     void showResults(const QString& action, const std::vector<SiteActionResult>& results);
+    // The whole of a result: every detail and the updater's own words.
+    void showWholeResult(int row);
 
     DialogContext context_;
     Site site_;
@@ -82,8 +87,12 @@ private:
     QLabel* summary_;
     QTableWidget* table_;
     QPlainTextEdit* problems_;
+    QSplitter* splitter_ = nullptr;
     QGroupBox* resultsBox_;
     QTableWidget* results_;
+    std::vector<SiteActionResult> shownResults_;
+    // The language the results are worded in: results of another are not shown.
+    std::string resultsLanguage_;
     QLabel* progress_;
     QPushButton* check_;
     QPushButton* build_;

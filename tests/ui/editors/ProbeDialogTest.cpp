@@ -121,6 +121,25 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
     EXPECT_EQ(editor().readGrid().currentRow(), 3);
 }
 
+// Every column shows its rules' texts whole, in the longest of the shipped languages too.
+TEST_F(ProbeDialogTest, TheColumnsFitTheirTextsInGerman)
+{
+    std::string language = "Deutsch";
+    LoadLanguage(windows->mainWindow().strings(),
+                 std::filesystem::path(TELVAN_FIXTURES) / ".." / ".." / "data" / "LANGUAGE",
+                 language, windows->mainWindow().state().LanguageVersion);
+    ASSERT_EQ(language, "Deutsch");
+    writeRules("", ruleXml("1", "Holding Register", "60", "2", "0", true), true);
+    ProbeDialog& probe = openProbe();
+    const QFontMetrics metrics(probe.results()->font());
+    for (int column = 0; column < ProbeResultsModel::Values; ++column) {
+        const QString text = cellText(probe, 0, column);
+        EXPECT_GE(probe.results()->columnWidth(column), metrics.horizontalAdvance(text))
+            << column << " " << text.toStdString();
+    }
+    EXPECT_TRUE(cellText(probe, 0, 3).startsWith("16 (")) << cellText(probe, 0, 3).toStdString();
+}
+
 TEST_F(ProbeDialogTest, WritesGoOutOnlyAfterTheQuestionWithTheEditedValues)
 {
     writeRules("", ruleXml("1", "Holding Register", "60", "2", "0", true), true);

@@ -4,6 +4,7 @@
 #include "GoldenProject.h"
 #include "ProgramFixture.h"
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -123,7 +124,8 @@ TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
     }
     test::writeFile(appDir / "Ethernet_Update",
                     "#!/bin/sh\ngrep -q '<IP_Address_Dev>127.0.0.2<' \"$(dirname \"$0\")/"
-                    "Ethernet_Update.xml\" && exit 3\nexit 0\n");
+                    "Ethernet_Update.xml\" && echo 'TFTP: no answer from 127.0.0.2' >&2 && "
+                    "exit 3\nexit 0\n");
     fs::permissions(appDir / "Ethernet_Update", fs::perms::owner_all);
     env.echo.script = {true};
     env.clock.real = true;
@@ -137,6 +139,7 @@ TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
     EXPECT_EQ(result(0, 0), "Hall");
     EXPECT_EQ(result(0, 1), "127.0.0.2");
     EXPECT_TRUE(result(0, 2).startsWith("errors: 0, warnings: ")) << result(0, 2).toStdString();
+    EXPECT_EQ(dialog().findChild<QGroupBox*>("GB_Site_Results")->title(), "Results: Check");
 
     click("Btn_Build");
     EXPECT_EQ(result(0, 2), "built: 4 rules");
@@ -145,6 +148,15 @@ TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
     EXPECT_EQ(cell(1, 6), "up to date");
     EXPECT_EQ(cell(0, 6), "missing");
     EXPECT_EQ(dialog().table()->selectionModel()->selectedRows().size(), 1);
+
+    // One device is asked of in the singular; No sends nothing.
+    boxes.answers = {false};
+    dialog().updateSelected();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Send the configuration to this device?\n"))
+        << boxes.shown[0].text;
+    EXPECT_EQ(dialog().results()->rowCount(), 1);
+    boxes.shown.clear();
 
     selectRows({0, 1, 2});
     boxes.answers = {true};
@@ -160,6 +172,18 @@ TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
     EXPECT_EQ(result(1, 2), "not updated");
     EXPECT_TRUE(result(1, 3).endsWith("Exit code: 3")) << result(1, 3).toStdString();
     EXPECT_EQ(result(2, 2), "updated");
+    EXPECT_EQ(dialog().findChild<QGroupBox*>("GB_Site_Results")->title(),
+              "Results: " + dialog().findChild<QPushButton*>("Btn_Update")->text().remove("..."));
+    // A double click reads the whole result, with the updater's own words.
+    boxes.shown.clear();
+    emit dialog().results()->cellDoubleClicked(1, 3);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].kind, test::ShownBox::Kind::Warning);
+    EXPECT_TRUE(boxes.shown[0].text.starts_with("Hall (127.0.0.2): not updated\n"))
+        << boxes.shown[0].text;
+    EXPECT_TRUE(boxes.shown[0].text.ends_with(
+        "Exit code: 3\n\nThe updater wrote:\nTFTP: no answer from 127.0.0.2\n"))
+        << boxes.shown[0].text;
     for (const auto& [name, exitCode] :
          {std::pair{"Foyer", 0}, std::pair{"Hall", 3}, std::pair{"Stage", 0}}) {
         const std::vector<ArchiveEntry> entries = listArchive(appDir / "PROJECTS" / name);
@@ -169,6 +193,14 @@ TEST_F(SiteDialogTest, CheckBuildAndUpdateTheSelectedConfigurations)
     ASSERT_TRUE(refreshed.wait(20000));
     EXPECT_EQ(cell(0, 7), "as sent");
     EXPECT_EQ(cell(1, 7), "never sent");
+    dialog().reject();
+
+    // Shown again in another language, the window no longer holds results worded in English.
+    windows->mainWindow().state().settings.LanguageName = "Deutsch";
+    dialog().show();
+    EXPECT_EQ(dialog().results()->rowCount(), 0);
+    EXPECT_FALSE(dialog().findChild<QGroupBox*>("GB_Site_Results")->isVisibleTo(&dialog()));
+    ASSERT_TRUE(refreshed.wait(20000));
     dialog().reject();
 }
 
