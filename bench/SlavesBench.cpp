@@ -145,8 +145,9 @@ void BM_RunSchedulerAt512Rules(benchmark::State& state)
         state.SkipWithError("cannot serve or connect");
         return;
     }
+    SystemClock systemClock;
     for (auto _ : state) {
-        ConverterRun run(configuration, false);
+        ConverterRun run(configuration, false, systemClock);
         std::stop_source stop;
         int seconds = 0;
         timespec before{}, after{};

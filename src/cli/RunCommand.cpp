@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "CommandHelp.h"
 #include "StopSignals.h"
+#include "base/Clock.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
 #include "bus/ConverterRun.h"
@@ -204,7 +205,8 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         sayFailure(err, Msg::CliDmxIsInput);
         return 2;
     }
-    DmxExchange dmx;
+    SystemClock clock;
+    DmxExchange dmx(clock);
     std::string sacnFailure;
     if (sacnIn &&
         !(dmx.receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
@@ -216,7 +218,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         err << "telvan-cli: " << cliTexts()[Msg::CliSacnNotSent] << sacnFailure << '\n';
         return 2;
     }
-    ConverterRun converter(configuration, write);
+    ConverterRun converter(configuration, write, clock);
     if (dmxFile) {
         const FileBytes file = readRegularFile(pathFromUtf8(*dmxFile));
         std::string why = file ? std::string() : file.reason;

@@ -2,12 +2,12 @@
 
 #include "CliSupport.h"
 #include "CommandHelp.h"
+#include "base/Clock.h"
 #include "base/IpAddress.h"
 #include "base/Text.h"
 #include "device/UpdateDevice.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
-#include "update/Clock.h"
 #include "update/JobFile.h"
 #include "update/ProgramRunner.h"
 #include "update/UpdateArchive.h"

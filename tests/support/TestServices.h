@@ -3,6 +3,7 @@
 // a test asks for them by name.
 #include "app/Services.h"
 
+#include "ManualClock.h"
 #include "ScriptedMessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,20 @@
 
 namespace telvan::test {
 
-// A clock that moves only when slept or told to; with `real` set, the system clock.
-class TestClock : public Clock
+// A clock that moves only when slept or advanced; with `real` set, the system clock.
+class TestClock : public ManualClock
 {
 public:
-    std::uint64_t nowMs() override { return real ? system.nowMs() : now; }
-    void sleepMs(int milliseconds) override
+    TimePoint now() override { return real ? system.now() : ManualClock::now(); }
+    std::chrono::system_clock::time_point wallNow() override
     {
-        if (real)
-            system.sleepMs(milliseconds);
-        else
-            now += static_cast<std::uint64_t>(milliseconds);
+        return real ? system.wallNow() : ManualClock::wallNow();
+    }
+    bool sleepUntil(TimePoint until, std::stop_token stop = {}) override
+    {
+        return real ? system.sleepUntil(until, stop) : ManualClock::sleepUntil(until, stop);
     }
     bool real = false;
-    std::uint64_t now = 0;
     SystemClock system;
 };
 
@@ -50,7 +51,7 @@ public:
         const bool answered = script.front();
         if (script.size() > 1)
             script.pop_front();
-        clock_.now += answered ? 1 : static_cast<std::uint64_t>(timeoutMs);
+        clock_.advance(std::chrono::milliseconds(answered ? 1 : timeoutMs));
         return {false, answered ? 1036 : 0};
     }
     std::deque<bool> script;

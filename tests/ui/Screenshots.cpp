@@ -295,6 +295,7 @@ int main(int argc, char* argv[])
         scan->close();
 
         // The same rules run as the converter would, against the simulated slaves.
+        env.clock.real = true;
         telvan::BenchRunDialog* bench = windows.setAccess().openBench();
         bench->simulatedChoice()->setChecked(true);
         bench->start();
@@ -312,6 +313,7 @@ int main(int argc, char* argv[])
         benchLoop.exec();
         bench->close();
         simulator->close();
+        env.clock.real = false;
     }
     windows.setAccess().resize(1040, 600);
     windows.setAccess().hide();

@@ -3,29 +3,35 @@
 #include "image/RuleRecord.h"
 
 #include <algorithm>
-#include <thread>
 
 namespace telvan {
 
-ConverterRun::ConverterRun(const Configuration& configuration, bool sendWrites)
-    : rules_(probeRules(configuration.sent)), sendWrites_(sendWrites),
+namespace {
+std::int64_t microsecondsBetween(Clock::TimePoint from, Clock::TimePoint to)
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(to - from).count();
+}
+} // namespace
+
+ConverterRun::ConverterRun(const Configuration& configuration, bool sendWrites, Clock& clock)
+    : clock_(clock), rules_(probeRules(configuration.sent)), sendWrites_(sendWrites),
       dmxOutput_(configuration.dmxOutput), channels_(configuration.dmxChannels),
       cyclicDelay_(configuration.line.cyclicDelayMs), defaults_(configuration.dmxDefaults)
 {
     for (const SentRule& sent : configuration.sent) {
         const RuleRecord& record = sent.record;
-        pollMs_.push_back(record.PollTime);
-        maxError_.push_back(record.MaxError);
-        onChange_.push_back((record.Options & options::kOnChange) != 0);
-        onCommand_.push_back((record.Options & options::kOnCommand) != 0);
-        converted_.push_back(record.DataFormat != 0 || record.OperationCode != 0);
+        state_.push_back({.poll = std::chrono::milliseconds(record.PollTime),
+                          .maxError = record.MaxError,
+                          .onChange = (record.Options & options::kOnChange) != 0,
+                          .onCommand = (record.Options & options::kOnCommand) != 0,
+                          .converted = record.DataFormat != 0 || record.OperationCode != 0,
+                          .lastStart = {},
+                          .lastSent = {},
+                          .commandDue = false,
+                          .retryAt = {},
+                          .inFirstPass = false});
     }
     stats_.resize(rules_.size());
-    lastStart_.resize(rules_.size());
-    lastSent_.resize(rules_.size());
-    inPass_.resize(rules_.size());
-    commandDue_.resize(rules_.size());
-    retryAt_.resize(rules_.size());
     // DMX input with nothing received yet: every channel holds its default.
     if (!dmxOutput_)
         std::copy(defaults_.begin(), defaults_.end(), area_.begin());
@@ -41,11 +47,6 @@ void ConverterRun::loseDmx()
 {
     if (!dmxOutput_)
         std::copy(defaults_.begin(), defaults_.end(), area_.begin());
-}
-
-std::chrono::milliseconds ConverterRun::retryInterval(std::size_t index) const
-{
-    return pollMs_[index] > 0 ? std::chrono::milliseconds(pollMs_[index]) : kWriteRetry;
 }
 
 bool ConverterRun::writesFailed() const
@@ -67,7 +68,7 @@ void ConverterRun::unblock(std::size_t index)
 void ConverterRun::command()
 {
     for (std::size_t index = 0; index < rules_.size(); ++index)
-        commandDue_[index] = rules_[index].write() && onCommand_[index];
+        state_[index].commandDue = rules_[index].write() && state_[index].onCommand;
 }
 
 DmxChannels ConverterRun::dmx() const
@@ -80,37 +81,34 @@ DmxChannels ConverterRun::dmx() const
 
 double ConverterRun::busLoad() const
 {
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_).count();
+    const std::int64_t elapsed = microsecondsBetween(started_, clock_.now());
     return elapsed <= 0 ? 0.0 : static_cast<double>(busyUs_) / static_cast<double>(elapsed);
 }
 
-std::optional<std::size_t> ConverterRun::dueRule(Clock::time_point now,
-                                                 Clock::time_point& next) const
+std::optional<std::size_t> ConverterRun::dueRule(Clock::TimePoint now, Clock::TimePoint& next) const
 {
     next = now + std::chrono::milliseconds(100);
     for (std::size_t index = 0; index < rules_.size(); ++index) {
         const ProbeRule& rule = rules_[index];
+        const RuleState& state = state_[index];
         if (!rule.valid || stats_[index].blocked || (rule.write() && !sendWrites_))
             continue;
         if (rule.write()) {
             // A write that failed goes again at its retry time, whatever made it due.
-            if (retryAt_[index]) {
-                if (*retryAt_[index] <= now)
+            if (state.retryAt) {
+                if (*state.retryAt <= now)
                     return index;
-                next = std::min(next, *retryAt_[index]);
+                next = std::min(next, *state.retryAt);
                 continue;
             }
-            if (commandDue_[index] ||
-                (onChange_[index] && lastSent_[index] != valuesAt(rule, area_)))
+            if (state.commandDue || (state.onChange && state.lastSent != valuesAt(rule, area_)))
                 return index;
-            if (pollMs_[index] == 0)
+            if (state.poll.count() == 0)
                 continue;
         }
-        if (!lastStart_[index])
+        if (!state.lastStart)
             return index;
-        const Clock::time_point due =
-            *lastStart_[index] + std::chrono::milliseconds(pollMs_[index]);
+        const Clock::TimePoint due = *state.lastStart + state.poll;
         if (due <= now)
             return index;
         next = std::min(next, due);
@@ -118,37 +116,26 @@ std::optional<std::size_t> ConverterRun::dueRule(Clock::time_point now,
     return std::nullopt;
 }
 
-bool ConverterRun::sleepUntil(Clock::time_point until, std::stop_token stop) const
-{
-    while (!stop.stop_requested()) {
-        const Clock::time_point now = Clock::now();
-        if (now >= until)
-            return true;
-        std::this_thread::sleep_for(
-            std::min<Clock::duration>(until - now, std::chrono::milliseconds(20)));
-    }
-    return false;
-}
-
-void ConverterRun::send(ModbusLink& link, std::size_t index, std::stop_token stop)
+void ConverterRun::send(RuleLine& line, std::size_t index, std::stop_token stop)
 {
     const ProbeRule& rule = rules_[index];
+    RuleState& state = state_[index];
     RunRuleStats& stats = stats_[index];
-    const Clock::time_point start = Clock::now();
-    lastStart_[index] = start;
+    const Clock::TimePoint start = clock_.now();
+    state.lastStart = start;
     // What a write sends; taken as sent only once the slave has answered it.
     const std::vector<std::uint16_t> values =
         rule.write() ? valuesAt(rule, area_) : std::vector<std::uint16_t>();
-    const RuleOutcome outcome = link.run(rule, area_, area_, stop);
+    const RuleOutcome outcome = line.run(rule, area_, area_, stop);
     if (outcome.status == ProbeStatus::NotRun)
         return;
     if (rule.write()) {
         if (outcome.status == ProbeStatus::Answered) {
-            lastSent_[index] = values;
-            commandDue_[index] = false;
-            retryAt_[index].reset();
+            state.lastSent = values;
+            state.commandDue = false;
+            state.retryAt.reset();
         } else {
-            retryAt_[index] = start + retryInterval(index);
+            state.retryAt = start + (state.poll.count() > 0 ? state.poll : kWriteRetry);
         }
     }
     ++stats.requests;
@@ -175,7 +162,7 @@ void ConverterRun::send(ModbusLink& link, std::size_t index, std::stop_token sto
     case ProbeStatus::PortError:
         ++stats.noConnection;
         if (!lineLostSince_)
-            lineLostSince_ = std::chrono::system_clock::now();
+            lineLostSince_ = clock_.wallNow();
         break;
     default:
         ++stats.badReplies;
@@ -186,19 +173,38 @@ void ConverterRun::send(ModbusLink& link, std::size_t index, std::stop_token sto
         lineLostSince_.reset();
     if (outcome.status != ProbeStatus::Answered) {
         ++stats.failedInARow;
-        if (maxError_[index] > 0 && stats.failedInARow >= static_cast<int>(maxError_[index]))
+        if (state.maxError > 0 && stats.failedInARow >= static_cast<int>(state.maxError))
             stats.blocked = true;
     }
 }
 
-void ConverterRun::run(ModbusLink& link, std::stop_token stop,
+bool ConverterRun::runs(std::size_t index) const
+{
+    const ProbeRule& rule = rules_[index];
+    return rule.valid && !stats_[index].blocked &&
+           (!rule.write() || (sendWrites_ && state_[index].poll.count() > 0));
+}
+
+// The first pass ends when every rule that runs has had its first request.
+void ConverterRun::noteFirstPass(std::size_t index)
+{
+    state_[index].inFirstPass = true;
+    if (passUs_ != 0)
+        return;
+    for (std::size_t each = 0; each < rules_.size(); ++each)
+        if (runs(each) && !state_[each].inFirstPass)
+            return;
+    passUs_ = std::max<std::int64_t>(1, microsecondsBetween(started_, clock_.now()));
+}
+
+void ConverterRun::run(RuleLine& line, std::stop_token stop,
                        const std::function<void()>& everySecond,
                        const std::function<void()>& everyStep)
 {
-    started_ = Clock::now();
-    Clock::time_point nextSecond = started_ + std::chrono::seconds(1);
+    started_ = clock_.now();
+    Clock::TimePoint nextSecond = started_ + std::chrono::seconds(1);
     while (!stop.stop_requested()) {
-        const Clock::time_point now = Clock::now();
+        const Clock::TimePoint now = clock_.now();
         if (now >= nextSecond) {
             nextSecond += std::chrono::seconds(1);
             if (everySecond)
@@ -206,33 +212,18 @@ void ConverterRun::run(ModbusLink& link, std::stop_token stop,
         }
         if (everyStep)
             everyStep();
-        Clock::time_point next;
+        Clock::TimePoint next;
         const std::optional<std::size_t> due = dueRule(now, next);
         if (!due) {
-            const Clock::time_point wake = std::min(next, nextSecond);
-            sleepUntil(everyStep ? std::min(wake, now + std::chrono::milliseconds(20)) : wake,
-                       stop);
+            const Clock::TimePoint wake = std::min(next, nextSecond);
+            clock_.sleepUntil(
+                everyStep ? std::min(wake, now + std::chrono::milliseconds(20)) : wake, stop);
             continue;
         }
-        send(link, *due, stop);
-        // The first pass ends when every rule that runs has had its first request.
-        inPass_[*due] = true;
-        if (passUs_ == 0) {
-            bool whole = true;
-            for (std::size_t index = 0; index < rules_.size(); ++index) {
-                const ProbeRule& rule = rules_[index];
-                const bool runs = rule.valid && !stats_[index].blocked &&
-                                  (!rule.write() || (sendWrites_ && pollMs_[index] > 0));
-                whole = whole && (!runs || inPass_[index]);
-            }
-            if (whole)
-                passUs_ = std::max<std::int64_t>(
-                    1,
-                    std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - started_)
-                        .count());
-        }
+        send(line, *due, stop);
+        noteFirstPass(*due);
         if (cyclicDelay_.count() > 0)
-            sleepUntil(Clock::now() + cyclicDelay_, stop);
+            clock_.sleepUntil(clock_.now() + cyclicDelay_, stop);
     }
 }
 

@@ -16,6 +16,7 @@
 // - DMX output: channel c carries byte c - 1 of the area; until a rule has filled that byte, the
 //   channel's default. DMX input: byte c - 1 of the area holds channel c as received; with no
 //   DMX received, every channel holds its default.
+#include "base/Clock.h"
 #include "bus/ModbusProbe.h"
 
 #include <array>
@@ -53,15 +54,14 @@ inline constexpr std::chrono::milliseconds kWriteRetry{1000};
 class ConverterRun
 {
 public:
-    using Clock = std::chrono::steady_clock;
-
-    // Write rules go out only when `sendWrites`; otherwise they are shown and never sent.
-    ConverterRun(const Configuration& configuration, bool sendWrites);
+    // Write rules go out only when `sendWrites`; otherwise they are shown and never sent. Every
+    // time the run keeps or waits for is read from `clock`.
+    ConverterRun(const Configuration& configuration, bool sendWrites, Clock& clock);
 
     // Runs until the stop, calling `everySecond` about once a second between requests, and
     // `everyStep` between requests and at least every 20 ms while no rule is due (where the DMX
     // of the network is taken in and put out).
-    void run(ModbusLink& link, std::stop_token stop, const std::function<void()>& everySecond,
+    void run(RuleLine& line, std::stop_token stop, const std::function<void()>& everySecond,
              const std::function<void()>& everyStep = {});
 
     // The DMX input: channels as received (the first ones, as many as given). Called before
@@ -97,25 +97,36 @@ public:
     double busLoad() const;
     // Whether rule `index` carries a conversion the device makes (a data format or an operation):
     // its bytes are placed as read.
-    bool converted(std::size_t index) const { return converted_[index]; }
+    bool converted(std::size_t index) const { return state_[index].converted; }
 
 private:
-    // The index of the first due rule in table order, or the time the next one falls due.
-    std::optional<std::size_t> dueRule(Clock::time_point now, Clock::time_point& next) const;
-    void send(ModbusLink& link, std::size_t index, std::stop_token stop);
-    bool sleepUntil(Clock::time_point until, std::stop_token stop) const;
-    std::chrono::milliseconds retryInterval(std::size_t index) const;
+    // What the run keeps of one rule beside its request and its figures.
+    struct RuleState
+    {
+        std::chrono::milliseconds poll{0};
+        std::uint32_t maxError = 0;
+        bool onChange = false;
+        bool onCommand = false;
+        bool converted = false;
+        std::optional<Clock::TimePoint> lastStart;
+        // A write's values the slave last took.
+        std::vector<std::uint16_t> lastSent;
+        bool commandDue = false;
+        // When a write that failed goes again.
+        std::optional<Clock::TimePoint> retryAt;
+        bool inFirstPass = false;
+    };
 
+    // The index of the first due rule in table order, or the time the next one falls due.
+    std::optional<std::size_t> dueRule(Clock::TimePoint now, Clock::TimePoint& next) const;
+    void send(RuleLine& line, std::size_t index, std::stop_token stop);
+    void noteFirstPass(std::size_t index);
+    bool runs(std::size_t index) const;
+
+    Clock& clock_;
     std::vector<ProbeRule> rules_;
-    std::vector<std::uint32_t> pollMs_;
-    std::vector<std::uint32_t> maxError_;
-    std::vector<bool> onChange_;
-    std::vector<bool> onCommand_;
-    std::vector<bool> converted_;
     std::vector<RunRuleStats> stats_;
-    std::vector<std::optional<Clock::time_point>> lastStart_;
-    std::vector<std::vector<std::uint16_t>> lastSent_;
-    std::vector<bool> inPass_;
+    std::vector<RuleState> state_;
     bool sendWrites_;
     bool dmxOutput_;
     std::uint16_t channels_;
@@ -123,9 +134,7 @@ private:
     DmxChannels defaults_{};
     DataBytes area_{};
     std::bitset<kDataAreaBytes> filled_;
-    std::vector<bool> commandDue_;
-    std::vector<std::optional<Clock::time_point>> retryAt_;
-    Clock::time_point started_;
+    Clock::TimePoint started_;
     std::int64_t passUs_ = 0;
     std::int64_t busyUs_ = 0;
     std::optional<std::chrono::system_clock::time_point> lineLostSince_;

@@ -8,8 +8,9 @@ void DmxExchange::setLevels(std::vector<std::uint8_t> levels)
     pending_ = std::move(levels);
 }
 
-void DmxExchange::step(ConverterRun& converter, Clock::time_point now)
+void DmxExchange::step(ConverterRun& converter)
 {
+    const Clock::TimePoint now = clock_.now();
     if (faders_) {
         std::optional<std::vector<std::uint8_t>> levels;
         {
@@ -47,10 +48,10 @@ void DmxExchange::finish(ConverterRun& converter)
         return;
     const DmxChannels levels = converter.dmx();
     if (levels != lastSent_)
-        send(levels, Clock::now());
+        send(levels, clock_.now());
 }
 
-void DmxExchange::send(const DmxChannels& levels, Clock::time_point now)
+void DmxExchange::send(const DmxChannels& levels, Clock::TimePoint now)
 {
     sender->send(levels);
     lastSent_ = levels;

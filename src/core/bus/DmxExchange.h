@@ -21,16 +21,18 @@ inline constexpr std::chrono::milliseconds kDmxLossTime = e131::kNetworkDataLoss
 class DmxExchange
 {
 public:
+    // Loss of DMX and the pace of sending are timed on `clock`.
+    explicit DmxExchange(Clock& clock) : clock_(clock) {}
+
     std::unique_ptr<SacnReceiver> receiver;
     std::unique_ptr<SacnSender> sender;
 
     // Levels from another thread (faders): taken in at the next step. They do not time out.
     void setLevels(std::vector<std::uint8_t> levels);
-    using Clock = std::chrono::steady_clock;
 
     // On the thread that runs, between requests. Packets count from when they arrived, so that
     // the loss of DMX is applied at its time even when a slow request held the thread.
-    void step(ConverterRun& converter, Clock::time_point now = Clock::now());
+    void step(ConverterRun& converter);
     // When the run ends: the last levels go out if they have not yet (a change within 23 ms of
     // the last packet waits for the next step, which may not come).
     void finish(ConverterRun& converter);
@@ -41,8 +43,9 @@ public:
     std::optional<SacnSources::Conflict> sacnConflict() const { return sources_.conflict(); }
 
 private:
-    void send(const DmxChannels& levels, Clock::time_point now);
+    void send(const DmxChannels& levels, Clock::TimePoint now);
 
+    Clock& clock_;
     bool faders_ = false;
     std::mutex mutex_;
     std::optional<std::vector<std::uint8_t>> pending_;
@@ -50,7 +53,7 @@ private:
     std::uint64_t applied_ = 0; // the generation of the sources' levels taken in
     bool receiving_ = false;
     DmxChannels lastSent_{};
-    Clock::time_point sentAt_{};
+    Clock::TimePoint sentAt_{};
 };
 
 } // namespace telvan

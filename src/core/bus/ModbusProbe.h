@@ -82,10 +82,21 @@ struct RuleOutcome
 std::chrono::milliseconds probeTimeout(const CommParameters& parameters);
 
 // One open port or connection; closing it releases the port.
-class ModbusLink
+// What a run sends its rules through: the Modbus line, or a stand-in where a test keeps time.
+class RuleLine
 {
 public:
-    ~ModbusLink();
+    virtual ~RuleLine() = default;
+    // Sends one rule's request and waits for its reply: a read rule places what it read into
+    // `readArea`, a write rule sends its values from `writeArea`.
+    virtual RuleOutcome run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea,
+                            std::stop_token stop = {}) = 0;
+};
+
+class ModbusLink : public RuleLine
+{
+public:
+    ~ModbusLink() override;
     ModbusLink(const ModbusLink&) = delete;
     ModbusLink& operator=(const ModbusLink&) = delete;
 
@@ -128,7 +139,7 @@ public:
     // line a late or bad reply is let pass and flushed before the next request. A read rule
     // places what it read into `readArea`; a write rule sends its values from `writeArea`.
     RuleOutcome run(const ProbeRule& rule, DataBytes& readArea, const DataBytes& writeArea,
-                    std::stop_token stop = {});
+                    std::stop_token stop = {}) override;
 
 private:
     struct Context;

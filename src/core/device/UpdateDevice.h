@@ -3,8 +3,8 @@
 // configuration is loaded and checked once, its images written from that load, the device
 // pinged, the job file written, the update recorded, the updater started and waited for. Each
 // step is reported as it passes; a stop ends the wait (the updater keeps running).
+#include "base/Clock.h"
 #include "model/Configuration.h"
-#include "update/Clock.h"
 #include "update/IcmpEchoClient.h"
 #include "update/ProgramRunner.h"
 #include "update/UpdateArchive.h"

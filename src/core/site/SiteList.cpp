@@ -1,6 +1,7 @@
 #include "site/SiteList.h"
 
 #include "analysis/ProjectCheck.h"
+#include "base/Clock.h"
 #include "base/FileIo.h"
 #include "base/IpAddress.h"
 #include "base/Paths.h"
@@ -10,7 +11,6 @@
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "model/Configuration.h"
-#include "update/Clock.h"
 #include "update/IcmpEchoClient.h"
 #include "update/SendPing.h"
 

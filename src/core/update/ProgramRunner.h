@@ -1,6 +1,6 @@
 #pragma once
 // Starting the external updater and waiting for it to end.
-#include "update/Clock.h"
+#include "base/Clock.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 // The reachability check before an update: ICMP echoes for about five seconds.
-#include "update/Clock.h"
+#include "base/Clock.h"
 #include "update/IcmpEchoClient.h"
 
 #include <functional>

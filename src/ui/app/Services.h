@@ -2,8 +2,8 @@
 // The platform services that windows reach through interfaces, so tests can stand in for them.
 #include "app/MessageBoxes.h"
 #include "app/UrlOpener.h"
+#include "base/Clock.h"
 #include "options/HttpGet.h"
-#include "update/Clock.h"
 #include "update/IcmpEchoClient.h"
 #include "update/ProgramRunner.h"
 

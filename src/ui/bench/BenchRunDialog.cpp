@@ -83,9 +83,9 @@ QTableWidgetItem* readOnlyCell(const QString& text)
 
 } // namespace
 
-BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, Setup setup,
-                               QWidget* parent)
-    : QDialog(parent), strings_(strings), boxes_(boxes), setup_(std::move(setup)),
+BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, Clock& clock,
+                               Setup setup, QWidget* parent)
+    : QDialog(parent), strings_(strings), boxes_(boxes), clock_(clock), setup_(std::move(setup)),
       serialChoice_(new QRadioButton(this)), tcpChoice_(new QRadioButton(this)),
       simulatedChoice_(new QRadioButton(this)), portBox_(new QComboBox(this)),
       tcpAddress_(new QLineEdit(this)), lineSettings_(new QLabel(this)),
@@ -412,7 +412,7 @@ void BenchRunDialog::start()
     }
 
     // The DMX.
-    auto dmx = std::make_shared<DmxExchange>();
+    auto dmx = std::make_shared<DmxExchange>(clock_);
     if (dmxSource_->currentIndex() == kSacn) {
         std::string failure;
         const auto universe = static_cast<std::uint16_t>(universe_->value());
@@ -485,14 +485,14 @@ void BenchRunDialog::start()
                 return;
             }
             link->setFrameTap(log->tap());
-            ConverterRun converter(configuration, sendWrites);
-            const auto started = std::chrono::steady_clock::now();
+            ConverterRun converter(configuration, sendWrites, clock_);
+            const auto started = clock_.now();
             auto shown = started;
             const auto snapshot = [&] {
                 BenchSnapshot taken;
-                taken.elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                                      std::chrono::steady_clock::now() - started)
-                                      .count();
+                taken.elapsedMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(clock_.now() - started)
+                        .count();
                 taken.stats = converter.stats();
                 taken.dmx = converter.dmx();
                 taken.area.values = converter.area();
@@ -520,7 +520,7 @@ void BenchRunDialog::start()
                             converter.unblock(index);
                         unblockAsked_.clear();
                     }
-                    const auto now = std::chrono::steady_clock::now();
+                    const auto now = clock_.now();
                     if (now - shown >= kShowEvery) {
                         shown = now;
                         post([this, taken = snapshot()] { showSnapshot(taken); });

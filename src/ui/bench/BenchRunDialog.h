@@ -6,6 +6,7 @@
 // beside the timing model's; the data area with its values; the 512 channels; the last 1,000
 // frames, saved as text or, over Modbus TCP, as a pcap capture.
 #include "app/MessageBoxes.h"
+#include "base/Clock.h"
 #include "bus/ConverterRun.h"
 #include "bus/DmxExchange.h"
 #include "bus/FrameLog.h"
@@ -68,7 +69,8 @@ public:
         std::string name = {};
     };
 
-    BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, Setup setup, QWidget* parent);
+    BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, Clock& clock, Setup setup,
+                   QWidget* parent);
     ~BenchRunDialog() override;
 
     // Starts with the line and the DMX on the screen; asks first when writes would go out.
@@ -124,6 +126,7 @@ private:
 
     const LangStrings& strings_;
     MessageBoxes& boxes_;
+    Clock& clock_;
     Setup setup_;
     std::vector<ProbeRule> rules_;
     std::vector<bool> converted_;

@@ -346,8 +346,8 @@ BenchRunDialog* TFSetAccess::openBench()
             .lastEndpoint = probeEndpoint_,
             .folder = context_.state.ProjectDir,
             .name = context_.state.settings.ProjectName};
-        bench_ =
-            new BenchRunDialog(context_.strings, context_.services.boxes, std::move(setup), this);
+        bench_ = new BenchRunDialog(context_.strings, context_.services.boxes,
+                                    context_.services.clock, std::move(setup), this);
         bench_->setAttribute(Qt::WA_DeleteOnClose);
     }
     bench_->show();

@@ -7,6 +7,7 @@
 #include "bus/SlaveServer.h"
 
 #include "FreeUdpPort.h"
+#include "ManualClock.h"
 #include "NewestLevels.h"
 #include "RuleTables.h"
 
@@ -18,6 +19,23 @@ namespace telvan {
 namespace {
 
 using test::RuleCells;
+
+// A clock the run moves by its own waits; the run is stopped when it would wait past `end`, so
+// that a run of 10 s of this clock takes as long as its requests do.
+struct RunClock : test::ManualClock
+{
+    bool sleepUntil(TimePoint until, std::stop_token token = {}) override
+    {
+        if (until >= end) {
+            elapsed = end - TimePoint{};
+            stop.request_stop();
+            return false;
+        }
+        return ManualClock::sleepUntil(until, token);
+    }
+    TimePoint end = TimePoint::max();
+    std::stop_source stop;
+};
 
 struct Bench
 {
@@ -34,8 +52,15 @@ struct Bench
                                 configuration.parameters, failure);
         EXPECT_TRUE(link) << failure.detail;
     }
-    // Runs `converter` for about `ms` milliseconds.
-    void run(ConverterRun& converter, int ms)
+    // Runs `converter` for `ms` milliseconds of `clock`.
+    void run(ConverterRun& converter, RunClock& clock, int ms)
+    {
+        clock.end = clock.now() + std::chrono::milliseconds(ms);
+        clock.stop = {};
+        converter.run(*link, clock.stop.get_token(), {});
+    }
+    // Runs `converter` for about `ms` milliseconds of real time.
+    void runInRealTime(ConverterRun& converter, int ms)
     {
         std::stop_source stop;
         std::jthread timer([&] {
@@ -63,9 +88,11 @@ TEST(ConverterRunTest, DmxOutputCarriesTheReadRegistersAndDefaultsElsewhere)
     Bench bench(configurationOf(test::fastTestLine(1), std::move(tables), dmx),
                 {.silent = {2}, .exceptions = {}},
                 *valueSourceOf("fixed:4660")); // 0x1234
-    ConverterRun converter(bench.configuration, false);
+    // The one run on the system's clock, as the window and the command line run it.
+    SystemClock clock;
+    ConverterRun converter(bench.configuration, false, clock);
     ASSERT_TRUE(converter.dmxOutput());
-    bench.run(converter, 900);
+    bench.runInRealTime(converter, 900);
 
     const DmxChannels out = converter.dmx();
     EXPECT_EQ(out[4], 0x12); // channel 5: byte 4, the register's high byte first
@@ -98,24 +125,25 @@ TEST(ConverterRunTest, DmxInputReachesTheSlaveOnChangeAndOnCommand)
     Bench bench(configurationOf(test::fastTestLine(0), std::move(tables), dmx));
 
     // Read-only unless asked: nothing goes out.
-    ConverterRun shown(bench.configuration, false);
-    bench.run(shown, 150);
+    RunClock clock;
+    ConverterRun shown(bench.configuration, false, clock);
+    bench.run(shown, clock, 150);
     EXPECT_EQ(shown.stats()[0].requests, 0);
     EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 5), 0);
 
-    ConverterRun converter(bench.configuration, true);
+    ConverterRun converter(bench.configuration, true, clock);
     ASSERT_FALSE(converter.dmxOutput());
     EXPECT_EQ(converter.dmx()[0], 9); // nothing received: the defaults
     const std::uint8_t levels[] = {0x12, 0x34, 0xAB, 0xCD};
     converter.receiveDmx(levels);
-    bench.run(converter, 200);
+    bench.run(converter, clock, 200);
     EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 5), 0x1234);
     EXPECT_EQ(converter.stats()[0].requests, 1); // once for the change, not again
     EXPECT_EQ(converter.stats()[1].requests, 0); // On CMD waits for the command
     EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 6), 0);
 
     converter.command();
-    bench.run(converter, 200);
+    bench.run(converter, clock, 200);
     EXPECT_EQ(converter.stats()[1].requests, 1);
     EXPECT_EQ(bench.server->value(3, PointTable::HoldingRegisters, 6), 0xABCD);
     EXPECT_EQ(converter.stats()[0].requests, 1);
@@ -145,25 +173,27 @@ TEST(ConverterRunTest, AFailedWriteGoesAgainUntilItIsAnswered)
     const SlaveFaults refusing{.silent = {}, .exceptions = {{3, 4}}};
 
     Bench blocking(onChangeRule("2"), refusing);
-    ConverterRun blocked(blocking.configuration, true);
+    RunClock clock;
+    ConverterRun blocked(blocking.configuration, true, clock);
     blocked.receiveDmx(levels);
-    blocking.run(blocked, 1500);
+    blocking.run(blocked, clock, 10000);
     EXPECT_EQ(blocked.stats()[0].requests, 2);
     EXPECT_EQ(blocked.stats()[0].exceptions, 2);
     EXPECT_TRUE(blocked.stats()[0].blocked);
     EXPECT_TRUE(blocked.writesFailed());
 
     Bench faulty(onChangeRule("0"), refusing);
-    ConverterRun converter(faulty.configuration, true);
+    RunClock faultyClock;
+    ConverterRun converter(faulty.configuration, true, faultyClock);
     converter.receiveDmx(levels);
-    faulty.run(converter, 300);
+    faulty.run(converter, faultyClock, 999);
     EXPECT_EQ(converter.stats()[0].requests, 1);
     EXPECT_TRUE(converter.writesFailed());
     // The same run on a slave that answers: the write the other refused is made.
     Bench healthy(onChangeRule("0"));
-    healthy.run(converter, 1300);
+    healthy.run(converter, faultyClock, 10000);
     EXPECT_EQ(healthy.server->value(3, PointTable::HoldingRegisters, 5), 0x1234);
-    EXPECT_EQ(converter.stats()[0].requests, 2);
+    EXPECT_EQ(converter.stats()[0].requests, 2); // again at 1 s, then not again
     EXPECT_EQ(converter.stats()[0].answers, 1);
 }
 
@@ -179,22 +209,23 @@ TEST(ConverterRunTest, ALostLineIsCountedAsSuchAndEveryRequestIsLogged)
         configurationOf(test::fastTestLine(1), std::move(tables), std::vector<DmxChannelRow>(512)));
     FrameLog log(builtInTexts());
     bench.link->setFrameTap(log.tap());
-    ConverterRun converter(bench.configuration, false);
-    bench.run(converter, 300);
-    const int answered = converter.stats()[0].answers;
-    EXPECT_GT(answered, 0);
+    RunClock clock;
+    ConverterRun converter(bench.configuration, false, clock);
+    bench.run(converter, clock, 300);
+    EXPECT_EQ(converter.stats()[0].answers, 6); // at 0, 50, ..., 250 ms
     EXPECT_FALSE(converter.lineLostSince());
 
     const auto stopped = std::chrono::system_clock::now();
+    const auto stoppedOnTheClock = clock.wallNow();
     bench.server.reset();
-    bench.run(converter, 500);
+    bench.run(converter, clock, 500);
     const RunRuleStats& stats = converter.stats()[0];
-    EXPECT_EQ(stats.answers, answered);
-    EXPECT_GT(stats.noConnection, 2);
+    EXPECT_EQ(stats.answers, 6);
+    EXPECT_EQ(stats.noConnection, 10);
     EXPECT_EQ(stats.badReplies, 0);
     EXPECT_EQ(stats.timeouts, 0);
     ASSERT_TRUE(converter.lineLostSince());
-    EXPECT_GE(*converter.lineLostSince(), stopped - std::chrono::milliseconds(1));
+    EXPECT_EQ(*converter.lineLostSince(), stoppedOnTheClock);
     const FrameLog::Kept kept = log.kept();
     // Each request since is one line, most of them never sent (the first may have gone out
     // before the connection was found closed).
@@ -210,20 +241,19 @@ TEST(ConverterRunTest, ALostLineIsCountedAsSuchAndEveryRequestIsLogged)
     EXPECT_EQ(kept.total, kept.frames.size());
 }
 
-// Over 10 s against the TCP slave, each rule is asked as often as its poll time says: the line
-// has room for all of them (a round trip and the cyclic delay of 10 ms each, well under 1 s of
-// every second), so a rule waits at most one other request each time it falls due.
 // A change within 23 ms of the last packet waits for the next step; when the run ends there is
 // none, so the end sends what was not sent: the desk holds the levels the run ended with.
 TEST(ConverterRunTest, TheLastLevelsGoOutWhenTheRunEnds)
 {
     AccessTables tables = blankAccessTables();
     std::vector<DmxChannelRow> dmx(512, {"9", ""});
-    ConverterRun converter(configurationOf(test::fastTestLine(0), std::move(tables), dmx), false);
+    SystemClock clock;
+    ConverterRun converter(configurationOf(test::fastTestLine(0), std::move(tables), dmx), false,
+                           clock);
     std::string failure;
     const std::unique_ptr<SacnReceiver> desk = SacnReceiver::open(3, test::freeUdpPort(), failure);
     ASSERT_TRUE(desk) << failure;
-    DmxExchange exchange;
+    DmxExchange exchange(clock);
     exchange.sender = SacnSender::open(3, "127.0.0.1", desk->port(), failure);
     ASSERT_TRUE(exchange.sender) << failure;
 
@@ -244,6 +274,9 @@ TEST(ConverterRunTest, TheLastLevelsGoOutWhenTheRunEnds)
     EXPECT_EQ((*last)[2], 9);
 }
 
+// Over 10 s of the run's clock against the TCP slave, each rule is asked exactly as often as its
+// poll time says: the line has room for all of them (the cyclic delay of 10 ms after each), and
+// no two fall due together.
 TEST(ConverterRunTest, EachRuleIsPolledAtItsPollTimeOverTenSeconds)
 {
     AccessTables tables = blankAccessTables();
@@ -257,15 +290,18 @@ TEST(ConverterRunTest, EachRuleIsPolledAtItsPollTimeOverTenSeconds)
     CommParameters line = test::fastTestLine(1);
     line.cyclicDelay = "10";
     Bench bench(configurationOf(line, std::move(tables), std::vector<DmxChannelRow>(512)));
-    ConverterRun converter(bench.configuration, false);
-    bench.run(converter, 10000);
+    RunClock clock;
+    ConverterRun converter(bench.configuration, false, clock);
+    bench.run(converter, clock, 10000);
 
     for (int row = 0; row < 3; ++row) {
-        const double expected = 10000.0 / std::stoi(pollTimes[row]);
-        const auto requests = static_cast<double>(converter.stats()[row].requests);
-        EXPECT_NEAR(requests, expected, expected * 0.1) << "row " << row + 1;
+        EXPECT_EQ(converter.stats()[row].requests, 10000 / std::stoi(pollTimes[row]))
+            << "row " << row + 1;
         EXPECT_EQ(converter.stats()[row].answers, converter.stats()[row].requests);
     }
+    // The first pass: three requests, each followed by the cyclic delay of 10 ms, the last
+    // one's delay not yet waited.
+    EXPECT_EQ(converter.passUs(), 20000);
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "TempDir.h"
 #include "update/JobFile.h"
 
+#include "ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <stop_token>
@@ -18,15 +20,7 @@ using test::readFile;
 using test::writeFile;
 
 // Time that passes only when slept, so that a device that never answers is given up at once.
-class SteppedClock : public Clock
-{
-public:
-    std::uint64_t nowMs() override { return now; }
-    void sleepMs(int milliseconds) override { now += static_cast<std::uint64_t>(milliseconds); }
-
-private:
-    std::uint64_t now = 0;
-};
+using SteppedClock = test::ManualClock;
 
 // A device on the bench: it answers every echo, or none.
 class BenchDevice : public IcmpEchoClient

@@ -4,7 +4,7 @@
 
 #include "GoldenProject.h"
 #include "TempDir.h"
-#include "update/Clock.h"
+#include "base/Clock.h"
 #include "update/IcmpEchoClient.h"
 #include "update/JobFile.h"
 #include "update/ProgramRunner.h"

@@ -2,6 +2,8 @@
 
 #include "TempDir.h"
 
+#include "ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,18 +16,7 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-class CountingClock : public Clock
-{
-public:
-    std::uint64_t nowMs() override { return now; }
-    void sleepMs(int milliseconds) override
-    {
-        now += static_cast<std::uint64_t>(milliseconds);
-        ++sleeps;
-    }
-    std::uint64_t now = 0;
-    int sleeps = 0;
-};
+using CountingClock = test::ManualClock;
 
 class NeverEnding : public RunningProgram
 {
@@ -50,7 +41,7 @@ TEST(ProgramRunnerTest, StopsWaitingAfter150Seconds)
     CountingClock clock;
     EXPECT_TRUE(Start_Program("/x/Ethernet_Update", runner, clock));
     EXPECT_EQ(runner.started, "/x/Ethernet_Update");
-    EXPECT_EQ(clock.now, 150000u);
+    EXPECT_EQ(clock.nowMs(), 150000u);
 }
 
 TEST(ProgramRunnerTest, RunsTheUpdaterWithNoArgumentsAndWaitsForItsEnd)

@@ -1,5 +1,7 @@
 #include "update/SendPing.h"
 
+#include "ManualClock.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -7,12 +9,10 @@
 namespace telvan {
 namespace {
 
-class FakeClock : public Clock
+// Starts at 1,000,000 ms, so that no tick count is mistaken for "never".
+struct FakeClock : test::ManualClock
 {
-public:
-    std::uint64_t nowMs() override { return now; }
-    void sleepMs(int milliseconds) override { now += static_cast<std::uint64_t>(milliseconds); }
-    std::uint64_t now = 1000000;
+    FakeClock() { advance(std::chrono::milliseconds(1000000)); }
 };
 
 // Answers from a script: true answers at once, false times out after 400 ms. The last entry
@@ -31,7 +31,7 @@ public:
         const bool answered = answers_.front();
         if (answers_.size() > 1)
             answers_.pop_front();
-        clock_.now += answered ? 1 : static_cast<std::uint64_t>(timeoutMs);
+        clock_.advance(std::chrono::milliseconds(answered ? 1 : timeoutMs));
         return {false, answered ? 1036 : 0};
     }
     int echoes = 0;
@@ -49,7 +49,7 @@ protected:
     PingCheck run(std::deque<bool> answers)
     {
         client = std::make_unique<ScriptedEchoClient>(clock, std::move(answers));
-        start = clock.now;
+        start = clock.nowMs();
         return Send_Ping("10.0.0.7", *client, clock, [this] { ++processed; });
     }
     FakeClock clock;
@@ -75,8 +75,8 @@ TEST_F(SendPingTest, NeverAnsweredGivesUpAfterAboutFiveSeconds)
     EXPECT_FALSE(check.reachable);
     EXPECT_EQ(check.ping_res, 2);
     EXPECT_EQ(client->echoes, 13);
-    EXPECT_GT(clock.now - start, 5000u);
-    EXPECT_LT(clock.now - start, 5500u);
+    EXPECT_GT(clock.nowMs() - start, 5000u);
+    EXPECT_LT(clock.nowMs() - start, 5500u);
 }
 
 // Closing the update dialog ends the check after the echo under way, not five seconds later.
@@ -108,7 +108,7 @@ TEST_F(SendPingTest, AnsweredOnceThenNeverIsUnreachable)
     const PingCheck check = run({true, false});
     EXPECT_FALSE(check.reachable);
     EXPECT_EQ(check.ping_res, 2);
-    EXPECT_GT(clock.now - start, 5000u);
+    EXPECT_GT(clock.nowMs() - start, 5000u);
 }
 
 class FailingClient : public IcmpEchoClient
@@ -123,7 +123,7 @@ TEST_F(SendPingTest, AnAddressThatCannotBeUsedFailsAtOnce)
     const PingCheck check = Send_Ping("192.168..205", failing, clock, {});
     EXPECT_FALSE(check.reachable);
     EXPECT_EQ(check.ping_res, 0);
-    EXPECT_EQ(clock.now, 1000000u);
+    EXPECT_EQ(clock.nowMs(), 1000000u);
 }
 
 } // namespace

@@ -28,6 +28,9 @@
 namespace telvan {
 namespace {
 
+// A bench run in the window runs on the system's clock, as the program's does.
+SystemClock realClock;
+
 // The slaves of `configuration`, served as the simulator window serves them.
 struct Served
 {
@@ -71,7 +74,7 @@ TEST(BenchRunDialogTest, OutputFromTheSlavesInTheBarsTheMapAndTheFrames)
     const Configuration configuration = configurationOf(test::fastTestLine(1), tables, dmx);
     Served served(configuration, {.silent = {2}, .exceptions = {}});
     test::ScriptedMessageBoxes boxes;
-    BenchRunDialog dialog(builtInTexts(), boxes,
+    BenchRunDialog dialog(builtInTexts(), boxes, realClock,
                           {.configuration = [&] { return configuration; },
                            .servedSlaves = [&] { return std::optional(served.endpoint()); },
                            .lastEndpoint = {}},
@@ -150,7 +153,7 @@ TEST(BenchRunDialogTest, FadersReachTheSlaveOnChangeOnlyWhenWritesAreConfirmed)
         configurationOf(test::fastTestLine(0), tables, std::vector<DmxChannelRow>(512, {"9", ""}));
     Served served(configuration);
     test::ScriptedMessageBoxes boxes;
-    BenchRunDialog dialog(builtInTexts(), boxes,
+    BenchRunDialog dialog(builtInTexts(), boxes, realClock,
                           {.configuration = [&] { return configuration; },
                            .servedSlaves = [&] { return std::optional(served.endpoint()); },
                            .lastEndpoint = {}},
@@ -194,7 +197,7 @@ TEST(BenchRunDialogTest, ALineThatCannotBeOpenedIsSaid)
     const Configuration configuration =
         configurationOf(test::fastTestLine(1), tables, std::vector<DmxChannelRow>(512));
     test::ScriptedMessageBoxes boxes;
-    BenchRunDialog dialog(builtInTexts(), boxes,
+    BenchRunDialog dialog(builtInTexts(), boxes, realClock,
                           {.configuration = [&] { return configuration; },
                            .servedSlaves = [] { return std::optional<ProbeEndpoint>(); },
                            .lastEndpoint = {}},
@@ -238,7 +241,7 @@ TEST(BenchRunDialogTest, ClosingARunAsksAndItsFiguresCanBeSaved)
     Served served(configuration);
     test::TempDir folder;
     test::ScriptedMessageBoxes boxes;
-    BenchRunDialog dialog(builtInTexts(), boxes,
+    BenchRunDialog dialog(builtInTexts(), boxes, realClock,
                           {.configuration = [&] { return configuration; },
                            .servedSlaves = [&] { return std::optional(served.endpoint()); },
                            .lastEndpoint = {},
