@@ -98,7 +98,7 @@ BENCHMARK(BM_DmxDefValShowFull)->Unit(benchmark::kMillisecond);
 
 void BM_DmxDefValOkFull(benchmark::State& state)
 {
-    okFull(state, &telvan::ProgramWindows::dmxDefVal, &telvan::TFDMXDefVal::Btn_OKClick);
+    okFull(state, &telvan::ProgramWindows::dmxDefVal, &telvan::DmxDefaultsEditor::Btn_OKClick);
 }
 BENCHMARK(BM_DmxDefValOkFull)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +112,7 @@ BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
 void BM_SetAccessShowToFirstPaint(benchmark::State& state)
 {
     Program program;
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->setAccess();
     for (auto _ : state) {
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab().width());
@@ -126,7 +126,7 @@ BENCHMARK(BM_SetAccessShowToFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessOkFull(benchmark::State& state)
 {
-    okFull(state, &telvan::ProgramWindows::setAccess, &telvan::TFSetAccess::bitbtn1Click);
+    okFull(state, &telvan::ProgramWindows::setAccess, &telvan::AccessTableEditor::saveAndClose);
 }
 BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +141,7 @@ void BM_SetAccessShowAndPaint10MBMnemonic(benchmark::State& state)
     access.read.set(13, 1, std::string(10u * 1024u * 1024u, 'w'));
     telvan::writeModbusAccessFile(program.appDir / "PROJECTS" / "Full" / "ModbusM_SetAccess.xml",
                                   access);
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->setAccess();
     for (auto _ : state) {
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab().width());
@@ -157,7 +157,7 @@ BENCHMARK(BM_SetAccessShowAndPaint10MBMnemonic)->Unit(benchmark::kMillisecond)->
 void BM_MapRedrawAfterOneEdit(benchmark::State& state)
 {
     Program program;
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->setAccess();
     dialog.show();
     telvan::DataMapView& map = *dialog.analysis().map();
     QImage canvas(map.size(), QImage::Format_ARGB32_Premultiplied);
@@ -179,7 +179,7 @@ BENCHMARK(BM_MapRedrawAfterOneEdit)->Unit(benchmark::kMillisecond);
 void BM_UndoAndRedoAFullTableChange(benchmark::State& state)
 {
     Program program;
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->setAccess();
     dialog.show();
     dialog.readGrid().setCurrentCell(1, 1);
     dialog.Btn_InsertRowClick();
@@ -195,7 +195,7 @@ BENCHMARK(BM_UndoAndRedoAFullTableChange)->Unit(benchmark::kMillisecond);
 void BM_UndoA512RowPaste(benchmark::State& state)
 {
     Program program;
-    telvan::TFSetAccess& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->setAccess();
     dialog.show();
     std::string rows;
     for (int row = 1; row <= 512; ++row)

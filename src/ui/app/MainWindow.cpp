@@ -79,14 +79,13 @@ void setFittedText(QLabel* label, const QString& text)
 
 } // namespace
 
-TFTelvanoFirmWare::TFTelvanoFirmWare(const DataLocations& locations, Services services)
-    : services_(services)
+MainWindow::MainWindow(const DataLocations& locations, Services services) : services_(services)
 {
     setObjectName("TFTelvanoFirmWare");
     FormCreate(locations);
 }
 
-void TFTelvanoFirmWare::createControls()
+void MainWindow::createControls()
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -166,7 +165,7 @@ void TFTelvanoFirmWare::createControls()
     connect(timerUpdate_, &QTimer::timeout, this, [this] { Timer_UpdateTimer(); });
 }
 
-void TFTelvanoFirmWare::FormCreate(const DataLocations& locations)
+void MainWindow::FormCreate(const DataLocations& locations)
 {
     createControls();
     const std::vector<FolderProblem> folderProblems = initFolders(state_, locations);
@@ -191,7 +190,7 @@ void TFTelvanoFirmWare::FormCreate(const DataLocations& locations)
                               problem.reason + ")");
 }
 
-void TFTelvanoFirmWare::showConfigurationLabels()
+void MainWindow::showConfigurationLabels()
 {
     if (state_.projectOpen()) {
         setFittedText(nameConf_, qs(strings_[Msg::OpenedConfiguration]));
@@ -202,7 +201,7 @@ void TFTelvanoFirmWare::showConfigurationLabels()
     }
 }
 
-void TFTelvanoFirmWare::Set_Lang()
+void MainWindow::Set_Lang()
 {
     for (int step = 0; step < kStepLabelCount; ++step) {
         stepLabels_[step]->setText(qs(strings_[nthAfter(Msg::StepLabel1, step)]));
@@ -241,14 +240,14 @@ void TFTelvanoFirmWare::Set_Lang()
     btnSite_->setToolTip(qs(strings_[Msg::SiteTitle]));
 }
 
-void TFTelvanoFirmWare::registerLanguageWindow(LanguageAware* window, int order)
+void MainWindow::registerLanguageWindow(LanguageAware* window, int order)
 {
     const auto at = std::find_if(languageWindows_.begin(), languageWindows_.end(),
                                  [order](const auto& entry) { return entry.first > order; });
     languageWindows_.insert(at, {order, window});
 }
 
-void TFTelvanoFirmWare::Change_Language()
+void MainWindow::Change_Language()
 {
     Set_Lang();
     showConfigurationLabels();
@@ -256,12 +255,12 @@ void TFTelvanoFirmWare::Change_Language()
         window->Set_Lang();
 }
 
-DialogContext TFTelvanoFirmWare::dialogContext()
+DialogContext MainWindow::dialogContext()
 {
     return {state_, strings_, services_};
 }
 
-void TFTelvanoFirmWare::Btn_Click(QObject* control)
+void MainWindow::Btn_Click(QObject* control)
 {
     if (control == btnNew_) {
         Create_New_Project();
@@ -328,8 +327,8 @@ void TFTelvanoFirmWare::Btn_Click(QObject* control)
     }
 }
 
-bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf, const std::string& technician,
-                                    const std::string& remarks)
+bool MainWindow::writeReport(const std::filesystem::path& pdf, const std::string& technician,
+                             const std::string& remarks)
 {
     const ReportWrite written =
         writeCommissioningReport({.projectDir = state_.ProjectDir,
@@ -346,7 +345,7 @@ bool TFTelvanoFirmWare::writeReport(const std::filesystem::path& pdf, const std:
     return true;
 }
 
-void TFTelvanoFirmWare::Update_Device()
+void MainWindow::Update_Device()
 {
     {
         // The images in bin are brought up to date for the dialog's "What changes"; the update
@@ -368,13 +367,13 @@ void TFTelvanoFirmWare::Update_Device()
         }
     }
     if (dialogs_.boot) {
-        TFBoot* boot = dialogs_.boot();
+        UpdateDialog* boot = dialogs_.boot();
         boot->Form_Type = 1;
         boot->exec();
     }
 }
 
-void TFTelvanoFirmWare::Open_Project()
+void MainWindow::Open_Project()
 {
     if (!dialogs_.openConf || dialogs_.openConf()->exec() != QDialog::Accepted)
         return;
@@ -382,18 +381,18 @@ void TFTelvanoFirmWare::Open_Project()
     showConfigurationLabels();
 }
 
-void TFTelvanoFirmWare::Create_New_Project()
+void MainWindow::Create_New_Project()
 {
     if (dialogs_.newProject && dialogs_.newProject()->exec() == QDialog::Accepted)
         showConfigurationLabels();
 }
 
-SaveResult TFTelvanoFirmWare::Save_Setting()
+SaveResult MainWindow::Save_Setting()
 {
     return writeSettingsFile(state_.settingsFile(), state_.settings);
 }
 
-void TFTelvanoFirmWare::updateTimerEnabling()
+void MainWindow::updateTimerEnabling()
 {
     const bool enable = state_.settings.EnableInternet && state_.settings.EnableUpdate;
     if (!enable)
@@ -402,19 +401,19 @@ void TFTelvanoFirmWare::updateTimerEnabling()
         timerUpdate_->start();
 }
 
-void TFTelvanoFirmWare::closeEvent(QCloseEvent* event)
+void MainWindow::closeEvent(QCloseEvent* event)
 {
     // A settings file that cannot be written must not keep the program from closing.
     Save_Setting();
     event->accept();
 }
 
-void TFTelvanoFirmWare::L_KolvarClick()
+void MainWindow::L_KolvarClick()
 {
     services_.urlOpener.open(homePageUrl());
 }
 
-void TFTelvanoFirmWare::Timer_UpdateTimer()
+void MainWindow::Timer_UpdateTimer()
 {
     timerUpdate_->stop();
     // The server may take its time: the windows work meanwhile.

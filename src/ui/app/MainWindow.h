@@ -25,13 +25,13 @@ class QDialog;
 namespace telvan {
 
 class TFNew_Project;
-class TFOpenConf;
-class TFParGen2;
-class TFDMXDefVal;
-class TFSetAccess;
-class TFBoot;
-class TFAbout;
-class TFSoftOptions;
+class OpenConfigurationDialog;
+class CommunicationEditor;
+class DmxDefaultsEditor;
+class AccessTableEditor;
+class UpdateDialog;
+class AboutDialog;
+class OptionsDialog;
 class HistoryDialog;
 class SiteDialog;
 
@@ -40,24 +40,24 @@ class SiteDialog;
 struct MainWindowDialogs
 {
     std::function<TFNew_Project*()> newProject;
-    std::function<TFOpenConf*()> openConf;
-    std::function<TFDMXDefVal*()> dmxDefVal;
-    std::function<TFParGen2*()> parGen;
-    std::function<TFSetAccess*()> setAccess;
-    std::function<TFBoot*()> boot;
-    std::function<TFAbout*()> about;
-    std::function<TFSoftOptions*()> softOptions;
+    std::function<OpenConfigurationDialog*()> openConf;
+    std::function<DmxDefaultsEditor*()> dmxDefVal;
+    std::function<CommunicationEditor*()> parGen;
+    std::function<AccessTableEditor*()> setAccess;
+    std::function<UpdateDialog*()> boot;
+    std::function<AboutDialog*()> about;
+    std::function<OptionsDialog*()> softOptions;
     std::function<HistoryDialog*()> history;
     std::function<SiteDialog*()> site;
 };
 
-class TFTelvanoFirmWare : public QWidget, public LanguageAware
+class MainWindow : public QWidget, public LanguageAware
 {
     Q_OBJECT
 
 public:
     // Runs the whole start-up (FormCreate) with the program's folders.
-    TFTelvanoFirmWare(const DataLocations& locations, Services services);
+    MainWindow(const DataLocations& locations, Services services);
 
     AppState& state() { return state_; }
     const LangStrings& strings() const { return strings_; }

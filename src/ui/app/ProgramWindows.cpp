@@ -23,9 +23,9 @@ constexpr int kNoLanguageOrder = -1;
 } // namespace
 
 ProgramWindows::ProgramWindows(const DataLocations& locations, Services services)
-    : main_(std::make_unique<TFTelvanoFirmWare>(locations, services))
+    : main_(std::make_unique<MainWindow>(locations, services))
 {
-    TFTelvanoFirmWare& main = *main_;
+    MainWindow& main = *main_;
     centre_ = new CentreOnShow(&main);
     main.setDialogs({[this] { return &newProject(); }, [this] { return &openConf(); },
                      [this] { return &dmxDefVal(); }, [this] { return &parGen(); },
@@ -54,45 +54,49 @@ TFNew_Project& ProgramWindows::newProject()
     return made(newProject_, 0, [&](DialogContext c) { return new TFNew_Project(c, main_.get()); });
 }
 
-TFOpenConf& ProgramWindows::openConf()
+OpenConfigurationDialog& ProgramWindows::openConf()
 {
-    return made(openConf_, 1, [&](DialogContext c) { return new TFOpenConf(c, main_.get()); });
+    return made(openConf_, 1,
+                [&](DialogContext c) { return new OpenConfigurationDialog(c, main_.get()); });
 }
 
-TFSoftOptions& ProgramWindows::softOptions()
+OptionsDialog& ProgramWindows::softOptions()
 {
     return made(softOptions_, 2, [&](DialogContext c) {
-        TFTelvanoFirmWare* main = main_.get();
-        return new TFSoftOptions(
+        MainWindow* main = main_.get();
+        return new OptionsDialog(
             c, main->strings(), [main] { main->Change_Language(); }, main);
     });
 }
 
-TFDMXDefVal& ProgramWindows::dmxDefVal()
+DmxDefaultsEditor& ProgramWindows::dmxDefVal()
 {
-    return made(dmxDefVal_, 3, [&](DialogContext c) { return new TFDMXDefVal(c, main_.get()); });
+    return made(dmxDefVal_, 3,
+                [&](DialogContext c) { return new DmxDefaultsEditor(c, main_.get()); });
 }
 
-TFParGen2& ProgramWindows::parGen()
+CommunicationEditor& ProgramWindows::parGen()
 {
-    return made(parGen_, 4, [&](DialogContext c) { return new TFParGen2(c, main_.get()); });
+    return made(parGen_, 4,
+                [&](DialogContext c) { return new CommunicationEditor(c, main_.get()); });
 }
 
-TFSetAccess& ProgramWindows::setAccess()
+AccessTableEditor& ProgramWindows::setAccess()
 {
-    return made(setAccess_, 5, [&](DialogContext c) { return new TFSetAccess(c, main_.get()); });
+    return made(setAccess_, 5,
+                [&](DialogContext c) { return new AccessTableEditor(c, main_.get()); });
 }
 
-TFBoot& ProgramWindows::boot()
+UpdateDialog& ProgramWindows::boot()
 {
     return made(boot_, kNoLanguageOrder,
-                [&](DialogContext c) { return new TFBoot(c, main_.get()); });
+                [&](DialogContext c) { return new UpdateDialog(c, main_.get()); });
 }
 
-TFAbout& ProgramWindows::about()
+AboutDialog& ProgramWindows::about()
 {
     return made(about_, kNoLanguageOrder,
-                [&](DialogContext c) { return new TFAbout(c, main_.get()); });
+                [&](DialogContext c) { return new AboutDialog(c, main_.get()); });
 }
 
 HistoryDialog& ProgramWindows::history()

@@ -9,17 +9,17 @@
 
 namespace telvan {
 
-class TFTelvanoFirmWare;
+class MainWindow;
 class TFNew_Project;
-class TFOpenConf;
-class TFDMXDefVal;
-class TFParGen2;
-class TFSetAccess;
-class TFBoot;
+class OpenConfigurationDialog;
+class DmxDefaultsEditor;
+class CommunicationEditor;
+class AccessTableEditor;
+class UpdateDialog;
 class HistoryDialog;
 class SiteDialog;
-class TFAbout;
-class TFSoftOptions;
+class AboutDialog;
+class OptionsDialog;
 class CentreOnShow;
 
 class ProgramWindows
@@ -32,36 +32,36 @@ public:
     {}
     ~ProgramWindows();
 
-    TFTelvanoFirmWare& mainWindow() { return *main_; }
+    MainWindow& mainWindow() { return *main_; }
     TFNew_Project& newProject();
-    TFOpenConf& openConf();
-    TFDMXDefVal& dmxDefVal();
-    TFParGen2& parGen();
-    TFSetAccess& setAccess();
-    TFBoot& boot();
-    TFAbout& about();
+    OpenConfigurationDialog& openConf();
+    DmxDefaultsEditor& dmxDefVal();
+    CommunicationEditor& parGen();
+    AccessTableEditor& setAccess();
+    UpdateDialog& boot();
+    AboutDialog& about();
     HistoryDialog& history();
     SiteDialog& site();
-    TFSoftOptions& softOptions();
+    OptionsDialog& softOptions();
 
 private:
     // Makes the dialog in `slot` when it is not there yet: centred on showing, and, with a
     // language order, taking its texts again after a language change.
     template <class Dialog, class Make> Dialog& made(Dialog*& slot, int languageOrder, Make make);
 
-    std::unique_ptr<TFTelvanoFirmWare> main_;
+    std::unique_ptr<MainWindow> main_;
     CentreOnShow* centre_ = nullptr;
     // Owned by the main window, which is their parent.
     TFNew_Project* newProject_ = nullptr;
-    TFOpenConf* openConf_ = nullptr;
-    TFDMXDefVal* dmxDefVal_ = nullptr;
-    TFParGen2* parGen_ = nullptr;
-    TFSetAccess* setAccess_ = nullptr;
-    TFBoot* boot_ = nullptr;
-    TFAbout* about_ = nullptr;
+    OpenConfigurationDialog* openConf_ = nullptr;
+    DmxDefaultsEditor* dmxDefVal_ = nullptr;
+    CommunicationEditor* parGen_ = nullptr;
+    AccessTableEditor* setAccess_ = nullptr;
+    UpdateDialog* boot_ = nullptr;
+    AboutDialog* about_ = nullptr;
     HistoryDialog* history_ = nullptr;
     SiteDialog* site_ = nullptr;
-    TFSoftOptions* softOptions_ = nullptr;
+    OptionsDialog* softOptions_ = nullptr;
 };
 
 } // namespace telvan

@@ -54,7 +54,7 @@ constexpr int kAnalysisPauseMs = 150;
 
 } // namespace
 
-TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
+AccessTableEditor::AccessTableEditor(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -62,7 +62,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
       pages_(new QTabWidget(this))
 {
     setObjectName("TFSetAccess");
-    setStyleSheet("#TFSetAccess { background: #F8F7ED; }");
+    setStyleSheet("#AccessTableEditor { background: #F8F7ED; }");
     pages_->setObjectName("PageControl1");
     pages_->setDocumentMode(true);
     readPage_ = new QWidget;
@@ -83,15 +83,15 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     auto* buttonPanel = new QWidget(this);
     buttonPanel->setObjectName("P_Button");
     buttonPanel->setFixedHeight(kButtonPanelHeight);
-    const std::pair<const char*, void (TFSetAccess::*)()> buttons[] = {
-        {"Btn_OK", &TFSetAccess::bitbtn1Click},
+    const std::pair<const char*, void (AccessTableEditor::*)()> buttons[] = {
+        {"Btn_OK", &AccessTableEditor::saveAndClose},
         {"Btn_Cancel", nullptr},
-        {"Btn_DelRow", &TFSetAccess::Btn_DelRowClick},
-        {"Btn_InsRow", &TFSetAccess::Btn_InsertRowClick},
-        {"Btn_CopyRow", &TFSetAccess::Btn_CopyRowClick},
-        {"Btn_PasteRow", &TFSetAccess::Btn_PasteRowClick},
-        {"Btn_Undo", &TFSetAccess::undo},
-        {"Btn_Redo", &TFSetAccess::redo}};
+        {"Btn_DelRow", &AccessTableEditor::Btn_DelRowClick},
+        {"Btn_InsRow", &AccessTableEditor::Btn_InsertRowClick},
+        {"Btn_CopyRow", &AccessTableEditor::Btn_CopyRowClick},
+        {"Btn_PasteRow", &AccessTableEditor::Btn_PasteRowClick},
+        {"Btn_Undo", &AccessTableEditor::undo},
+        {"Btn_Redo", &AccessTableEditor::redo}};
     for (const auto& [name, handler] : buttons) {
         auto* button = new QPushButton(buttonPanel);
         button->setObjectName(name);
@@ -115,7 +115,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     buttons_[7]->setEnabled(false);
 
     findBar_ = new FindBar(context_.strings, this);
-    connect(findBar_, &FindBar::findNext, this, &TFSetAccess::findNext);
+    connect(findBar_, &FindBar::findNext, this, &AccessTableEditor::findNext);
     connect(findBar_, &FindBar::closed, this, [this] { activeGrid().setFocus(); });
     addTableEditKeys(*this, *undoStack_, *findBar_, [this] { findNext(); });
     auto* tablesArea = new QWidget(this);
@@ -136,7 +136,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     analysisPause_ = new QTimer(this);
     analysisPause_->setSingleShot(true);
     analysisPause_->setInterval(kAnalysisPauseMs);
-    connect(analysisPause_, &QTimer::timeout, this, &TFSetAccess::refreshAnalysis);
+    connect(analysisPause_, &QTimer::timeout, this, &AccessTableEditor::refreshAnalysis);
     for (TableGridModel* model : {readModel_, writeModel_}) {
         connect(model, &QAbstractItemModel::modelReset, analysisPause_,
                 qOverload<>(&QTimer::start));
@@ -150,10 +150,11 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     analysis_->problemsPanel()->onActivate = [this](const Problem& problem) {
         showProblem(problem);
     };
-    connect(analysis_->probeButton(), &QPushButton::clicked, this, &TFSetAccess::openProbe);
-    connect(analysis_->simulateButton(), &QPushButton::clicked, this, &TFSetAccess::openSimulator);
-    connect(analysis_->scanButton(), &QPushButton::clicked, this, &TFSetAccess::openScan);
-    connect(analysis_->benchButton(), &QPushButton::clicked, this, &TFSetAccess::openBench);
+    connect(analysis_->probeButton(), &QPushButton::clicked, this, &AccessTableEditor::openProbe);
+    connect(analysis_->simulateButton(), &QPushButton::clicked, this,
+            &AccessTableEditor::openSimulator);
+    connect(analysis_->scanButton(), &QPushButton::clicked, this, &AccessTableEditor::openScan);
+    connect(analysis_->benchButton(), &QPushButton::clicked, this, &AccessTableEditor::openBench);
     analysis_->map()->onRowClicked = [this](int row) {
         activeGrid().setCurrentCell(1, row);
         activeGrid().setFocus();
@@ -172,7 +173,7 @@ TFSetAccess::TFSetAccess(DialogContext context, QWidget* parent)
     Set_Lang();
 }
 
-void TFSetAccess::refreshAnalysis()
+void AccessTableEditor::refreshAnalysis()
 {
     analysisPause_->stop();
     const AccessTableKind shown = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
@@ -182,7 +183,7 @@ void TFSetAccess::refreshAnalysis()
     analysis_->map()->setHighlightedRow(activeGrid().currentRow());
 }
 
-void TFSetAccess::showProblem(const Problem& problem)
+void AccessTableEditor::showProblem(const Problem& problem)
 {
     const bool read = problem.section == access::kReadSection;
     QWidget* page = read ? readPage_ : writePage_;
@@ -202,7 +203,7 @@ void TFSetAccess::showProblem(const Problem& problem)
     grid.setFocus();
 }
 
-TableGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
+TableGridView* AccessTableEditor::makeGrid(AccessTableKind kind, const char* name)
 {
     auto* model =
         new TableGridModel(accessColumns(kind), blankAccessTable(kind), context_.strings, this);
@@ -222,7 +223,7 @@ TableGridView* TFSetAccess::makeGrid(AccessTableKind kind, const char* name)
     return grid;
 }
 
-void TFSetAccess::Set_Lang()
+void AccessTableEditor::Set_Lang()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::AccessTitle));
@@ -244,13 +245,13 @@ void TFSetAccess::Set_Lang()
     analysis_->Set_Lang();
 }
 
-void TFSetAccess::showEvent(QShowEvent* event)
+void AccessTableEditor::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFSetAccess::hideEvent(QHideEvent* event)
+void AccessTableEditor::hideEvent(QHideEvent* event)
 {
     if (probe_)
         probe_->close();
@@ -266,7 +267,7 @@ void TFSetAccess::hideEvent(QHideEvent* event)
     QDialog::hideEvent(event);
 }
 
-ProbeDialog* TFSetAccess::openProbe()
+ProbeDialog* AccessTableEditor::openProbe()
 {
     if (probe_) {
         if (probe_->running()) {
@@ -305,7 +306,7 @@ ProbeDialog* TFSetAccess::openProbe()
     return probe_;
 }
 
-SimulatorDialog* TFSetAccess::openSimulator()
+SimulatorDialog* AccessTableEditor::openSimulator()
 {
     if (!simulator_) {
         simulator_ = new SimulatorDialog(
@@ -318,7 +319,7 @@ SimulatorDialog* TFSetAccess::openSimulator()
     return simulator_;
 }
 
-ScanDialog* TFSetAccess::openScan()
+ScanDialog* AccessTableEditor::openScan()
 {
     if (!scan_) {
         scan_ = new ScanDialog(context_.strings, serialLineOf(parameters_), this);
@@ -330,7 +331,7 @@ ScanDialog* TFSetAccess::openScan()
     return scan_;
 }
 
-BenchRunDialog* TFSetAccess::openBench()
+BenchRunDialog* AccessTableEditor::openBench()
 {
     if (!bench_) {
         BenchRunDialog::Setup setup{
@@ -356,7 +357,7 @@ BenchRunDialog* TFSetAccess::openBench()
     return bench_;
 }
 
-void TFSetAccess::FormShow()
+void AccessTableEditor::FormShow()
 {
     for (const auto& [grid, kind] : {std::pair{readGrid_, AccessTableKind::Read},
                                      std::pair{writeGrid_, AccessTableKind::Write}})
@@ -385,7 +386,7 @@ void TFSetAccess::FormShow()
     probeReadArea_.reset();
     analysis_->setReadValues(std::nullopt);
     // The grids paint first; the problems, the map and the timing follow at once after.
-    QTimer::singleShot(0, this, &TFSetAccess::refreshAnalysis);
+    QTimer::singleShot(0, this, &AccessTableEditor::refreshAnalysis);
 
     context_.reportLoadProblem(direction.parGen.status, direction.parGen.reason,
                                context_.state.ParGenFile);
@@ -396,27 +397,27 @@ void TFSetAccess::FormShow()
         context_.services.boxes.warning(describeAll(report.warnings, context_.strings));
 }
 
-AccessTables TFSetAccess::tables() const
+AccessTables AccessTableEditor::tables() const
 {
     return {readModel_->table(), writeModel_->table()};
 }
 
-bool TFSetAccess::readPageActive() const
+bool AccessTableEditor::readPageActive() const
 {
     return pages_->currentWidget() == readPage_;
 }
 
-TableGridView& TFSetAccess::activeGrid() const
+TableGridView& AccessTableEditor::activeGrid() const
 {
     return readPageActive() ? *readGrid_ : *writeGrid_;
 }
 
-int TFSetAccess::activeRow() const
+int AccessTableEditor::activeRow() const
 {
     return std::max(1, activeGrid().currentRow());
 }
 
-bool TFSetAccess::Controllo_dati()
+bool AccessTableEditor::checkTables()
 {
     if (const std::optional<Problem> problem = firstAccessProblem(tables())) {
         context_.services.boxes.error(describe(*problem, context_.strings));
@@ -425,9 +426,9 @@ bool TFSetAccess::Controllo_dati()
     return true;
 }
 
-void TFSetAccess::bitbtn1Click()
+void AccessTableEditor::saveAndClose()
 {
-    if (!Controllo_dati())
+    if (!checkTables())
         return;
     if (context_.reportUnlessSaved(
             writeModbusAccessFile(context_.state.ModbusMAccessFile, tables()),
@@ -435,17 +436,17 @@ void TFSetAccess::bitbtn1Click()
         accept();
 }
 
-void TFSetAccess::showFind()
+void AccessTableEditor::showFind()
 {
     findBar_->open();
 }
 
-bool TFSetAccess::findNext()
+bool AccessTableEditor::findNext()
 {
     return findNextInGrid(activeGrid(), *findBar_);
 }
 
-void TFSetAccess::showGridMenu(TableGridView* grid, QPoint position)
+void AccessTableEditor::showGridMenu(TableGridView* grid, QPoint position)
 {
     showTableMenu(
         grid, position, context_, *undoStack_,
@@ -461,11 +462,11 @@ void TFSetAccess::showGridMenu(TableGridView* grid, QPoint position)
             QAction* conversions = menu.addAction(qs(context_.text(Msg::ShowConversions)));
             conversions->setCheckable(true);
             conversions->setChecked(conversionsShown_);
-            connect(conversions, &QAction::toggled, this, &TFSetAccess::setConversionsShown);
+            connect(conversions, &QAction::toggled, this, &AccessTableEditor::setConversionsShown);
         });
 }
 
-void TFSetAccess::setConversionsShown(bool shown)
+void AccessTableEditor::setConversionsShown(bool shown)
 {
     conversionsShown_ = shown;
     for (const auto& [grid, kind] : {std::pair{readGrid_, AccessTableKind::Read},
@@ -475,14 +476,14 @@ void TFSetAccess::setConversionsShown(bool shown)
                 grid->setColumnHidden(column, !shown);
 }
 
-bool TFSetAccess::exportCsvFile(const std::filesystem::path& file)
+bool AccessTableEditor::exportCsvFile(const std::filesystem::path& file)
 {
     const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
     return context_.reportUnlessSaved(
         writeFileAtomically(file, exportAccessCsv(activeGrid().gridModel().table(), kind)), file);
 }
 
-bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
+bool AccessTableEditor::importCsvFile(const std::filesystem::path& file)
 {
     const bool read = readPageActive();
     const AccessTableKind kind = read ? AccessTableKind::Read : AccessTableKind::Write;
@@ -499,27 +500,27 @@ bool TFSetAccess::importCsvFile(const std::filesystem::path& file)
     return true;
 }
 
-void TFSetAccess::copyCells()
+void AccessTableEditor::copyCells()
 {
     copyGridCells(activeGrid());
 }
 
-void TFSetAccess::pasteCells()
+void AccessTableEditor::pasteCells()
 {
     pasteGridCells(activeGrid(), context_);
 }
 
-void TFSetAccess::undo()
+void AccessTableEditor::undo()
 {
     undoStack_->undo();
 }
 
-void TFSetAccess::redo()
+void AccessTableEditor::redo()
 {
     undoStack_->redo();
 }
 
-void TFSetAccess::Btn_DelRowClick()
+void AccessTableEditor::Btn_DelRowClick()
 {
     const int row = activeRow();
     if (context_.services.boxes.question(context_.text(Msg::DeleteRowQuestion) +
@@ -527,19 +528,19 @@ void TFSetAccess::Btn_DelRowClick()
         Grid_Delete_Row(activeGrid(), row);
 }
 
-void TFSetAccess::Btn_InsertRowClick()
+void AccessTableEditor::Btn_InsertRowClick()
 {
     Grid_Insert_Row(activeGrid(), activeRow(), true);
 }
 
-void TFSetAccess::Btn_CopyRowClick()
+void AccessTableEditor::Btn_CopyRowClick()
 {
     Grid_Copy_Row(activeGrid(), activeRow(), context_.state.RowClipboard);
     copyInRead_ = readPageActive();
     copyInWrite_ = !readPageActive();
 }
 
-void TFSetAccess::Btn_PasteRowClick()
+void AccessTableEditor::Btn_PasteRowClick()
 {
     const bool copiedHere = readPageActive() ? copyInRead_ : copyInWrite_;
     Grid_Paste_Row(activeGrid(), activeRow(), copiedHere,
@@ -547,9 +548,9 @@ void TFSetAccess::Btn_PasteRowClick()
 }
 
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.
-void TFSetAccess::reject()
+void AccessTableEditor::reject()
 {
-    if (context_.mayCloseWithoutSaving(!undoStack_->isClean(), [this] { bitbtn1Click(); }))
+    if (context_.mayCloseWithoutSaving(!undoStack_->isClean(), [this] { saveAndClose(); }))
         QDialog::reject();
 }
 

@@ -28,19 +28,19 @@ class TableGridModel;
 class TableGridView;
 class TitlePanel;
 
-class TFSetAccess : public QDialog, public LanguageAware
+class AccessTableEditor : public QDialog, public LanguageAware
 {
     Q_OBJECT
 
 public:
     void reject() override;
-    TFSetAccess(DialogContext context, QWidget* parent);
+    AccessTableEditor(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
     // Rebuilds both tables from the file and chooses the page, as every showing does.
     void FormShow();
-    bool Controllo_dati();
-    void bitbtn1Click();
+    bool checkTables();
+    void saveAndClose();
     void Btn_DelRowClick();
     void Btn_InsertRowClick();
     void Btn_CopyRowClick();

@@ -44,7 +44,7 @@ int rowTop(int row)
 
 } // namespace
 
-TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
+CommunicationEditor::CommunicationEditor(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
@@ -89,16 +89,16 @@ TFParGen2::TFParGen2(DialogContext context, QWidget* parent)
     Set_Lang();
     // Every field OK would refuse is marked as it is typed, not only the first on OK.
     for (QLineEdit* edit : {dmxChannelNum_, timeOut_, cyclicDelay_})
-        connect(edit, &QLineEdit::textChanged, this, &TFParGen2::markProblems);
+        connect(edit, &QLineEdit::textChanged, this, &CommunicationEditor::markProblems);
     for (std::size_t byte = 0; byte < 4; ++byte)
         for (QLineEdit* edit : {ip_[byte], mask_[byte], gateway_[byte]})
-            connect(edit, &QLineEdit::textChanged, this, &TFParGen2::markProblems);
-    connect(gatewayEnabled_, &QCheckBox::toggled, this, &TFParGen2::markProblems);
+            connect(edit, &QLineEdit::textChanged, this, &CommunicationEditor::markProblems);
+    connect(gatewayEnabled_, &QCheckBox::toggled, this, &CommunicationEditor::markProblems);
     for (QComboBox* list : {parity_, stopBits_})
-        connect(list, &QComboBox::currentIndexChanged, this, &TFParGen2::markProblems);
+        connect(list, &QComboBox::currentIndexChanged, this, &CommunicationEditor::markProblems);
 }
 
-QLabel* TFParGen2::addLabel(QWidget* panel, const char* name, int row)
+QLabel* CommunicationEditor::addLabel(QWidget* panel, const char* name, int row)
 {
     auto* label = new QLabel(panel);
     label->setObjectName(name);
@@ -117,7 +117,8 @@ QStringList baudRateItems()
 }
 } // namespace
 
-QComboBox* TFParGen2::addList(QWidget* panel, const char* name, int row, const auto& items)
+QComboBox* CommunicationEditor::addList(QWidget* panel, const char* name, int row,
+                                        const auto& items)
 {
     auto* list = new QComboBox(panel);
     list->setObjectName(name);
@@ -128,7 +129,7 @@ QComboBox* TFParGen2::addList(QWidget* panel, const char* name, int row, const a
     return list;
 }
 
-QLineEdit* TFParGen2::addEdit(QWidget* panel, const char* name, int row)
+QLineEdit* CommunicationEditor::addEdit(QWidget* panel, const char* name, int row)
 {
     auto* edit = new QLineEdit(panel);
     edit->setObjectName(name);
@@ -137,7 +138,8 @@ QLineEdit* TFParGen2::addEdit(QWidget* panel, const char* name, int row)
     return edit;
 }
 
-std::array<QLineEdit*, 4> TFParGen2::addAddressEdits(QWidget* panel, const char* prefix, int row)
+std::array<QLineEdit*, 4> CommunicationEditor::addAddressEdits(QWidget* panel, const char* prefix,
+                                                               int row)
 {
     std::array<QLineEdit*, 4> edits{};
     for (int byte = 0; byte < 4; ++byte) {
@@ -156,7 +158,7 @@ std::array<QLineEdit*, 4> TFParGen2::addAddressEdits(QWidget* panel, const char*
     return edits;
 }
 
-void TFParGen2::buildDmxPanel()
+void CommunicationEditor::buildDmxPanel()
 {
     QWidget* panel = dmxPanel_->content();
     lDmxDmx_ = addLabel(panel, "L_DMX_DMX", 0);
@@ -170,7 +172,7 @@ void TFParGen2::buildDmxPanel()
     dmxEndLineRes_->installEventFilter(this);
 }
 
-void TFParGen2::buildModbusMasterPanel()
+void CommunicationEditor::buildModbusMasterPanel()
 {
     QWidget* panel = modbusPanel_->content();
     lSerial_ = addLabel(panel, "L_ModbusMaster_Serial", 0);
@@ -187,7 +189,7 @@ void TFParGen2::buildModbusMasterPanel()
     cyclicDelay_ = addEdit(panel, "E_ModbusMaster_CyclicDelay", 5);
 }
 
-void TFParGen2::buildEthernetPanel()
+void CommunicationEditor::buildEthernetPanel()
 {
     QWidget* panel = ethernetPanel_->content();
     lIp_ = addLabel(panel, "L_Ethernet_IP", 0);
@@ -201,7 +203,7 @@ void TFParGen2::buildEthernetPanel()
     gateway_ = addAddressEdits(panel, "E_Ethernet_GAT", 2);
 }
 
-void TFParGen2::Set_Lang()
+void CommunicationEditor::Set_Lang()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::ParGenTitle));
@@ -248,20 +250,20 @@ void TFParGen2::Set_Lang()
     markProblems();
 }
 
-void TFParGen2::showEvent(QShowEvent* event)
+void CommunicationEditor::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFParGen2::resizeEvent(QResizeEvent* event)
+void CommunicationEditor::resizeEvent(QResizeEvent* event)
 {
     if (width() != kClientWidth)
         resize(kClientWidth, height());
     QDialog::resizeEvent(event);
 }
 
-void TFParGen2::markProblems()
+void CommunicationEditor::markProblems()
 {
     struct Field
     {
@@ -303,7 +305,7 @@ void TFParGen2::markProblems()
     }
 }
 
-void TFParGen2::FormShow()
+void CommunicationEditor::FormShow()
 {
     const CommParametersRead read = readParGenFile(context_.state.ParGenFile);
     setValues(read.values);
@@ -312,7 +314,7 @@ void TFParGen2::FormShow()
     context_.reportLoadProblem(read.status, read.reason, context_.state.ParGenFile);
 }
 
-CommParameters TFParGen2::values() const
+CommParameters CommunicationEditor::values() const
 {
     CommParameters values;
     values.dmxDirection = dmxDmx_->currentIndex();
@@ -333,7 +335,7 @@ CommParameters TFParGen2::values() const
     return values;
 }
 
-void TFParGen2::setValues(const CommParameters& values)
+void CommunicationEditor::setValues(const CommParameters& values)
 {
     dmxDmx_->setCurrentIndex(values.dmxDirection);
     dmxChannelNum_->setText(qs(values.dmxChannels));
@@ -352,7 +354,7 @@ void TFParGen2::setValues(const CommParameters& values)
     cyclicDelay_->setText(qs(values.cyclicDelay));
 }
 
-bool TFParGen2::Controllo_Dati()
+bool CommunicationEditor::checkFields()
 {
     if (const std::optional<Problem> problem = checkCommParameters(values())) {
         context_.services.boxes.error(describe(*problem, context_.strings));
@@ -361,16 +363,16 @@ bool TFParGen2::Controllo_Dati()
     return true;
 }
 
-void TFParGen2::Btn_OKClick()
+void CommunicationEditor::Btn_OKClick()
 {
-    if (!Controllo_Dati())
+    if (!checkFields())
         return;
     if (context_.reportUnlessSaved(writeParGenFile(context_.state.ParGenFile, values()),
                                    context_.state.ParGenFile))
         accept();
 }
 
-bool TFParGen2::eventFilter(QObject* watched, QEvent* event)
+bool CommunicationEditor::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Wheel)
         return FormMouseWheel(static_cast<QWheelEvent*>(event));
@@ -383,7 +385,7 @@ bool TFParGen2::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-bool TFParGen2::KeyPress(QLineEdit* edit, QKeyEvent* event)
+bool CommunicationEditor::KeyPress(QLineEdit* edit, QKeyEvent* event)
 {
     if (event->text() != ".")
         return false;
@@ -394,7 +396,7 @@ bool TFParGen2::KeyPress(QLineEdit* edit, QKeyEvent* event)
     return true;
 }
 
-bool TFParGen2::FormMouseWheel(QWheelEvent* event)
+bool CommunicationEditor::FormMouseWheel(QWheelEvent* event)
 {
     // The wheel scrolls the panel column; it never turns a list or edits a value on its way.
     const int lines = QApplication::wheelScrollLines();
@@ -406,7 +408,7 @@ bool TFParGen2::FormMouseWheel(QWheelEvent* event)
 }
 
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.
-void TFParGen2::reject()
+void CommunicationEditor::reject()
 {
     if (context_.mayCloseWithoutSaving(values() != shownValues_, [this] { Btn_OKClick(); }))
         QDialog::reject();

@@ -21,20 +21,20 @@ namespace telvan {
 class CollapsiblePanel;
 class TitlePanel;
 
-class TFParGen2 : public QDialog, public LanguageAware
+class CommunicationEditor : public QDialog, public LanguageAware
 {
     Q_OBJECT
 
 public:
     void reject() override;
-    TFParGen2(DialogContext context, QWidget* parent);
+    CommunicationEditor(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
     // Fills the controls from ParGen.xml, or with the defaults.
     void FormShow();
     // Checks, writes ParGen.xml and closes with OK; stays open when a check or the save fails.
     void Btn_OKClick();
-    bool Controllo_Dati();
+    bool checkFields();
 
     CommParameters values() const;
     void setValues(const CommParameters& values);

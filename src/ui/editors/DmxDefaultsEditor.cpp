@@ -19,7 +19,7 @@
 
 namespace telvan {
 
-TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
+DmxDefaultsEditor::DmxDefaultsEditor(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                           Qt::WindowMaximizeButtonHint),
@@ -33,7 +33,7 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     grid_->onCopy = [this] { copyCells(); };
     grid_->onPaste = [this] { pasteCells(); };
     grid_->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grid_, &QWidget::customContextMenuRequested, this, &TFDMXDefVal::showGridMenu);
+    connect(grid_, &QWidget::customContextMenuRequested, this, &DmxDefaultsEditor::showGridMenu);
     model_->setUndoStack(undoStack_);
     // Marks follow the texts; a change of marks alone is no edit.
     connect(model_, &QAbstractItemModel::dataChanged, this,
@@ -41,13 +41,13 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
                 if (roles != QList<int>{Qt::ToolTipRole})
                     markProblems();
             });
-    connect(model_, &QAbstractItemModel::modelReset, this, &TFDMXDefVal::markProblems);
+    connect(model_, &QAbstractItemModel::modelReset, this, &DmxDefaultsEditor::markProblems);
 
     const OkCancelPanel buttons = makeOkCancelPanel(this, [this] { Btn_OKClick(); });
     ok_ = buttons.ok;
     cancel_ = buttons.cancel;
     addTableEditKeys(*this, *undoStack_, *findBar_, [this] { findNext(); });
-    connect(findBar_, &FindBar::findNext, this, &TFDMXDefVal::findNext);
+    connect(findBar_, &FindBar::findNext, this, &DmxDefaultsEditor::findNext);
     connect(findBar_, &FindBar::closed, this, [this] { grid_->setFocus(); });
     auto* body = new QWidget(this);
     auto* bodyLayout = new QVBoxLayout(body);
@@ -60,7 +60,7 @@ TFDMXDefVal::TFDMXDefVal(DialogContext context, QWidget* parent)
     Set_Lang();
 }
 
-void TFDMXDefVal::Set_Lang()
+void DmxDefaultsEditor::Set_Lang()
 {
     setWindowTitle(qs(context_.text(Msg::DmxTitle)));
     findBar_->retranslate();
@@ -72,13 +72,13 @@ void TFDMXDefVal::Set_Lang()
     model_->retranslate();
 }
 
-void TFDMXDefVal::showEvent(QShowEvent* event)
+void DmxDefaultsEditor::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFDMXDefVal::FormShow()
+void DmxDefaultsEditor::FormShow()
 {
     const DmxChannelCount count = readDmxChannelCount(context_.state.ParGenFile);
     const DmxDefaultsRead read =
@@ -91,7 +91,7 @@ void TFDMXDefVal::FormShow()
     context_.reportLoadProblem(read.status, read.reason, context_.state.DmxDefaultsFile);
 }
 
-void TFDMXDefVal::showGridMenu(QPoint position)
+void DmxDefaultsEditor::showGridMenu(QPoint position)
 {
     showTableMenu(
         grid_, position, context_, *undoStack_,
@@ -104,12 +104,12 @@ void TFDMXDefVal::showGridMenu(QPoint position)
         [this](const std::filesystem::path& file) { return importCsvFile(file); });
 }
 
-bool TFDMXDefVal::exportCsvFile(const std::filesystem::path& file)
+bool DmxDefaultsEditor::exportCsvFile(const std::filesystem::path& file)
 {
     return context_.reportUnlessSaved(writeFileAtomically(file, exportDmxCsv(rows())), file);
 }
 
-bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
+bool DmxDefaultsEditor::importCsvFile(const std::filesystem::path& file)
 {
     const std::size_t channels = static_cast<std::size_t>(model_->rowCount());
     const std::optional<ImportDecision> decision =
@@ -120,22 +120,22 @@ bool TFDMXDefVal::importCsvFile(const std::filesystem::path& file)
     return true;
 }
 
-void TFDMXDefVal::copyCells()
+void DmxDefaultsEditor::copyCells()
 {
     copyGridCells(*grid_);
 }
 
-void TFDMXDefVal::pasteCells()
+void DmxDefaultsEditor::pasteCells()
 {
     pasteGridCells(*grid_, context_);
 }
 
-bool TFDMXDefVal::findNext()
+bool DmxDefaultsEditor::findNext()
 {
     return findNextInGrid(*grid_, *findBar_);
 }
 
-void TFDMXDefVal::markProblems()
+void DmxDefaultsEditor::markProblems()
 {
     std::map<std::pair<int, int>, TableGridModel::CellMark> marks;
     for (Problem& problem : dmxRowProblems(rows(), false))
@@ -144,12 +144,12 @@ void TFDMXDefVal::markProblems()
     model_->setMarks(std::move(marks));
 }
 
-std::vector<DmxChannelRow> TFDMXDefVal::rows() const
+std::vector<DmxChannelRow> DmxDefaultsEditor::rows() const
 {
     return dmxRows(model_->table());
 }
 
-bool TFDMXDefVal::Controllo_dati()
+bool DmxDefaultsEditor::checkValues()
 {
     if (const std::optional<Problem> problem = firstInvalidDmxRow(rows())) {
         context_.services.boxes.error(describe(*problem, context_.strings));
@@ -158,9 +158,9 @@ bool TFDMXDefVal::Controllo_dati()
     return true;
 }
 
-void TFDMXDefVal::Btn_OKClick()
+void DmxDefaultsEditor::Btn_OKClick()
 {
-    if (!Controllo_dati())
+    if (!checkValues())
         return;
     if (context_.reportUnlessSaved(writeDmxDefaultsFile(context_.state.DmxDefaultsFile, rows()),
                                    context_.state.DmxDefaultsFile))
@@ -168,7 +168,7 @@ void TFDMXDefVal::Btn_OKClick()
 }
 
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.
-void TFDMXDefVal::reject()
+void DmxDefaultsEditor::reject()
 {
     if (context_.mayCloseWithoutSaving(!undoStack_->isClean(), [this] { Btn_OKClick(); }))
         QDialog::reject();

@@ -16,19 +16,19 @@ class TableGridModel;
 class TableGridView;
 class TitlePanel;
 
-class TFDMXDefVal : public QDialog, public LanguageAware
+class DmxDefaultsEditor : public QDialog, public LanguageAware
 {
     Q_OBJECT
 
 public:
     void reject() override;
-    TFDMXDefVal(DialogContext context, QWidget* parent);
+    DmxDefaultsEditor(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
     // Fills the grid from ParGen.xml's channel count and DMX_Default_Values.xml.
     void FormShow();
     void Btn_OKClick();
-    bool Controllo_dati();
+    bool checkValues();
 
     std::vector<DmxChannelRow> rows() const;
     // Marks every default value that OK would refuse, with the problem as the cell's tool tip.

@@ -33,7 +33,7 @@ constexpr int kFolderLine = 19;
 
 } // namespace
 
-TFAbout::TFAbout(DialogContext context, QWidget* parent)
+AboutDialog::AboutDialog(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context)
@@ -79,13 +79,13 @@ TFAbout::TFAbout(DialogContext context, QWidget* parent)
     setFixedSize(kWidth, kFolderTop + 4 * kFolderLine + 44);
 }
 
-void TFAbout::showEvent(QShowEvent* event)
+void AboutDialog::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFAbout::FormShow()
+void AboutDialog::FormShow()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     description_->setText(qs(context_.state.SoftwareDescription));

@@ -10,12 +10,12 @@ class QLabel;
 
 namespace telvan {
 
-class TFAbout : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFAbout(DialogContext context, QWidget* parent);
+    AboutDialog(DialogContext context, QWidget* parent);
     void FormShow();
 
 protected:

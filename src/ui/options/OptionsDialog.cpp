@@ -32,7 +32,7 @@ QString pageText(const DialogContext& context, int page, int pages)
 
 } // namespace
 
-TFSoftOptions::TFSoftOptions(DialogContext context, LangStrings& strings,
+OptionsDialog::OptionsDialog(DialogContext context, LangStrings& strings,
                              std::function<void()> changeLanguage, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
@@ -118,7 +118,7 @@ TFSoftOptions::TFSoftOptions(DialogContext context, LangStrings& strings,
     Set_Lang();
 }
 
-void TFSoftOptions::Set_Lang()
+void OptionsDialog::Set_Lang()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::OptionsTitle));
@@ -139,13 +139,13 @@ void TFSoftOptions::Set_Lang()
     autoSize_->setText(text(Msg::DoubleClickAutoSize));
 }
 
-void TFSoftOptions::showEvent(QShowEvent* event)
+void OptionsDialog::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFSoftOptions::FormShow()
+void OptionsDialog::FormShow()
 {
     languageInUse_ = context_.state.settings.LanguageName;
     Create_Lang_List();
@@ -159,21 +159,21 @@ void TFSoftOptions::FormShow()
     autoSize_->setChecked(settings.DoubleClickAutoSize);
 }
 
-void TFSoftOptions::Create_Lang_List()
+void OptionsDialog::Create_Lang_List()
 {
     languages_ = listLanguageFiles(context_.state.languageFolders());
     showPage_ = 1;
     Update_Lang_Page(1);
 }
 
-void TFSoftOptions::showSelectionAndPage()
+void OptionsDialog::showSelectionAndPage()
 {
     selected_->setText(qs(context_.text(Msg::SelectedLanguage) + languageInUse_));
     pageLabel_->setText(
         pageText(context_, showPage_, languagePageCount(static_cast<int>(languages_.size()))));
 }
 
-void TFSoftOptions::Update_Lang_Page(int page)
+void OptionsDialog::Update_Lang_Page(int page)
 {
     const int count = static_cast<int>(languages_.size());
     const int pages = languagePageCount(count);
@@ -204,7 +204,7 @@ void TFSoftOptions::Update_Lang_Page(int page)
     }
 }
 
-void TFSoftOptions::Btn_NextClick(bool next)
+void OptionsDialog::Btn_NextClick(bool next)
 {
     const int pages = languagePageCount(static_cast<int>(languages_.size()));
     if (next && pages >= showPage_ + 1)
@@ -214,7 +214,7 @@ void TFSoftOptions::Btn_NextClick(bool next)
     Update_Lang_Page(showPage_);
 }
 
-void TFSoftOptions::LangClick(int slot)
+void OptionsDialog::LangClick(int slot)
 {
     const int index = kLanguagesPerPage * (showPage_ - 1) + slot - 1;
     if (index < 0 || index >= static_cast<int>(languages_.size()))
@@ -237,13 +237,13 @@ void TFSoftOptions::LangClick(int slot)
     showSelectionAndPage();
 }
 
-void TFSoftOptions::Update_CheckBox()
+void OptionsDialog::Update_CheckBox()
 {
     checkAtStart_->setEnabled(enableInternet_->isChecked());
     checkNow_->setEnabled(checkAtStart_->isEnabled() && checkAtStart_->isChecked());
 }
 
-void TFSoftOptions::Btn_OKClick()
+void OptionsDialog::Btn_OKClick()
 {
     Settings& settings = context_.state.settings;
     settings.LanguageName = languageInUse_;
@@ -254,7 +254,7 @@ void TFSoftOptions::Btn_OKClick()
     accept();
 }
 
-void TFSoftOptions::Btn_Check_UpdateClick()
+void OptionsDialog::Btn_Check_UpdateClick()
 {
     // The server may take its time: the windows work meanwhile, and a second press waits.
     if (versionCheck_.joinable())

@@ -21,14 +21,14 @@ namespace telvan {
 class ClickableLabel;
 class TitlePanel;
 
-class TFSoftOptions : public QDialog, public LanguageAware
+class OptionsDialog : public QDialog, public LanguageAware
 {
     Q_OBJECT
 
 public:
     // `strings` is the table a chosen language is loaded into; `changeLanguage` re-texts every
     // window afterwards.
-    TFSoftOptions(DialogContext context, LangStrings& strings, std::function<void()> changeLanguage,
+    OptionsDialog(DialogContext context, LangStrings& strings, std::function<void()> changeLanguage,
                   QWidget* parent);
 
     void Set_Lang() override;

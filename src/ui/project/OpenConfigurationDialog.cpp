@@ -12,7 +12,7 @@
 
 namespace telvan {
 
-TFOpenConf::TFOpenConf(DialogContext context, QWidget* parent)
+OpenConfigurationDialog::OpenConfigurationDialog(DialogContext context, QWidget* parent)
     : QDialog(parent), context_(context),
       title_(new TitlePanel(qs(context.state.SoftwareCode), this)), label1_(new QLabel(this)),
       names_(new QStringListModel(this)), list_(new QListView(this)), ok_(new QPushButton(this)),
@@ -62,7 +62,7 @@ TFOpenConf::TFOpenConf(DialogContext context, QWidget* parent)
     Set_Lang();
 }
 
-void TFOpenConf::Set_Lang()
+void OpenConfigurationDialog::Set_Lang()
 {
     setWindowTitle(qs(context_.text(Msg::OpenConfTitle)));
     title_->descriptionLabel()->setText(qs(context_.text(Msg::OpenConfDescription)));
@@ -74,13 +74,13 @@ void TFOpenConf::Set_Lang()
     list_->setToolTip(qs(context_.text(Msg::OpenConfListHint)));
 }
 
-void TFOpenConf::showEvent(QShowEvent* event)
+void OpenConfigurationDialog::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFOpenConf::FormShow()
+void OpenConfigurationDialog::FormShow()
 {
     const std::vector<std::string> names = Load_Existing_Configuration(context_.state.ProjectsDir);
     QStringList shown;

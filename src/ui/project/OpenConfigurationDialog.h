@@ -17,12 +17,12 @@ namespace telvan {
 
 class TitlePanel;
 
-class TFOpenConf : public QDialog, public LanguageAware
+class OpenConfigurationDialog : public QDialog, public LanguageAware
 {
     Q_OBJECT
 
 public:
-    TFOpenConf(DialogContext context, QWidget* parent);
+    OpenConfigurationDialog(DialogContext context, QWidget* parent);
 
     void Set_Lang() override;
     // Lists the folders and preselects the active configuration, as every showing does.

@@ -48,7 +48,7 @@ QWidget* panel(QWidget* parent, const char* name, int top, int height)
 
 } // namespace
 
-TFBoot::TFBoot(DialogContext context, QWidget* parent)
+UpdateDialog::UpdateDialog(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this))
@@ -143,21 +143,21 @@ TFBoot::TFBoot(DialogContext context, QWidget* parent)
     stop_->hide();
     for (QPushButton* button : {cancel_, update_, stop_})
         button->setAutoDefault(false);
-    connect(stop_, &QPushButton::clicked, this, &TFBoot::stopWaiting);
+    connect(stop_, &QPushButton::clicked, this, &UpdateDialog::stopWaiting);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(update_, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
 
     setChangesExpanded(false);
 }
 
-void TFBoot::setChangesExpanded(bool expanded)
+void UpdateDialog::setChangesExpanded(bool expanded)
 {
     changesHeader_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     changesList_->setVisible(expanded);
     placePanels();
 }
 
-void TFBoot::placePanels()
+void UpdateDialog::placePanels()
 {
     const int changesHeight = kChangesHeaderHeight + kChangesSummaryHeight +
                               (changesList_->isVisibleTo(this) ? kChangesListHeight : 0);
@@ -170,7 +170,7 @@ void TFBoot::placePanels()
                  kChangesPanelTop + changesHeight + progressHeight + kButtonPanelHeight);
 }
 
-void TFBoot::refreshChanges()
+void UpdateDialog::refreshChanges()
 {
     const AppState& state = context_.state;
     changesList_->clear();
@@ -188,7 +188,7 @@ void TFBoot::refreshChanges()
     changesList_->setPlainText(lines.join('\n'));
 }
 
-void TFBoot::Set_Lang()
+void UpdateDialog::Set_Lang()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::UpdateTitle));
@@ -213,13 +213,13 @@ void TFBoot::Set_Lang()
     update_->setToolTip(text(Msg::UpdateExecuteHint));
 }
 
-void TFBoot::showEvent(QShowEvent* event)
+void UpdateDialog::showEvent(QShowEvent* event)
 {
     FormShow();
     QDialog::showEvent(event);
 }
 
-void TFBoot::FormShow()
+void UpdateDialog::FormShow()
 {
     Set_Lang();
     title_->codeLabel()->setText(qs(context_.state.SoftwareCode));
@@ -234,7 +234,7 @@ void TFBoot::FormShow()
     ip_[0]->setFocus();
 }
 
-bool TFBoot::eventFilter(QObject* watched, QEvent* event)
+bool UpdateDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->text() != ".")
         return QDialog::eventFilter(watched, event);
@@ -245,13 +245,13 @@ bool TFBoot::eventFilter(QObject* watched, QEvent* event)
     return true;
 }
 
-std::string TFBoot::addressText() const
+std::string UpdateDialog::addressText() const
 {
     return composeIpAddress({toStd(ip_[0]->text()), toStd(ip_[1]->text()), toStd(ip_[2]->text()),
                              toStd(ip_[3]->text())});
 }
 
-TFBoot::~TFBoot()
+UpdateDialog::~UpdateDialog()
 {
     // The updater keeps running; only the wait for it ends.
     worker_.request_stop();
@@ -259,7 +259,7 @@ TFBoot::~TFBoot()
         worker_.join();
 }
 
-void TFBoot::reject()
+void UpdateDialog::reject()
 {
     stopWaiting();
     if (worker_.joinable())
@@ -267,12 +267,12 @@ void TFBoot::reject()
     QDialog::reject();
 }
 
-void TFBoot::stopWaiting()
+void UpdateDialog::stopWaiting()
 {
     worker_.request_stop();
 }
 
-void TFBoot::Btn_UpdateClick()
+void UpdateDialog::Btn_UpdateClick()
 {
     if (updating_)
         return;
@@ -331,7 +331,7 @@ void TFBoot::Btn_UpdateClick()
     });
 }
 
-void TFBoot::showStep(const UpdateEvent& event)
+void UpdateDialog::showStep(const UpdateEvent& event)
 {
     const std::string name =
         context_.text(nthAfter(Msg::UpdateStepFirst, static_cast<int>(event.step)));
@@ -358,7 +358,7 @@ void TFBoot::showStep(const UpdateEvent& event)
         stop_->setEnabled(false);
 }
 
-void TFBoot::finishUpdate(const UpdateOutcome& outcome)
+void UpdateDialog::finishUpdate(const UpdateOutcome& outcome)
 {
     if (worker_.joinable())
         worker_.join();

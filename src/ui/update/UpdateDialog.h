@@ -25,12 +25,12 @@ namespace telvan {
 
 class TitlePanel;
 
-class TFBoot : public QDialog
+class UpdateDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TFBoot(DialogContext context, QWidget* parent);
+    UpdateDialog(DialogContext context, QWidget* parent);
 
     // The update mode; 1 is the update over Ethernet, the only one of this device.
     int Form_Type = 1;
@@ -55,7 +55,7 @@ public:
     QLabel* changesSummary() const { return changesSummary_; }
     QPlainTextEdit* changesList() const { return changesList_; }
 
-    ~TFBoot() override;
+    ~UpdateDialog() override;
     // Stops the wait for the updater, if one runs, and closes.
     void reject() override;
 

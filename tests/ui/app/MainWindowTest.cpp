@@ -47,10 +47,9 @@ constexpr const char* kDefaultSettingsFile =
 class MainWindowTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<TFTelvanoFirmWare> start()
+    std::unique_ptr<MainWindow> start()
     {
-        return std::make_unique<TFTelvanoFirmWare>(DataLocations::portable(appDir.path()),
-                                                   env.services());
+        return std::make_unique<MainWindow>(DataLocations::portable(appDir.path()), env.services());
     }
     static QString text(QWidget& window, const char* name)
     {
@@ -181,7 +180,7 @@ TEST_F(MainWindowTest, DialogsAreMadeWhenFirstAskedForInTheLanguageOfThatTime)
 {
     ProgramWindows windows(DataLocations::portable(appDir.path()), env.services());
     EXPECT_TRUE(windows.mainWindow().findChildren<QDialog*>().isEmpty());
-    TFTelvanoFirmWare& window = windows.mainWindow();
+    MainWindow& window = windows.mainWindow();
     writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1000 = Kommunikation\nSTR1414 = Lesen\n");
     window.state().settings.LanguageName = "Deutsch";
     LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,

@@ -23,14 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 using test::ProgramFixture;
 
-struct ParGenEditor
+struct CommunicationCase
 {
     static constexpr const char* kFile = "ParGen.xml";
     static QDialog& dialog(ProgramWindows& windows) { return windows.parGen(); }
     static void ok(ProgramWindows& windows) { windows.parGen().Btn_OKClick(); }
 };
 
-struct DmxDefaultsEditor
+struct DmxDefaultsCase
 {
     static constexpr const char* kFile = "DMX_Default_Values.xml";
     static constexpr int kMnemonic = 2;
@@ -48,12 +48,12 @@ struct DmxDefaultsEditor
     }
 };
 
-struct AccessEditor
+struct AccessTableCase
 {
     static constexpr const char* kFile = "ModbusM_SetAccess.xml";
     static constexpr int kMnemonic = 13;
     static QDialog& dialog(ProgramWindows& windows) { return windows.setAccess(); }
-    static void ok(ProgramWindows& windows) { windows.setAccess().bitbtn1Click(); }
+    static void ok(ProgramWindows& windows) { windows.setAccess().saveAndClose(); }
     static TableGridView& grid(ProgramWindows& windows) { return windows.setAccess().readGrid(); }
     static QUndoStack& undo(ProgramWindows& windows) { return windows.setAccess().undoStack(); }
     static void writeMnemonic(const fs::path& file, const std::string& mnemonic)
@@ -89,7 +89,7 @@ protected:
     fs::path file() const { return projectFile(Editor::kFile); }
 };
 
-using Editors = ::testing::Types<ParGenEditor, DmxDefaultsEditor, AccessEditor>;
+using Editors = ::testing::Types<CommunicationCase, DmxDefaultsCase, AccessTableCase>;
 TYPED_TEST_SUITE(EditorSharedCasesTest, Editors);
 
 TYPED_TEST(EditorSharedCasesTest, AFileThatIsNotWellFormedIsNamedAndLeftAsItWas)
@@ -132,7 +132,7 @@ protected:
     }
 };
 
-using TableEditors = ::testing::Types<DmxDefaultsEditor, AccessEditor>;
+using TableEditors = ::testing::Types<DmxDefaultsCase, AccessTableCase>;
 TYPED_TEST_SUITE(TableEditorSharedCasesTest, TableEditors);
 
 TYPED_TEST(TableEditorSharedCasesTest, AHugeMnemonicIsShownCutAndSavedWhole)

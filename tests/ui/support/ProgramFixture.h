@@ -22,7 +22,7 @@ class ProgramFixture : public ::testing::Test
 {
 protected:
     void start() { windows = std::make_unique<ProgramWindows>(appDir.path(), env.services()); }
-    TFTelvanoFirmWare& main() { return windows->mainWindow(); }
+    MainWindow& main() { return windows->mainWindow(); }
     AppState& state() { return main().state(); }
 
     // Creates the folder of configuration `name` and makes it the active one.

@@ -35,7 +35,7 @@ protected:
         openProject("P");
         writeFile(appDir / "MASTER" / "Vur40217.sim", "firmware");
     }
-    TFBoot& dialog() { return windows->boot(); }
+    UpdateDialog& dialog() { return windows->boot(); }
     // Execute, and the wait until the update has ended (it runs beside the event loop). The
     // golden configuration's warnings (overlaps, poll times) are asked about and accepted; the
     // question is left out of the boxes shown.

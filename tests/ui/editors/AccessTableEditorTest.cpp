@@ -31,7 +31,7 @@ std::string readRow(const std::string& slave, const std::string& type = "Holding
            slave + "\"/>";
 }
 
-class SetAccessDialogTest : public ProgramFixture
+class AccessTableEditorTest : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -39,7 +39,7 @@ protected:
         start();
         openProject("P");
     }
-    TFSetAccess& dialog() { return windows->setAccess(); }
+    AccessTableEditor& dialog() { return windows->setAccess(); }
     void writeAccess(const std::string& read, const std::string& write = "")
     {
         writeFile(projectFile("ModbusM_SetAccess.xml"),
@@ -50,7 +50,7 @@ protected:
     void click(const char* button) { dialog().findChild<QPushButton*>(button)->click(); }
 };
 
-TEST_F(SetAccessDialogTest, NewConfigurationShowsBlankRulesAndOkWritesEmptySections)
+TEST_F(AccessTableEditorTest, NewConfigurationShowsBlankRulesAndOkWritesEmptySections)
 {
     dialog().show();
     TableGridView& grid = dialog().readGrid();
@@ -76,7 +76,7 @@ TEST_F(SetAccessDialogTest, NewConfigurationShowsBlankRulesAndOkWritesEmptySecti
               "EtherNetIP_to_Modbus><!--SW_VERSION = 1.000-->");
 }
 
-TEST_F(SetAccessDialogTest, InputDirectionShowsOnlyWriteButStillChecksRead)
+TEST_F(AccessTableEditorTest, InputDirectionShowsOnlyWriteButStillChecksRead)
 {
     writeFile(projectFile("ParGen.xml"), "<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");
     writeAccess(readRow("300"));
@@ -93,7 +93,7 @@ TEST_F(SetAccessDialogTest, InputDirectionShowsOnlyWriteButStillChecksRead)
     dialog().reject();
 }
 
-TEST_F(SetAccessDialogTest, AFullFileRoundTripsThroughShowAndOk)
+TEST_F(AccessTableEditorTest, AFullFileRoundTripsThroughShowAndOk)
 {
     std::string read;
     std::string write;
@@ -123,7 +123,7 @@ TEST_F(SetAccessDialogTest, AFullFileRoundTripsThroughShowAndOk)
     EXPECT_EQ(readFile(projectFile("ModbusM_SetAccess.xml")), before);
 }
 
-TEST_F(SetAccessDialogTest, RowButtonsActOnTheCurrentRow)
+TEST_F(AccessTableEditorTest, RowButtonsActOnTheCurrentRow)
 {
     writeAccess(readRow("1") + readRow("2") + readRow("3"));
     dialog().show();
@@ -166,7 +166,7 @@ TEST_F(SetAccessDialogTest, RowButtonsActOnTheCurrentRow)
     dialog().reject();
 }
 
-TEST_F(SetAccessDialogTest, CopiesFromAnEarlierShowingAreNotPasted)
+TEST_F(AccessTableEditorTest, CopiesFromAnEarlierShowingAreNotPasted)
 {
     writeAccess(readRow("1"));
     dialog().show();
@@ -180,7 +180,7 @@ TEST_F(SetAccessDialogTest, CopiesFromAnEarlierShowingAreNotPasted)
     dialog().reject();
 }
 
-TEST_F(SetAccessDialogTest, EnterJumpsWhenTheOptionIsOn)
+TEST_F(AccessTableEditorTest, EnterJumpsWhenTheOptionIsOn)
 {
     dialog().show();
     TableGridView& grid = dialog().readGrid();
@@ -196,7 +196,7 @@ TEST_F(SetAccessDialogTest, EnterJumpsWhenTheOptionIsOn)
     dialog().reject();
 }
 
-TEST_F(SetAccessDialogTest, HeaderDoubleClickFitsTheColumnWithTheOption)
+TEST_F(AccessTableEditorTest, HeaderDoubleClickFitsTheColumnWithTheOption)
 {
     writeAccess(readRow("1") +
                 "<row Enable=\"Y\" Slave_ID=\"2\" Type=\"Coil Status\" Address=\"0\" NPoint=\"1\" "
@@ -213,7 +213,7 @@ TEST_F(SetAccessDialogTest, HeaderDoubleClickFitsTheColumnWithTheOption)
     dialog().reject();
 }
 
-TEST_F(SetAccessDialogTest, UnreadableFilesAreReportedAndTheDialogOpens)
+TEST_F(AccessTableEditorTest, UnreadableFilesAreReportedAndTheDialogOpens)
 {
     writeAccess(readRow("1") + "<row Enable=\"Y\" Slave_ID=\"2\"/>");
     dialog().show();
@@ -233,7 +233,7 @@ TEST_F(SetAccessDialogTest, UnreadableFilesAreReportedAndTheDialogOpens)
     EXPECT_EQ(readFile(projectFile("ModbusM_SetAccess.xml")), "not xml");
 }
 
-TEST_F(SetAccessDialogTest, ModelCheckBoxesAndRowSelection)
+TEST_F(AccessTableEditorTest, ModelCheckBoxesAndRowSelection)
 {
     dialog().show();
     TableGridModel& model = dialog().readGrid().gridModel();
@@ -287,7 +287,7 @@ struct EnterCase
     int nextColumn, nextRow; // where Enter must move, exactly once
 };
 
-class EnterInAnOpenEditorTest : public SetAccessDialogTest,
+class EnterInAnOpenEditorTest : public AccessTableEditorTest,
                                 public ::testing::WithParamInterface<EnterCase>
 {};
 
@@ -327,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(Cells, EnterInAnOpenEditorTest,
                                            EnterCase{"LastColumnOfLastRow", 12, 512, 1, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SetAccessDialogTest, ABrokenParGenIsReportedAndTheReadTableShown)
+TEST_F(AccessTableEditorTest, ABrokenParGenIsReportedAndTheReadTableShown)
 {
     writeFile(projectFile("ParGen.xml"), "<Par_Gen><DMX_DMX>0</DMX_DMX>");
     dialog().show();
@@ -346,7 +346,7 @@ namespace telvan {
 namespace {
 
 // A row command once sent thousands of single-cell signals, each repainting the grid.
-TEST_F(SetAccessDialogTest, ARowCommandIsOneRangedChange)
+TEST_F(AccessTableEditorTest, ARowCommandIsOneRangedChange)
 {
     writeAccess(readRow("1") + readRow("2") + readRow("3"));
     dialog().show();
@@ -397,7 +397,7 @@ std::string rowAt(const std::string& slave, const std::string& position, const c
            "\" Bit=\"\" Swap=\"N\" SwapWord=\"N\" Index_Topic=\"\" Mnemonic=\"m" + slave + "\"/>";
 }
 
-class AccessAnalysisTest : public SetAccessDialogTest
+class AccessAnalysisTest : public AccessTableEditorTest
 {
 protected:
     ProblemsPanel& panel() { return *dialog().analysis().problemsPanel(); }
@@ -613,7 +613,7 @@ TEST_F(AccessAnalysisTest, TheTimingLineFollowsTheCommunicationParameters)
 namespace telvan {
 namespace {
 
-class UndoTest : public SetAccessDialogTest
+class UndoTest : public AccessTableEditorTest
 {
 protected:
     // The Read rules of the file OK writes now, as their Slave IDs.
@@ -706,7 +706,7 @@ TEST_F(UndoTest, CancelStillDiscardsEverything)
 namespace telvan {
 namespace {
 
-TEST_F(SetAccessDialogTest, FindSelectsTheNextCellHoldingTheText)
+TEST_F(AccessTableEditorTest, FindSelectsTheNextCellHoldingTheText)
 {
     writeAccess(readRow("1") + readRow("2") + readRow("12"));
     dialog().show();
@@ -731,7 +731,7 @@ TEST_F(SetAccessDialogTest, FindSelectsTheNextCellHoldingTheText)
 }
 
 // Escape in the find field puts the field away; the editor and its unsaved work stay.
-TEST_F(SetAccessDialogTest, EscapeInTheFindFieldClosesTheFieldOnly)
+TEST_F(AccessTableEditorTest, EscapeInTheFindFieldClosesTheFieldOnly)
 {
     writeAccess(readRow("1"));
     dialog().show();
@@ -749,7 +749,7 @@ TEST_F(SetAccessDialogTest, EscapeInTheFindFieldClosesTheFieldOnly)
 }
 
 // Cancel, Escape and the close button ask before unsaved changes go; unchanged, they close.
-TEST_F(SetAccessDialogTest, ClosingWithUnsavedChangesAsksSaveDiscardOrKeepEditing)
+TEST_F(AccessTableEditorTest, ClosingWithUnsavedChangesAsksSaveDiscardOrKeepEditing)
 {
     writeAccess(readRow("1"));
     const std::string before = readFile(projectFile("ModbusM_SetAccess.xml"));
@@ -798,7 +798,7 @@ namespace {
 
 // An import shows the rows as they will stand, takes them in place of the rules or after them,
 // and is one step that can be undone.
-TEST_F(SetAccessDialogTest, ImportPreviewsReplacesOrAppendsAndCanBeUndone)
+TEST_F(AccessTableEditorTest, ImportPreviewsReplacesOrAppendsAndCanBeUndone)
 {
     writeAccess(readRow("1") + readRow("2"));
     dialog().show();
@@ -895,7 +895,7 @@ namespace {
 
 // Rows move to and from a spreadsheet through the system clipboard, as tab-separated text.
 // A spreadsheet's header line, copied with the rows, is no rule.
-TEST_F(SetAccessDialogTest, APastedHeaderLineIsLeftOutAndSaidSo)
+TEST_F(AccessTableEditorTest, APastedHeaderLineIsLeftOutAndSaidSo)
 {
     dialog().show();
     TableGridView& grid = dialog().readGrid();
@@ -920,7 +920,7 @@ TEST_F(SetAccessDialogTest, APastedHeaderLineIsLeftOutAndSaidSo)
     dialog().reject();
 }
 
-TEST_F(SetAccessDialogTest, RowsCopyAndPasteThroughTheClipboard)
+TEST_F(AccessTableEditorTest, RowsCopyAndPasteThroughTheClipboard)
 {
     writeAccess(readRow("1") + readRow("2"));
     dialog().show();

@@ -19,7 +19,7 @@ using test::ProgramFixture;
 using test::readFile;
 using test::writeFile;
 
-class DmxDefValDialogTest : public ProgramFixture
+class DmxDefaultsEditorTest : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -27,7 +27,7 @@ protected:
         start();
         openProject("P");
     }
-    TFDMXDefVal& dialog() { return windows->dmxDefVal(); }
+    DmxDefaultsEditor& dialog() { return windows->dmxDefVal(); }
     TableGridView* grid() { return dialog().grid(); }
     TableGridModel& model() { return grid()->gridModel(); }
     int rowCount() { return model().rowCount(); }
@@ -47,7 +47,7 @@ protected:
     }
 };
 
-TEST_F(DmxDefValDialogTest, NewConfigurationShows512ZeroRowsAndOkWritesThem)
+TEST_F(DmxDefaultsEditorTest, NewConfigurationShows512ZeroRowsAndOkWritesThem)
 {
     dialog().show();
     ASSERT_EQ(rowCount(), 512);
@@ -72,7 +72,7 @@ TEST_F(DmxDefValDialogTest, NewConfigurationShows512ZeroRowsAndOkWritesThem)
     EXPECT_EQ(readFile(projectFile("DMX_Default_Values.xml")), expected);
 }
 
-TEST_F(DmxDefValDialogTest, ChannelCount24ShowsAndRewritesOnly24Rows)
+TEST_F(DmxDefaultsEditorTest, ChannelCount24ShowsAndRewritesOnly24Rows)
 {
     writeFile(projectFile("ParGen.xml"),
               "<Par_Gen><DMX_Num_Channels>24</DMX_Num_Channels></Par_Gen>");
@@ -93,7 +93,7 @@ TEST_F(DmxDefValDialogTest, ChannelCount24ShowsAndRewritesOnly24Rows)
     }());
 }
 
-TEST_F(DmxDefValDialogTest, BadValueReportsItsRowAndWritesNothing)
+TEST_F(DmxDefaultsEditorTest, BadValueReportsItsRowAndWritesNothing)
 {
     dialog().show();
     setCell(1, 1, "255");
@@ -106,7 +106,7 @@ TEST_F(DmxDefValDialogTest, BadValueReportsItsRowAndWritesNothing)
     dialog().reject();
 }
 
-TEST_F(DmxDefValDialogTest, CancelWritesNothingAndTheNextShowingReadsTheFileAgain)
+TEST_F(DmxDefaultsEditorTest, CancelWritesNothingAndTheNextShowingReadsTheFileAgain)
 {
     writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), {{"12", "Spot"}});
     const std::string before = readFile(projectFile("DMX_Default_Values.xml"));
@@ -122,7 +122,7 @@ TEST_F(DmxDefValDialogTest, CancelWritesNothingAndTheNextShowingReadsTheFileAgai
     dialog().reject();
 }
 
-TEST_F(DmxDefValDialogTest, MalformedFilesAreReportedAndDefaultsShown)
+TEST_F(DmxDefaultsEditorTest, MalformedFilesAreReportedAndDefaultsShown)
 {
     writeFile(projectFile("ParGen.xml"), "<Par_Gen");
     writeFile(projectFile("DMX_Default_Values.xml"),
@@ -144,7 +144,7 @@ namespace {
 
 // A character the file cannot hold (pasted from a terminal, say) is refused at the save, with
 // the row named; the file stays readable.
-TEST_F(DmxDefValDialogTest, ACharacterTheFileCannotHoldIsRefusedAtTheSave)
+TEST_F(DmxDefaultsEditorTest, ACharacterTheFileCannotHoldIsRefusedAtTheSave)
 {
     writeDmxDefaultsFile(projectFile("DMX_Default_Values.xml"), {{"1", "kept"}});
     const std::string before = test::readFile(projectFile("DMX_Default_Values.xml"));
@@ -167,7 +167,7 @@ namespace telvan {
 namespace {
 
 // The channel column once scrolled away with the others.
-TEST_F(DmxDefValDialogTest, TheChannelColumnStaysWhileTheGridScrollsSideways)
+TEST_F(DmxDefaultsEditorTest, TheChannelColumnStaysWhileTheGridScrollsSideways)
 {
     dialog().resize(300, 337);
     dialog().show();
@@ -201,7 +201,7 @@ TEST_F(DmxDefValDialogTest, TheChannelColumnStaysWhileTheGridScrollsSideways)
 namespace telvan {
 namespace {
 
-TEST_F(DmxDefValDialogTest, EveryBadValueIsMarkedAsItIsTyped)
+TEST_F(DmxDefaultsEditorTest, EveryBadValueIsMarkedAsItIsTyped)
 {
     dialog().show();
     setCell(2, 1, "300");
@@ -235,7 +235,7 @@ namespace telvan {
 namespace {
 
 // Edits, pastes and imports are steps to undo, checked through the file OK writes.
-TEST_F(DmxDefValDialogTest, EditsPastesAndImportsCanBeUndone)
+TEST_F(DmxDefaultsEditorTest, EditsPastesAndImportsCanBeUndone)
 {
     dialog().show();
     setCell(0, 1, "10"); // an edit
@@ -268,7 +268,7 @@ TEST_F(DmxDefValDialogTest, EditsPastesAndImportsCanBeUndone)
     EXPECT_EQ(saved.rows[4].mnemonic, "second");
 }
 
-TEST_F(DmxDefValDialogTest, CopyExportAndFind)
+TEST_F(DmxDefaultsEditorTest, CopyExportAndFind)
 {
     dialog().show();
     setCell(1, 2, "Spot pan");
@@ -297,7 +297,7 @@ TEST_F(DmxDefValDialogTest, CopyExportAndFind)
 namespace telvan {
 namespace {
 
-TEST_F(DmxDefValDialogTest, TheCloseButtonAsksBeforeChangesGoAndFindSaysWhatItFound)
+TEST_F(DmxDefaultsEditorTest, TheCloseButtonAsksBeforeChangesGoAndFindSaysWhatItFound)
 {
     dialog().show();
     setCell(1, 2, "Spot pan");

@@ -19,7 +19,7 @@ using test::ProgramFixture;
 using test::readFile;
 using test::writeFile;
 
-class ParGenDialogTest : public ProgramFixture
+class CommunicationEditorTest : public ProgramFixture
 {
 protected:
     void SetUp() override
@@ -27,13 +27,13 @@ protected:
         start();
         openProject("P");
     }
-    TFParGen2& dialog() { return windows->parGen(); }
+    CommunicationEditor& dialog() { return windows->parGen(); }
     QLineEdit* edit(const char* name) { return dialog().findChild<QLineEdit*>(name); }
     QComboBox* list(const char* name) { return dialog().findChild<QComboBox*>(name); }
     QCheckBox* box(const char* name) { return dialog().findChild<QCheckBox*>(name); }
 };
 
-TEST_F(ParGenDialogTest, NewConfigurationShowsTheDefaultsAndOkWritesThem)
+TEST_F(CommunicationEditorTest, NewConfigurationShowsTheDefaultsAndOkWritesThem)
 {
     dialog().show();
     EXPECT_EQ(list("CB_DMX_DMX")->currentText(), "OUT");
@@ -56,7 +56,7 @@ TEST_F(ParGenDialogTest, NewConfigurationShowsTheDefaultsAndOkWritesThem)
     EXPECT_EQ(readFile(projectFile("ParGen.xml")).substr(0, 9), "<Par_Gen>");
 }
 
-TEST_F(ParGenDialogTest, FullStopMovesAlongTheAddressChainAndIsNeverInserted)
+TEST_F(CommunicationEditorTest, FullStopMovesAlongTheAddressChainAndIsNeverInserted)
 {
     dialog().show();
     for (const char* name :
@@ -85,7 +85,7 @@ TEST_F(ParGenDialogTest, FullStopMovesAlongTheAddressChainAndIsNeverInserted)
     dialog().reject();
 }
 
-TEST_F(ParGenDialogTest, FailedChecksShowTheirMessageAndWriteNothing)
+TEST_F(CommunicationEditorTest, FailedChecksShowTheirMessageAndWriteNothing)
 {
     dialog().show();
     edit("E_DMX_ChannelNum")->setText("23");
@@ -110,7 +110,7 @@ TEST_F(ParGenDialogTest, FailedChecksShowTheirMessageAndWriteNothing)
     dialog().reject();
 }
 
-TEST_F(ParGenDialogTest, RoundTripAndCancel)
+TEST_F(CommunicationEditorTest, RoundTripAndCancel)
 {
     CommParameters values;
     values.dmxDirection = 0;
@@ -137,7 +137,7 @@ TEST_F(ParGenDialogTest, RoundTripAndCancel)
     dialog().reject();
 }
 
-TEST_F(ParGenDialogTest, MalformedFileIsReportedAndShowsDefaults)
+TEST_F(CommunicationEditorTest, MalformedFileIsReportedAndShowsDefaults)
 {
     writeFile(projectFile("ParGen.xml"), "<Par_Gen><DMX_DMX>0");
     dialog().show();
@@ -149,7 +149,7 @@ TEST_F(ParGenDialogTest, MalformedFileIsReportedAndShowsDefaults)
     EXPECT_EQ(readFile(projectFile("ParGen.xml")), "<Par_Gen><DMX_DMX>0");
 }
 
-TEST_F(ParGenDialogTest, HeadersFoldPanelsAndTheWheelScrollsWithoutTurningLists)
+TEST_F(CommunicationEditorTest, HeadersFoldPanelsAndTheWheelScrollsWithoutTurningLists)
 {
     dialog().show();
     dialog().resize(460, 300);
@@ -189,7 +189,7 @@ namespace telvan {
 namespace {
 
 // OK names the first bad field only; the fields show every one as it is typed.
-TEST_F(ParGenDialogTest, EveryBadFieldIsMarkedWhileTyping)
+TEST_F(CommunicationEditorTest, EveryBadFieldIsMarkedWhileTyping)
 {
     dialog().show();
     QLineEdit* channels = edit("E_DMX_ChannelNum");
@@ -211,7 +211,7 @@ TEST_F(ParGenDialogTest, EveryBadFieldIsMarkedWhileTyping)
 
 // An address octet the device would take otherwise is marked as typed and refused by OK; a
 // gateway outside the subnet is marked, and saved.
-TEST_F(ParGenDialogTest, AnImpossibleAddressIsMarkedAndRefused)
+TEST_F(CommunicationEditorTest, AnImpossibleAddressIsMarkedAndRefused)
 {
     dialog().show();
     QLineEdit* last = edit("E_Ethernet_IP4");
@@ -249,7 +249,7 @@ TEST_F(ParGenDialogTest, AnImpossibleAddressIsMarkedAndRefused)
 namespace telvan {
 namespace {
 
-TEST_F(ParGenDialogTest, ClosingWithAChangedFieldAsksFirst)
+TEST_F(CommunicationEditorTest, ClosingWithAChangedFieldAsksFirst)
 {
     dialog().show();
     dialog().reject();
