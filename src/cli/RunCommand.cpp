@@ -6,10 +6,10 @@
 #include "base/Clock.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "bus/BenchSession.h"
 #include "bus/ConverterRun.h"
 #include "bus/DmxExchange.h"
 #include "bus/ProbeWriteData.h"
-#include "bus/SlaveServer.h"
 #include "dmx/SacnSocket.h"
 #include "model/Configuration.h"
 
@@ -206,19 +206,21 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         return 2;
     }
     SystemClock clock;
-    DmxExchange dmx(clock);
+    auto exchange = std::make_shared<DmxExchange>(clock);
     std::string sacnFailure;
     if (sacnIn &&
-        !(dmx.receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
+        !(exchange->receiver = SacnReceiver::open(sacnIn->universe, sacnIn->port, sacnFailure))) {
         err << "telvan-cli: " << cliTexts()[Msg::CliSacnNotReceived] << sacnFailure << '\n';
         return 2;
     }
-    if (sacnOut && !(dmx.sender = SacnSender::open(sacnOut->universe, sacnOut->host, sacnOut->port,
-                                                   sacnFailure))) {
+    if (sacnOut && !(exchange->sender = SacnSender::open(sacnOut->universe, sacnOut->host,
+                                                         sacnOut->port, sacnFailure))) {
         err << "telvan-cli: " << cliTexts()[Msg::CliSacnNotSent] << sacnFailure << '\n';
         return 2;
     }
-    ConverterRun converter(configuration, write, clock);
+    BenchSession session(configuration, write, clock, exchange);
+    ConverterRun& converter = session.converter();
+    const DmxExchange& dmx = session.dmx();
     if (dmxFile) {
         const FileBytes file = readRegularFile(pathFromUtf8(*dmxFile));
         std::string why = file ? std::string() : file.reason;
@@ -235,29 +237,14 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     if (write && !confirmWrites(writePlan(converter.rules()), yes, err, input, inputIsTerminal))
         return 2;
 
-    std::unique_ptr<SlaveServer> slaves;
-    ProbeEndpoint endpoint;
-    if (simulated) {
-        PortOpenFailure failure;
-        slaves = SlaveServer::start(
-            SimulatedSlaves::fromConfiguration(configuration, {ValueSource::Kind::Counter, 0}),
-            {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
-        if (!slaves) {
-            err << "telvan-cli: " << cliTexts()[Msg::CliSlavesNotServed] << failure.detail << '\n';
+    std::optional<ProbeEndpoint> endpoint;
+    if (!simulated) {
+        endpoint = endpointOfOptions(port, tcp, err);
+        if (!endpoint)
             return 2;
-        }
-        endpoint = {.host = "127.0.0.1", .tcpPort = slaves->tcpPort()};
-    } else {
-        const std::optional<ProbeEndpoint> parsed = endpointOfOptions(port, tcp, err);
-        if (!parsed)
-            return 2;
-        endpoint = *parsed;
     }
-    PortOpenFailure failure;
-    const std::unique_ptr<ModbusLink> link =
-        ModbusLink::open(endpoint, configuration.parameters, failure);
-    if (!link) {
-        err << "telvan-cli: " << portFailureText(failure, endpoint, cliTexts()) << '\n';
+    if (const std::optional<std::string> failure = session.open(endpoint, cliTexts())) {
+        err << "telvan-cli: " << *failure << '\n';
         return 2;
     }
     if (!json)
@@ -265,7 +252,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
             << (configuration.used == AccessTableKind::Read ? access::kReadSection
                                                             : access::kWriteSection)
             << " over " << (simulated ? "the simulated slaves at " : "")
-            << escapeControlCharacters(endpoint.text()) << ", DMX "
+            << escapeControlCharacters(session.endpoint().text()) << ", DMX "
             << (configuration.dmxOutput ? "output" : "input") << " of " << configuration.dmxChannels
             << " channels"
             << (configuration.used == AccessTableKind::Write && !write
@@ -277,18 +264,14 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const StopSignals signals;
     std::stop_source stop;
     std::int64_t elapsed = 0;
-    converter.run(
-        *link, stop.get_token(),
-        [&] {
-            ++elapsed;
-            out << (json ? jsonText(runJson(converter, dmx, elapsed))
-                         : secondLine(converter, dmx, elapsed) + "\n")
-                << std::flush;
-            if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
-                stop.request_stop();
-        },
-        dmx.any() ? std::function<void()>([&] { dmx.step(converter); }) : std::function<void()>());
-    dmx.finish(converter);
+    session.run(stop.get_token(), [&] {
+        ++elapsed;
+        out << (json ? jsonText(runJson(converter, dmx, elapsed))
+                     : secondLine(converter, dmx, elapsed) + "\n")
+            << std::flush;
+        if (StopSignals::received() || (*runSeconds > 0 && elapsed >= *runSeconds))
+            stop.request_stop();
+    });
 
     bool silentRule = false;
     for (std::size_t index = 0; index < converter.rules().size(); ++index) {

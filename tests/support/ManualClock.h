@@ -3,6 +3,8 @@
 // tests count exactly.
 #include "base/Clock.h"
 
+#include <stop_token>
+
 namespace telvan::test {
 
 class ManualClock : public Clock
@@ -28,6 +30,31 @@ public:
 
     std::chrono::steady_clock::duration elapsed{};
     int sleeps = 0;
+};
+
+// A clock the run moves by its own waits; the run is stopped when it would wait past `end`, so
+// that a run of 10 s of this clock takes as long as its requests do.
+struct RunClock : ManualClock
+{
+    bool sleepUntil(TimePoint until, std::stop_token token = {}) override
+    {
+        if (until >= end) {
+            elapsed = end - TimePoint{};
+            stop.request_stop();
+            return false;
+        }
+        return ManualClock::sleepUntil(until, token);
+    }
+    // Runs for `duration` of this clock from now: the stop to hand to the run.
+    std::stop_token runFor(std::chrono::steady_clock::duration duration)
+    {
+        end = now() + duration;
+        stop = {};
+        return stop.get_token();
+    }
+
+    TimePoint end = TimePoint::max();
+    std::stop_source stop;
 };
 
 } // namespace telvan::test

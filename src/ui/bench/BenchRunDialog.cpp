@@ -6,9 +6,9 @@
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "bench/DmxStrip.h"
+#include "bus/BenchSession.h"
 #include "bus/ProbeReport.h"
 #include "bus/SerialPorts.h"
-#include "bus/SlaveServer.h"
 #include "editors/DataMapView.h"
 #include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
@@ -455,37 +455,21 @@ void BenchRunDialog::start()
     setRunning(true);
     command_->setEnabled(sendWrites);
 
-    worker_ = std::jthread([this, configuration, where = *(endpoint ? endpoint : ProbeEndpoint{}),
-                            ownSlaves, sendWrites, dmx, log = frameLog_](std::stop_token stop) {
+    worker_ = std::jthread([this, configuration, where = ownSlaves ? std::nullopt : endpoint,
+                            sendWrites, dmx, log = frameLog_](std::stop_token stop) {
         const auto post = [this](auto call) {
             QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
         };
         try {
-            std::unique_ptr<SlaveServer> slaves;
-            ProbeEndpoint line = where;
-            if (ownSlaves) {
-                PortOpenFailure failure;
-                slaves = SlaveServer::start(SimulatedSlaves::fromConfiguration(
-                                                configuration, {ValueSource::Kind::Counter, 0}),
-                                            {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
-                if (!slaves) {
-                    post([this, detail = failure.detail] { runFailed(qs(detail)); });
-                    return;
-                }
-                line = {.host = "127.0.0.1", .tcpPort = slaves->tcpPort()};
-                post([this, line] { runEndpoint_ = line; });
-            }
-            PortOpenFailure failure;
-            std::unique_ptr<ModbusLink> link =
-                ModbusLink::open(line, configuration.parameters, failure);
-            if (!link) {
-                post([this, text = portFailureText(failure, line, strings_)] {
-                    runFailed(qs(text));
-                });
+            BenchSession session(configuration, sendWrites, clock_, dmx);
+            if (const std::optional<std::string> failure =
+                    session.open(where, strings_, log->tap())) {
+                post([this, text = *failure] { runFailed(qs(text)); });
                 return;
             }
-            link->setFrameTap(log->tap());
-            ConverterRun converter(configuration, sendWrites, clock_);
+            if (session.simulated())
+                post([this, line = session.endpoint()] { runEndpoint_ = line; });
+            const ConverterRun& converter = session.converter();
             const auto started = clock_.now();
             auto shown = started;
             const auto snapshot = [&] {
@@ -508,16 +492,16 @@ void BenchRunDialog::start()
                 taken.lineLostSince = converter.lineLostSince();
                 return taken;
             };
-            converter.run(
-                *link, stop, [] {},
+            // The port and the slaves are free again before the window hears that the run ended.
+            session.run(
+                stop, [] {},
                 [&] {
-                    dmx->step(converter);
                     if (commandAsked_.exchange(false))
-                        converter.command();
+                        session.converter().command();
                     {
                         const std::lock_guard lock(unblockMutex_);
                         for (const std::size_t index : unblockAsked_)
-                            converter.unblock(index);
+                            session.converter().unblock(index);
                         unblockAsked_.clear();
                     }
                     const auto now = clock_.now();
@@ -526,10 +510,6 @@ void BenchRunDialog::start()
                         post([this, taken = snapshot()] { showSnapshot(taken); });
                     }
                 });
-            dmx->finish(converter);
-            // The port and the slaves are free again before the window hears that the run ended.
-            link.reset();
-            slaves.reset();
             post([this, taken = snapshot()] {
                 showSnapshot(taken);
                 setRunning(false);

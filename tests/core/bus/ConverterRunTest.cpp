@@ -20,23 +20,6 @@ namespace {
 
 using test::RuleCells;
 
-// A clock the run moves by its own waits; the run is stopped when it would wait past `end`, so
-// that a run of 10 s of this clock takes as long as its requests do.
-struct RunClock : test::ManualClock
-{
-    bool sleepUntil(TimePoint until, std::stop_token token = {}) override
-    {
-        if (until >= end) {
-            elapsed = end - TimePoint{};
-            stop.request_stop();
-            return false;
-        }
-        return ManualClock::sleepUntil(until, token);
-    }
-    TimePoint end = TimePoint::max();
-    std::stop_source stop;
-};
-
 struct Bench
 {
     Bench(Configuration built, SlaveFaults faults = {}, ValueSource values = {})
@@ -53,11 +36,9 @@ struct Bench
         EXPECT_TRUE(link) << failure.detail;
     }
     // Runs `converter` for `ms` milliseconds of `clock`.
-    void run(ConverterRun& converter, RunClock& clock, int ms)
+    void run(ConverterRun& converter, test::RunClock& clock, int ms)
     {
-        clock.end = clock.now() + std::chrono::milliseconds(ms);
-        clock.stop = {};
-        converter.run(*link, clock.stop.get_token(), {});
+        converter.run(*link, clock.runFor(std::chrono::milliseconds(ms)), {});
     }
     // Runs `converter` for about `ms` milliseconds of real time.
     void runInRealTime(ConverterRun& converter, int ms)
@@ -125,7 +106,7 @@ TEST(ConverterRunTest, DmxInputReachesTheSlaveOnChangeAndOnCommand)
     Bench bench(configurationOf(test::fastTestLine(0), std::move(tables), dmx));
 
     // Read-only unless asked: nothing goes out.
-    RunClock clock;
+    test::RunClock clock;
     ConverterRun shown(bench.configuration, false, clock);
     bench.run(shown, clock, 150);
     EXPECT_EQ(shown.stats()[0].requests, 0);
@@ -173,7 +154,7 @@ TEST(ConverterRunTest, AFailedWriteGoesAgainUntilItIsAnswered)
     const SlaveFaults refusing{.silent = {}, .exceptions = {{3, 4}}};
 
     Bench blocking(onChangeRule("2"), refusing);
-    RunClock clock;
+    test::RunClock clock;
     ConverterRun blocked(blocking.configuration, true, clock);
     blocked.receiveDmx(levels);
     blocking.run(blocked, clock, 10000);
@@ -183,7 +164,7 @@ TEST(ConverterRunTest, AFailedWriteGoesAgainUntilItIsAnswered)
     EXPECT_TRUE(blocked.writesFailed());
 
     Bench faulty(onChangeRule("0"), refusing);
-    RunClock faultyClock;
+    test::RunClock faultyClock;
     ConverterRun converter(faulty.configuration, true, faultyClock);
     converter.receiveDmx(levels);
     faulty.run(converter, faultyClock, 999);
@@ -209,7 +190,7 @@ TEST(ConverterRunTest, ALostLineIsCountedAsSuchAndEveryRequestIsLogged)
         configurationOf(test::fastTestLine(1), std::move(tables), std::vector<DmxChannelRow>(512)));
     FrameLog log(builtInTexts());
     bench.link->setFrameTap(log.tap());
-    RunClock clock;
+    test::RunClock clock;
     ConverterRun converter(bench.configuration, false, clock);
     bench.run(converter, clock, 300);
     EXPECT_EQ(converter.stats()[0].answers, 6); // at 0, 50, ..., 250 ms
@@ -290,7 +271,7 @@ TEST(ConverterRunTest, EachRuleIsPolledAtItsPollTimeOverTenSeconds)
     CommParameters line = test::fastTestLine(1);
     line.cyclicDelay = "10";
     Bench bench(configurationOf(line, std::move(tables), std::vector<DmxChannelRow>(512)));
-    RunClock clock;
+    test::RunClock clock;
     ConverterRun converter(bench.configuration, false, clock);
     bench.run(converter, clock, 10000);
 
