@@ -5,8 +5,8 @@
 #include "base/FileIo.h"
 #include "bus/ProbeReport.h"
 #include "bus/ProbeWriteData.h"
-#include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
+#include "model/Configuration.h"
 
 #include <cmath>
 
@@ -16,28 +16,22 @@ namespace {
 
 const std::string kProbeUsage = usageLine("probe");
 
-struct ProbeProject
+// The configuration as read from `folder`; nothing, and why on `err`, when its rules cannot be
+// read.
+std::optional<Configuration> loadRules(const std::string& folder, std::ostream& err)
 {
-    CommParameters parameters;
-    AccessTables tables = blankAccessTables();
-};
-
-// The project's communication parameters and rules; nothing, and why on `err`, when the rules
-// cannot be read.
-std::optional<ProbeProject> loadProject(const std::string& folder, std::ostream& err)
-{
-    const ProjectFiles files = projectFilesIn(pathFromUtf8(folder));
-    ProbeProject project;
-    project.parameters = readParGenFile(files.parGen).values;
-    const AccessFileRead access = readModbusAccessFile(files.modbusAccess, project.tables);
-    if (access.status != FileRead::Read) {
-        if (access.status == FileRead::Missing)
-            sayFailure(err, Msg::CliFileDoesNotExist, {kModbusAccessFileName});
-        else
-            sayFailure(err, Msg::CliCannotRead, {kModbusAccessFileName, access.reason});
+    const std::filesystem::path path = pathFromUtf8(folder);
+    if (!std::filesystem::exists(projectFilesIn(path).modbusAccess)) {
+        sayFailure(err, Msg::CliFileDoesNotExist, {kModbusAccessFileName});
         return std::nullopt;
     }
-    return project;
+    LoadedConfiguration loaded = loadConfiguration(path);
+    for (const Problem& problem : loaded.problems)
+        if (isFileLoadProblem(problem) && problem.file == kModbusAccessFileName) {
+            sayFailure(err, Msg::CliCannotRead, {kModbusAccessFileName, problem.value});
+            return std::nullopt;
+        }
+    return std::move(loaded.configuration);
 }
 
 // The write area from FILE (see writeAreaFromJson).
@@ -80,7 +74,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     const ProbeEndpoint endpoint = *parsedEndpoint;
     if (!isProjectFolder(arguments[0], err))
         return 2;
-    const std::optional<ProbeProject> project = loadProject(arguments[0], err);
+    const std::optional<Configuration> project = loadRules(arguments[0], err);
     if (!project)
         return 2;
     const AccessTableKind kind = table == "write" ? AccessTableKind::Write : AccessTableKind::Read;
