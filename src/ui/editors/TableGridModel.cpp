@@ -2,12 +2,50 @@
 
 #include "app/ShownText.h"
 #include "app/UiText.h"
-#include "editors/SnapshotStep.h"
 
 #include <QColor>
 #include <QUndoStack>
 
 namespace telvan {
+
+namespace {
+
+// One user action of a table editor: the rows it changed, before and after. The change is made
+// when the step is pushed, so its first redo does nothing. Typing in one cell again and again is
+// one step: undo takes the cell back to what it held before the first.
+class RowsStep : public QUndoCommand
+{
+public:
+    RowsStep(TableGridModel& model, TableGridModel::Rows before, TableGridModel::Rows after,
+             int cell)
+        : model_(model), before_(std::move(before)), after_(std::move(after)), cell_(cell)
+    {}
+    void undo() override { model_.restoreRows(before_); }
+    void redo() override
+    {
+        if (!first_)
+            model_.restoreRows(after_);
+        first_ = false;
+    }
+    int id() const override { return cell_ >= 0 ? 1 : -1; }
+    bool mergeWith(const QUndoCommand* other) override
+    {
+        const auto* next = dynamic_cast<const RowsStep*>(other);
+        if (!next || next->cell_ != cell_ || &next->model_ != &model_)
+            return false;
+        after_ = next->after_;
+        return true;
+    }
+
+private:
+    TableGridModel& model_;
+    TableGridModel::Rows before_;
+    TableGridModel::Rows after_;
+    int cell_;
+    bool first_ = true;
+};
+
+} // namespace
 
 TableGridModel::TableGridModel(std::span<const TableColumn> columns, CellTable blank,
                                const LangStrings& strings, QObject* parent)
@@ -69,11 +107,15 @@ bool TableGridModel::setData(const QModelIndex& index, const QVariant& value, in
                                                                         : QStringLiteral("N");
     if (table_.at(index.column(), index.row() + 1) == toStd(text))
         return true;
-    CellTable before = undoStack_ && bulkDepth_ == 0 ? table_ : CellTable();
+    const bool recorded = undoStack_ && bulkDepth_ == 0;
+    const Rows before = recorded ? rowsOf(table_, index.row() + 1, index.row() + 1) : Rows();
     table_.set(index.column(), index.row() + 1, toStd(text));
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
-    if (undoStack_ && bulkDepth_ == 0)
-        recordStep(std::move(before), index.row() * columnCount() + index.column());
+    if (recorded) {
+        Rows after = rowsOf(table_, index.row() + 1, index.row() + 1);
+        undoStack_->push(new RowsStep(*this, before, std::move(after),
+                                      index.row() * columnCount() + index.column()));
+    }
     return true;
 }
 
@@ -138,7 +180,7 @@ void TableGridModel::rowsMoved(int first, CellTable before)
         firstChanged_ = std::min(firstChanged_, first);
         lastChanged_ = rowCount() - 1;
     } else if (undoStack_) {
-        recordStep(std::move(before));
+        recordStep(before, first + 1, rowCount());
     }
 }
 
@@ -188,24 +230,50 @@ void TableGridModel::endBulkChange()
         return;
     emit dataChanged(index(firstChanged_, 0), index(lastChanged_, columnCount() - 1),
                      {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
-    if (undoStack_)
-        recordStep(std::move(bulkBefore_));
+    if (undoStack_) {
+        recordStep(bulkBefore_, firstChanged_ + 1, lastChanged_ + 1);
+        bulkBefore_ = CellTable();
+    }
 }
 
 void TableGridModel::replaceTable(CellTable table)
 {
-    CellTable before = table_;
+    CellTable before = undoStack_ ? table_ : CellTable();
     setTable(std::move(table));
     if (undoStack_)
-        recordStep(std::move(before));
+        recordStep(before, 1, rowCount());
 }
 
-void TableGridModel::recordStep(CellTable before, int cell)
+TableGridModel::Rows TableGridModel::rowsOf(const CellTable& table, int first, int last) const
 {
-    if (before == table_)
+    Rows rows{.first = first, .cells = {}};
+    for (int row = first; row <= last; ++row)
+        for (int column = 0; column < table.columns(); ++column)
+            rows.cells.push_back(table.at(column, row));
+    return rows;
+}
+
+void TableGridModel::recordStep(const CellTable& before, int first, int last, int cell)
+{
+    Rows was = rowsOf(before, first, last);
+    Rows is = rowsOf(table_, first, last);
+    if (was == is)
         return;
-    undoStack_->push(new SnapshotStep<CellTable>(
-        [this](const CellTable& table) { restoreTable(table); }, std::move(before), table_, cell));
+    undoStack_->push(new RowsStep(*this, std::move(was), std::move(is), cell));
+}
+
+void TableGridModel::restoreRows(const Rows& rows)
+{
+    const int columns = table_.columns();
+    if (columns == 0 || rows.cells.empty())
+        return;
+    const int count = static_cast<int>(rows.cells.size()) / columns;
+    for (int row = 0; row < count; ++row)
+        for (int column = 0; column < columns; ++column)
+            table_.set(column, rows.first + row,
+                       rows.cells[static_cast<std::size_t>(row * columns + column)]);
+    emit dataChanged(index(rows.first - 1, 0), index(rows.first + count - 2, columnCount() - 1),
+                     {Qt::DisplayRole, Qt::EditRole, Qt::CheckStateRole});
 }
 
 void TableGridModel::setMarks(std::map<std::pair<int, int>, CellMark> marks)

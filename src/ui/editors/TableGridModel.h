@@ -13,6 +13,8 @@ class QUndoStack;
 
 #include <map>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace telvan {
 
@@ -56,8 +58,16 @@ public:
     void setUndoStack(QUndoStack* stack) { undoStack_ = stack; }
     // Replaces the whole table as one step that can be undone (an import).
     void replaceTable(CellTable table);
-    // Puts a table back as a step of the undo stack does, telling the views once.
-    void restoreTable(const CellTable& table) { setTable(table); }
+
+    // Whole grid rows from `first` on, every column: what an undo step keeps of a change.
+    struct Rows
+    {
+        int first = 0;
+        std::vector<std::string> cells;
+        bool operator==(const Rows&) const = default;
+    };
+    // Puts rows back as an undo step does, telling the views of those rows only.
+    void restoreRows(const Rows& rows);
     // The header texts changed with the language.
     void retranslate();
 
@@ -76,8 +86,11 @@ public:
     const CellMark* markAt(int row, int column) const;
 
 private:
-    // `cell` names the one cell a typed edit changed (see SnapshotStep); -1 for other changes.
-    void recordStep(CellTable before, int cell = -1);
+    Rows rowsOf(const CellTable& table, int first, int last) const;
+    // Records grid rows `first` to `last`, as `before` held them and as they are now, as one
+    // undo step. `cell` names the one cell a typed edit changed, so that typing in it again is
+    // the same step; -1 for other changes.
+    void recordStep(const CellTable& before, int first, int last, int cell = -1);
     // Numbers column 0 from model row `from` on, after rows moved.
     void renumberFrom(int from);
     // Notes model rows `first` to the end as changed by the running bulk change, or records the

@@ -688,6 +688,37 @@ TEST_F(UndoTest, EditsOfOneCellInARowUndoAsOne)
     dialog().reject();
 }
 
+// An undo puts back only the rows its action changed: the grid is told of those rows, not reset
+// (its selection and scroll stay).
+TEST_F(UndoTest, AnUndoTouchesOnlyTheRowsOfItsAction)
+{
+    writeAccess(readRow("1") + readRow("2") + readRow("3"));
+    dialog().show();
+    TableGridModel& model = dialog().readGrid().gridModel();
+    model.setData(model.index(1, readcol::kSlaveId), "20", Qt::EditRole);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changes(&model, &QAbstractItemModel::dataChanged);
+    click("Btn_Undo");
+    EXPECT_EQ(resets.count(), 0);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes[0][0].toModelIndex().row(), 1);
+    EXPECT_EQ(changes[0][1].toModelIndex().row(), 1);
+    EXPECT_EQ(dialog().readGrid().cell(readcol::kSlaveId, 2), "2");
+
+    // A deleted row: the rows from it to the end come back, and nothing above it moves.
+    changes.clear();
+    dialog().readGrid().setCurrentIndex(model.index(1, readcol::kSlaveId));
+    model.removeRows(1, 1);
+    EXPECT_EQ(dialog().readGrid().cell(readcol::kSlaveId, 2), "3");
+    click("Btn_Undo");
+    EXPECT_EQ(resets.count(), 0);
+    EXPECT_EQ(dialog().readGrid().cell(readcol::kSlaveId, 1), "1");
+    EXPECT_EQ(dialog().readGrid().cell(readcol::kSlaveId, 2), "2");
+    EXPECT_EQ(dialog().readGrid().cell(readcol::kSlaveId, 3), "3");
+    EXPECT_EQ(changes.back()[0].toModelIndex().row(), 1);
+    dialog().reject();
+}
+
 TEST_F(UndoTest, CancelStillDiscardsEverything)
 {
     writeAccess(readRow("1"));
