@@ -2,6 +2,7 @@
 
 #include "base/FileIo.h"
 #include "base/Text.h"
+#include "bus/LineFraming.h"
 #include "bus/ModbusFrames.h"
 #include "image/RuleRecord.h"
 
@@ -136,12 +137,11 @@ struct ModbusLink::Context
 {
     modbus_t* modbus = nullptr;
     bool tcp = false;
+    std::unique_ptr<LineFraming> framing;
     bool connected = false;
     // A connection lost under a request is made again before the next one.
     bool reconnect = false;
     std::chrono::milliseconds timeout{kDefaultTimeout};
-    // The line's silent interval: 3.5 characters of 11 bits, at least 1.75 ms.
-    std::chrono::microseconds silentInterval{1750};
     std::uint16_t transaction = 0;
     FrameTap tap;
 
@@ -201,9 +201,11 @@ std::unique_ptr<ModbusLink> ModbusLink::open(const ProbeEndpoint& endpoint, cons
         return nullptr;
     }
     context->timeout = replyTimeout;
-    if (!context->tcp)
-        context->silentInterval = std::max(std::chrono::microseconds(1750),
-                                           std::chrono::microseconds(38'500'000 / line.baudRate));
+    // The line's silent interval: 3.5 characters of 11 bits, at least 1.75 ms.
+    context->framing =
+        context->tcp ? tcpFraming()
+                     : rtuFraming(std::max(std::chrono::microseconds(1750),
+                                           std::chrono::microseconds(38'500'000 / line.baudRate)));
     const auto timeout = std::chrono::duration_cast<std::chrono::microseconds>(context->timeout);
     modbus_set_response_timeout(context->modbus,
                                 static_cast<std::uint32_t>(timeout.count() / 1000000),
@@ -362,15 +364,12 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
         }
         link.reconnect = false;
     }
-    const std::vector<std::uint8_t> pdu = modbusframe::requestPdu(request);
+    const LineFraming& framing = *link.framing;
     const int fd = modbus_get_socket(link.modbus);
     const std::uint16_t transaction = ++link.transaction;
-    const std::vector<std::uint8_t> frame =
-        link.tcp ? modbusframe::tcpFrame(transaction, request.unit, pdu)
-                 : modbusframe::rtuFrame(request.unit, pdu);
+    const std::vector<std::uint8_t> frame = framing.frame(request, transaction);
     // Whatever came late for an earlier request must not be taken as this one's answer.
-    if (!link.tcp)
-        ::tcflush(fd, TCIFLUSH);
+    framing.dropLateBytes(fd);
     discardPending(fd);
 
     const Clock::time_point start = Clock::now();
@@ -386,16 +385,12 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
             if (receivedBytes > 0)
                 outcome.fault = Problem{.message = Msg::ReplyIncomplete,
                                         .value = std::to_string(receivedBytes)};
-            if (!link.tcp) {
-                // A late reply ends within a silent interval; it must not reach the next rule.
-                std::this_thread::sleep_for(link.silentInterval);
-                ::tcflush(fd, TCIFLUSH);
-            }
+            framing.afterTimeOut(fd);
             break;
         case Wait::Closed:
             outcome.status = ProbeStatus::PortError;
             outcome.fault = Problem{.message = Msg::ConnectionClosed};
-            link.reconnect = link.tcp;
+            link.reconnect = framing.reconnects();
             break;
         default: {
             const int error = errno ? errno : EIO;
@@ -404,7 +399,7 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
                 outcome.fault = Problem{.message = Msg::ConnectionClosed};
             else
                 outcome.detail = systemErrorText(error);
-            link.reconnect = link.tcp;
+            link.reconnect = framing.reconnects();
             break;
         }
         }
@@ -421,66 +416,14 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
     sentFrame = frame;
     modbusframe::Reply reply;
     for (;;) {
-        std::size_t length = 0;
-        if (link.tcp) {
-            // A reply to an earlier, timed-out request carries its own transaction: dropped.
-            while (received.size() >= modbusframe::kTcpHeaderBytes) {
-                const std::size_t frameLength =
-                    6u + static_cast<std::size_t>((received[4] << 8) | received[5]);
-                if (received.size() < frameLength || frameLength < 8)
-                    break;
-                const std::uint16_t replyTransaction =
-                    static_cast<std::uint16_t>((received[0] << 8) | received[1]);
-                if (replyTransaction == transaction) {
-                    length = frameLength;
-                    break;
-                }
-                received.erase(received.begin(),
-                               received.begin() + static_cast<std::ptrdiff_t>(frameLength));
-            }
-            if (received.size() >= 6 && ((received[4] << 8) | received[5]) < 2) {
-                reply = {modbusframe::Reply::Kind::Bad,
-                         0,
-                         Problem{.message = Msg::ReplyHeaderDamaged},
-                         {},
-                         {}};
-                break;
-            }
-        } else {
-            length = modbusframe::rtuReplyLength(received);
-            if (length == modbusframe::kUnknownLength) {
-                reply = {modbusframe::Reply::Kind::Bad,
-                         0,
-                         Problem{.message = Msg::ReplyUnknownFunction,
-                                 .value = std::to_string(received[1])},
-                         {},
-                         {}};
-                break;
-            }
-            if (received.size() < length)
-                length = 0;
+        LineFraming::Found found = framing.findReply(request, transaction, received);
+        if (found.bad) {
+            reply = std::move(*found.bad);
+            break;
         }
-        if (length > 0) {
-            const std::span<const std::uint8_t> whole(received.data(), length);
-            if (!link.tcp) {
-                reply = modbusframe::checkRtuReply(request, whole);
-            } else if (((whole[2] << 8) | whole[3]) != 0) {
-                reply = {modbusframe::Reply::Kind::Bad,
-                         0,
-                         Problem{.message = Msg::ReplyNotModbusTcp},
-                         {},
-                         {}};
-            } else if (whole[6] != request.unit) {
-                reply = {modbusframe::Reply::Kind::Bad,
-                         0,
-                         Problem{.message = Msg::ReplyOtherUnit, .value = std::to_string(whole[6])},
-                         {},
-                         {}};
-            } else {
-                reply = modbusframe::checkReplyPdu(request,
-                                                   whole.subspan(modbusframe::kTcpHeaderBytes));
-            }
-            received.resize(length);
+        if (found.length > 0) {
+            reply = framing.check(request, std::span(received.data(), found.length));
+            received.resize(found.length);
             break;
         }
         if (const Wait wait = receiveMore(fd, received, deadline, stop); wait != Wait::Ready) {
@@ -501,8 +444,7 @@ ModbusLink::Exchanged ModbusLink::exchangeFrames(const modbusframe::Request& req
         outcome.status = ProbeStatus::BadReply;
         outcome.fault = reply.fault;
         // The rest of a bad reply must not reach the next rule.
-        if (!link.tcp)
-            std::this_thread::sleep_for(link.silentInterval);
+        framing.afterBadReply(fd);
         discardPending(fd);
         break;
     }
