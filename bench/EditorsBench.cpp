@@ -5,10 +5,10 @@
 #include "editors/AccessTableEditor.h"
 #include "editors/DataMapView.h"
 #include "editors/DmxDefaultsEditor.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
 #include "project/ProjectFolders.h"
 
 #include "TempDir.h"

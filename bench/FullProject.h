@@ -1,8 +1,8 @@
 #pragma once
 // A full project for the benchmarks: 512 DMX rows, 512 Read and 512 Write rules with every
 // optional attribute, written once per process.
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ParGenFile.h"
 
 #include "TempDir.h"
 

@@ -1,8 +1,8 @@
 // The device image build of a full project, with its well-formedness gate, beside expat alone
 // and pugixml alone parsing the same three files.
 #include "base/XmlFile.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ParGenFile.h"
 #include "image/ImageBuilder.h"
 
 #include "FullProject.h"

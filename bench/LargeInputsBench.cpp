@@ -1,7 +1,7 @@
 // Readers and the builder on inputs far beyond what the editors write. Run one benchmark per
 // process (--benchmark_filter) to read its peak memory in maxrss_MB.
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
 #include "image/ImageBuilder.h"
 #include "lang/TextTable.h"
 

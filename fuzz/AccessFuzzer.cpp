@@ -1,4 +1,4 @@
-#include "editors/ModbusAccessFile.h"
+#include "files/ModbusAccessFile.h"
 
 #include "FuzzFile.h"
 

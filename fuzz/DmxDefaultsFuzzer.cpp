@@ -1,4 +1,4 @@
-#include "editors/DmxDefaultsFile.h"
+#include "files/DmxDefaultsFile.h"
 
 #include "FuzzFile.h"
 

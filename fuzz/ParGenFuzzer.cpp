@@ -1,6 +1,6 @@
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ParGenFile.h"
 
 #include "FuzzFile.h"
 

@@ -8,9 +8,9 @@
 #include "base/Text.h"
 #include "bus/ModbusProbe.h"
 #include "bus/ProbeReport.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessNames.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessNames.h"
+#include "files/ParGenFile.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 

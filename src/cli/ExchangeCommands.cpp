@@ -4,8 +4,8 @@
 #include "CommandHelp.h"
 #include "base/FileIo.h"
 #include "base/Text.h"
-#include "editors/ModbusAccessNames.h"
 #include "exchange/CsvTable.h"
+#include "files/ModbusAccessNames.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 

@@ -8,8 +8,8 @@
 #include "device/UpdateDevice.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
+#include "system/ProgramRunner.h"
 #include "update/JobFile.h"
-#include "update/ProgramRunner.h"
 #include "update/UpdateArchive.h"
 
 #include <nlohmann/json.hpp>

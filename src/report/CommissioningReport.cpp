@@ -6,11 +6,11 @@
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
 #include "base/Text.h"
-#include "editors/AccessColumns.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ModbusAccessNames.h"
-#include "editors/ParGenFile.h"
+#include "files/AccessColumns.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ModbusAccessNames.h"
+#include "files/ParGenFile.h"
 #include "image/ImageInspector.h"
 #include "image/ParameterBlock.h"
 #include "model/Configuration.h"
@@ -95,8 +95,7 @@ QString typeText(const SentRule& rule, const CellTable& table)
     const RuleType type = rule.type();
     if (type == RuleType::Unknown)
         return esc(table.at(accessColumnOf(rule.table, access::kType), rule.row));
-    return QString::fromStdString(
-        columnItems(ItemList::ReadTypes)[static_cast<std::size_t>(type)]);
+    return QString::fromStdString(columnItems(ItemList::ReadTypes)[static_cast<std::size_t>(type)]);
 }
 
 // The rules as the device gets them (their compiled records, each value one way however it was
@@ -121,13 +120,11 @@ QString rulesTable(const std::vector<SentRule>& rules, const CellTable& table)
     QString conversions;
     for (const SentRule& rule : rules) {
         const RuleRecord& record = rule.record;
-        std::vector<QString> cells = {QString::number(rule.row),
-                                      QString::number(record.SlaveId),
-                                      typeText(rule, table),
-                                      QString::number(record.Address),
-                                      QString::number(record.NPoint),
-                                      QString::number(record.PollTime),
-                                      QString::number(record.MaxError)};
+        std::vector<QString> cells = {
+            QString::number(rule.row),       QString::number(record.SlaveId),
+            typeText(rule, table),           QString::number(record.Address),
+            QString::number(record.NPoint),  QString::number(record.PollTime),
+            QString::number(record.MaxError)};
         if (write) {
             cells.push_back(flagText(record.Options & options::kOnChange));
             cells.push_back(flagText(record.Options & options::kOnCommand));
@@ -150,13 +147,13 @@ QString rulesTable(const std::vector<SentRule>& rules, const CellTable& table)
                                : record.DataFormat & dataformat::kLittleEndian
                                    ? access::kLittleEndian
                                    : access::kBigEndian;
-        conversions += row(
-            {QString::number(rule.row), flagText(floatConversion),
-             record.OperationCode == 0 || record.OperationCode >= access::kOperations.size()
-                 ? QString()
-                 : esc(std::string(access::kOperations[record.OperationCode])),
-             endian, flagText(record.DataFormat & dataformat::kSigned),
-             record.TopicIndex == 0 ? QString() : QString::number(record.TopicIndex)});
+        conversions +=
+            row({QString::number(rule.row), flagText(floatConversion),
+                 record.OperationCode == 0 || record.OperationCode >= access::kOperations.size()
+                     ? QString()
+                     : esc(std::string(access::kOperations[record.OperationCode])),
+                 endian, flagText(record.DataFormat & dataformat::kSigned),
+                 record.TopicIndex == 0 ? QString() : QString::number(record.TopicIndex)});
     }
     html += "</table>";
     if (!conversions.isEmpty())

@@ -3,7 +3,7 @@
 
 #include "ModbusTestSlave.h"
 #include "TempDir.h"
-#include "editors/ModbusAccessFile.h"
+#include "files/ModbusAccessFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "base/FolderLock.h"
 #include "update/UpdateArchive.h"
 
-#include "update/ProgramRunner.h"
+#include "system/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

@@ -1,9 +1,9 @@
 // Every save against a full file system: each reports the failure and leaves the previous file
 // byte for byte as it was. Runs in a mount namespace of its own with a small tmpfs (root only).
 #include "app/SettingsFile.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ParGenFile.h"
 #include "image/ImageBuilder.h"
 #include "update/JobFile.h"
 

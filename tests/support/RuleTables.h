@@ -1,7 +1,7 @@
 #pragma once
 // Access tables for the bus tests: rules given by their few fields that matter, the rest as a
 // saved rule holds them (poll time 1000 ms, Max Error 0, On Change off).
-#include "editors/ModbusAccessFile.h"
+#include "files/ModbusAccessFile.h"
 
 #include <initializer_list>
 #include <string>

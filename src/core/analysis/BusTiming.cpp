@@ -1,7 +1,7 @@
 #include "analysis/BusTiming.h"
 
 #include "base/Text.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessNames.h"
 #include "image/RuleRecord.h"
 
 #include <cmath>

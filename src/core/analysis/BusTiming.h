@@ -2,8 +2,8 @@
 // What one pass of the converter's Modbus master over its rules takes on the serial line, by the
 // timing rules of Modbus over serial line V1.02 (2.5.1.1): one request at a time, 3.5 character
 // times of silence around each frame (1.75 ms above 19200 baud).
-#include "editors/ModbusAccessFile.h"
-#include "editors/ParGenFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ParGenFile.h"
 #include "lang/Problem.h"
 #include "model/Configuration.h"
 

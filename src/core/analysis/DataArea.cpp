@@ -1,7 +1,7 @@
 #include "analysis/DataArea.h"
 
 #include "base/Text.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessNames.h"
 #include "image/RuleCompiler.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // What the rules of one access table cover of the converter's data area, and where two rules
 // cover the same bits.
-#include "editors/ModbusAccessFile.h"
+#include "files/ModbusAccessFile.h"
 #include "lang/Problem.h"
 #include "model/Configuration.h"
 

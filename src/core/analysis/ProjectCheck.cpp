@@ -2,7 +2,7 @@
 
 #include "analysis/DataArea.h"
 #include "base/Paths.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessNames.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 

@@ -2,9 +2,9 @@
 // Every problem of a project at once: the checks of the three editors, where rules overlap in
 // the data areas, and what the bus timing says.
 #include "analysis/BusTiming.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ParGenFile.h"
 #include "lang/Problem.h"
 
 #include <filesystem>

@@ -2,10 +2,10 @@
 
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessNames.h"
-#include "editors/ParGenFile.h"
-#include "update/ProgramRunner.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessNames.h"
+#include "files/ParGenFile.h"
+#include "system/ProgramRunner.h"
 
 namespace telvan {
 

@@ -4,7 +4,7 @@
 #include "bus/LineEndpoint.h"
 #include "bus/ModbusFrames.h"
 #include "bus/ProbeRules.h"
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 
 #include <chrono>
 #include <cstdint>

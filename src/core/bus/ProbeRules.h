@@ -1,8 +1,8 @@
 #pragma once
 // The rules of one access table as a probe sends them, and how their data meet the converter's
 // data area: where a read rule puts what it read, and what a write rule takes to send.
-#include "editors/DeviceLimits.h"
-#include "editors/ModbusAccessFile.h"
+#include "files/DeviceLimits.h"
+#include "files/ModbusAccessFile.h"
 #include "model/Configuration.h"
 
 #include <array>

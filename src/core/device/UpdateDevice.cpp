@@ -9,8 +9,8 @@
 #include "image/ImagePairWriter.h"
 #include "lang/AddedTexts.h"
 #include "lang/Problem.h"
+#include "system/SendPing.h"
 #include "update/JobFile.h"
-#include "update/SendPing.h"
 
 #include <chrono>
 

@@ -5,8 +5,8 @@
 // step is reported as it passes; a stop ends the wait (the updater keeps running).
 #include "base/Clock.h"
 #include "model/Configuration.h"
-#include "update/IcmpEchoClient.h"
-#include "update/ProgramRunner.h"
+#include "system/IcmpEchoClient.h"
+#include "system/ProgramRunner.h"
 #include "update/UpdateArchive.h"
 
 #include <filesystem>

@@ -4,8 +4,8 @@
 
 #include "base/EncodingConversion.h"
 #include "base/Text.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessNames.h"
 
 #include <algorithm>
 #include <memory>

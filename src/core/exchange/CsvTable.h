@@ -2,8 +2,8 @@
 // The table editors' tables as spreadsheets keep them: CSV (RFC 4180, UTF-8) with one header line
 // naming each column by the attribute the project file stores it under, so that a file does not
 // depend on the language.
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #pragma once
 // The device image builder: ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml become
 // bank1.bin (the parameter block) and bank2.bin (DMX defaults and compiled Modbus rules).
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ParGenFile.h"
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleCompiler.h"

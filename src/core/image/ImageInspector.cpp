@@ -1,6 +1,6 @@
 #include "image/ImageInspector.h"
 
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
 #include "image/ParameterBlock.h"
 

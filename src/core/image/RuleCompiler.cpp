@@ -1,8 +1,8 @@
 #include "image/RuleCompiler.h"
 
 #include "base/Text.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ModbusAccessNames.h"
 #include "image/BuildError.h"
 
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // Compiles one row of ModbusM_SetAccess.xml into a rule record.
-#include "editors/AccessColumns.h"
-#include "editors/CellTable.h"
+#include "files/AccessColumns.h"
+#include "files/CellTable.h"
 #include "image/RuleRecord.h"
 
 #include <pugixml.hpp>

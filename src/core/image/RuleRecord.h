@@ -1,6 +1,6 @@
 #pragma once
 // bank2.bin: 512 DMX default bytes, then the table of compiled Modbus rules.
-#include "editors/DeviceLimits.h"
+#include "files/DeviceLimits.h"
 
 #include <array>
 #include <cstddef>

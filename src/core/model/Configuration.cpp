@@ -3,7 +3,7 @@
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/XmlFile.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
 #include "image/ImageBuilder.h"
 #include "image/ParameterBlock.h"

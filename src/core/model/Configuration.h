@@ -3,9 +3,9 @@
 // device gets from them, decoded from the very images the builder makes. Every view that says
 // what the device will do (the checks, the timing, the probe, the report) reads the device's
 // side from here; where the two sides differ, `differences` says so on the row or field.
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessFile.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessFile.h"
+#include "files/ParGenFile.h"
 #include "image/RuleRecord.h"
 #include "lang/Problem.h"
 

@@ -3,7 +3,7 @@
 #include "base/IpAddress.h"
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 
 #include <algorithm>
 #include <set>

@@ -11,8 +11,8 @@
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "model/Configuration.h"
-#include "update/IcmpEchoClient.h"
-#include "update/SendPing.h"
+#include "system/IcmpEchoClient.h"
+#include "system/SendPing.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "update/DeviceChanges.h"
 
-#include "editors/AccessColumns.h"
-#include "editors/ParGenFile.h"
+#include "files/AccessColumns.h"
+#include "files/ParGenFile.h"
 #include "image/ImageBuilder.h"
 #include "image/ImageInspector.h"
 #include "lang/Problem.h"

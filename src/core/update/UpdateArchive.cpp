@@ -2,9 +2,9 @@
 
 #include "base/FileIo.h"
 #include "base/Paths.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/ModbusAccessNames.h"
-#include "editors/ParGenFile.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/ModbusAccessNames.h"
+#include "files/ParGenFile.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
 #include "lang/MessageId.h"

@@ -4,8 +4,8 @@
 #include "app/UrlOpener.h"
 #include "base/Clock.h"
 #include "options/HttpGet.h"
-#include "update/IcmpEchoClient.h"
-#include "update/ProgramRunner.h"
+#include "system/IcmpEchoClient.h"
+#include "system/ProgramRunner.h"
 
 namespace telvan {
 

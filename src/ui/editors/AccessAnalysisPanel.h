@@ -3,8 +3,8 @@
 // the data area, all recomputed from the tables as they stand.
 #include "analysis/BusTiming.h"
 #include "bus/ProbeRules.h"
-#include "editors/ModbusAccessFile.h"
 #include "editors/TableGridModel.h"
+#include "files/ModbusAccessFile.h"
 
 #include <QWidget>
 

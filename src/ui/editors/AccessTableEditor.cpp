@@ -11,7 +11,6 @@
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/DataMapView.h"
 #include "editors/GridCommands.h"
-#include "editors/ModbusAccessNames.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ProblemsPanel.h"
 #include "editors/TableCsvActions.h"
@@ -19,6 +18,7 @@
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
 #include "exchange/CsvTable.h"
+#include "files/ModbusAccessNames.h"
 #include "image/ImageBuilder.h"
 #include "lang/AddedTexts.h"
 

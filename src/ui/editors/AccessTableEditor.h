@@ -3,10 +3,10 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "bench/BenchRunDialog.h"
-#include "editors/ModbusAccessFile.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ScanDialog.h"
 #include "editors/SimulatorDialog.h"
+#include "files/ModbusAccessFile.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The communication parameters editor: DMX line, Modbus master serial line and Ethernet address.
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "editors/DataMapView.h"
 
 #include "app/UiText.h"
-#include "editors/DeviceLimits.h"
+#include "files/DeviceLimits.h"
 #include "lang/Problem.h"
 
 #include <QHelpEvent>

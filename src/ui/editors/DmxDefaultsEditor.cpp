@@ -4,13 +4,13 @@
 #include "app/TitlePanel.h"
 #include "app/UiText.h"
 #include "base/FileIo.h"
-#include "editors/DmxColumns.h"
 #include "editors/FindBar.h"
 #include "editors/TableCsvActions.h"
 #include "editors/TableEditing.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
 #include "exchange/CsvTable.h"
+#include "files/DmxColumns.h"
 
 #include <QLabel>
 #include <QPushButton>

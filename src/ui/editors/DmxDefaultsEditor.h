@@ -2,7 +2,7 @@
 // The DMX default values editor: one row per channel with its default value and mnemonic.
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
-#include "editors/DmxDefaultsFile.h"
+#include "files/DmxDefaultsFile.h"
 
 #include <QDialog>
 

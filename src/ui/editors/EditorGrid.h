@@ -1,6 +1,6 @@
 #pragma once
 // The table control of the table editors, as the row commands and key helpers see it.
-#include "editors/EditorKind.h"
+#include "files/EditorKind.h"
 
 #include <string>
 

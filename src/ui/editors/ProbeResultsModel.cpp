@@ -3,7 +3,7 @@
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
 #include "bus/ProbeWriteData.h"
-#include "editors/AccessColumns.h"
+#include "files/AccessColumns.h"
 #include "lang/MessageId.h"
 
 #include <QColor>

@@ -2,8 +2,8 @@
 
 #include "app/UiText.h"
 #include "base/Text.h"
-#include "editors/AccessColumns.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/AccessColumns.h"
+#include "files/ModbusAccessNames.h"
 
 #include <algorithm>
 #include <optional>

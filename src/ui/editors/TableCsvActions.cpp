@@ -2,8 +2,8 @@
 
 #include "app/UiText.h"
 #include "base/FileIo.h"
-#include "editors/AccessColumns.h"
-#include "editors/DmxColumns.h"
+#include "files/AccessColumns.h"
+#include "files/DmxColumns.h"
 
 #include <QAbstractScrollArea>
 #include <QFileDialog>

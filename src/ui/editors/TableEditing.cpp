@@ -3,10 +3,10 @@
 #include "app/UiText.h"
 #include "editors/ClipboardKeys.h"
 #include "editors/FindBar.h"
-#include "editors/FindInTable.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
 #include "exchange/CsvTable.h"
+#include "files/FindInTable.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>

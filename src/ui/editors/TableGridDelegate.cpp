@@ -1,8 +1,8 @@
 #include "editors/TableGridDelegate.h"
 
 #include "app/UiText.h"
-#include "editors/AccessColumns.h"
 #include "editors/TableGridModel.h"
+#include "files/AccessColumns.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

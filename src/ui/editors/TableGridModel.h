@@ -2,8 +2,8 @@
 // The Qt model of a table editor's grid: one table of the Modbus access table editor, or the
 // DMX defaults. The table keeps its number of rows: a row inserted pushes the last one out, a row
 // removed leaves a blank one at the end.
-#include "editors/CellTable.h"
-#include "editors/TableColumn.h"
+#include "files/CellTable.h"
+#include "files/TableColumn.h"
 #include "lang/Problem.h"
 #include "lang/TextTable.h"
 

@@ -8,7 +8,7 @@
 #include "editors/GridCommands.h"
 #include "lang/AddedTexts.h"
 #include "lang/Problem.h"
-#include "update/SendPing.h"
+#include "system/SendPing.h"
 #include "update/UpdateArchive.h"
 
 #include <QCheckBox>

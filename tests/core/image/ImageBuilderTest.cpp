@@ -1,6 +1,6 @@
 #include "image/ImageBuilder.h"
 
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 #include "image/ByteWriter.h"
 
 #include "ByteCompare.h"

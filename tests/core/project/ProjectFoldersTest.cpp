@@ -1,5 +1,5 @@
 #include "project/ProjectFolders.h"
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 
 #include "Described.h"
 #include "TempDir.h"

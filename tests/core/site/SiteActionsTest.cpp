@@ -5,9 +5,9 @@
 #include "GoldenProject.h"
 #include "TempDir.h"
 #include "base/Clock.h"
-#include "update/IcmpEchoClient.h"
+#include "system/IcmpEchoClient.h"
+#include "system/ProgramRunner.h"
 #include "update/JobFile.h"
-#include "update/ProgramRunner.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "editors/AccessTableEditor.h"
 #include "editors/CommunicationEditor.h"
 #include "editors/DmxDefaultsEditor.h"
-#include "editors/ModbusAccessFile.h"
 #include "editors/TableEditing.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
+#include "files/ModbusAccessFile.h"
 
 #include "ProgramFixture.h"
 

@@ -1,9 +1,9 @@
-#include "editors/ModbusAccessFile.h"
+#include "files/ModbusAccessFile.h"
 
 #include "base/Paths.h"
 #include "base/Text.h"
 #include "base/XmlFile.h"
-#include "editors/ModbusAccessNames.h"
+#include "files/ModbusAccessNames.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

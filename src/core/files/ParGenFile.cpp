@@ -1,9 +1,9 @@
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 
 #include "base/IpAddress.h"
 #include "base/Text.h"
 #include "base/XmlFile.h"
-#include "editors/DeviceLimits.h"
+#include "files/DeviceLimits.h"
 
 #include <string_view>
 

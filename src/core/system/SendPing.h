@@ -1,7 +1,7 @@
 #pragma once
 // The reachability check before an update: ICMP echoes for about five seconds.
 #include "base/Clock.h"
-#include "update/IcmpEchoClient.h"
+#include "system/IcmpEchoClient.h"
 
 #include <functional>
 #include <stop_token>

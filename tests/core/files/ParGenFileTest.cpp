@@ -1,4 +1,4 @@
-#include "editors/ParGenFile.h"
+#include "files/ParGenFile.h"
 
 #include "Described.h"
 #include "TempDir.h"

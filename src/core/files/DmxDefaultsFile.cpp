@@ -1,4 +1,4 @@
-#include "editors/DmxDefaultsFile.h"
+#include "files/DmxDefaultsFile.h"
 
 #include "base/Text.h"
 #include "base/XmlFile.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The grid of the DMX defaults editor: its columns, and its rows as a table of cells.
-#include "editors/CellTable.h"
-#include "editors/DmxDefaultsFile.h"
-#include "editors/TableColumn.h"
+#include "files/CellTable.h"
+#include "files/DmxDefaultsFile.h"
+#include "files/TableColumn.h"
 
 #include <span>
 #include <vector>

@@ -1,9 +1,9 @@
 #pragma once
 // The columns of the two tables of the Modbus access table editor.
-#include "editors/DeviceLimits.h"
-#include "editors/EditorKind.h"
-#include "editors/ModbusAccessNames.h"
-#include "editors/TableColumn.h"
+#include "files/DeviceLimits.h"
+#include "files/EditorKind.h"
+#include "files/ModbusAccessNames.h"
+#include "files/TableColumn.h"
 #include "lang/TextTable.h"
 
 #include <array>

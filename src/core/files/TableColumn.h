@@ -1,7 +1,7 @@
 #pragma once
 // One column of a table editor's grid: its header, how a cell is edited, its colour and width,
 // and the file attribute it holds.
-#include "editors/EditorKind.h"
+#include "files/EditorKind.h"
 
 #include <cstdint>
 

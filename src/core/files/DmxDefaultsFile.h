@@ -1,7 +1,7 @@
 #pragma once
 // DMX_Default_Values.xml: the default value and mnemonic of every DMX channel.
-#include "editors/DeviceLimits.h"
-#include "editors/ParGenFile.h"
+#include "files/DeviceLimits.h"
+#include "files/ParGenFile.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "update/ProgramRunner.h"
+#include "system/ProgramRunner.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "editors/ModbusAccessFile.h"
+#include "files/ModbusAccessFile.h"
 
 #include "Described.h"
 #include "TempDir.h"
@@ -140,7 +140,7 @@ TEST_F(AccessFileTest, AttributesAreFoundInAnyOrder)
     const AccessFileRead report = readModbusAccessFile(dir / "a.xml", tables);
     EXPECT_TRUE(report.errors.empty());
     const std::vector<std::string> expected = {"N", "7", "Coil Status", "2", "3", "4", "5",
-                                               "6", "1", "Y", "N", "",  "m"};
+                                               "6", "1", "Y",           "N", "",  "m"};
     for (std::size_t column = 0; column < expected.size(); ++column)
         EXPECT_EQ(tables.read.at(static_cast<int>(column) + 1, 1), expected[column]) << column;
 }

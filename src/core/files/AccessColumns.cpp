@@ -1,4 +1,4 @@
-#include "editors/AccessColumns.h"
+#include "files/AccessColumns.h"
 
 namespace telvan {
 

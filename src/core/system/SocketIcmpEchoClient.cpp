@@ -1,4 +1,4 @@
-#include "update/IcmpEchoClient.h"
+#include "system/IcmpEchoClient.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,9 +1,9 @@
 #pragma once
 // ModbusM_SetAccess.xml and the checks of the Modbus access table editor.
 #include "base/XmlFile.h"
-#include "editors/AccessColumns.h"
-#include "editors/CellTable.h"
-#include "editors/ParGenFile.h"
+#include "files/AccessColumns.h"
+#include "files/CellTable.h"
+#include "files/ParGenFile.h"
 #include "lang/Problem.h"
 #include "lang/TextTable.h"
 

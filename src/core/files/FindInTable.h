@@ -1,6 +1,6 @@
 #pragma once
 // Finding a text in the cells of a table editor.
-#include "editors/CellTable.h"
+#include "files/CellTable.h"
 
 #include <optional>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "editors/FindInTable.h"
+#include "files/FindInTable.h"
 
 #include "base/Text.h"
 

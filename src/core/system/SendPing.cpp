@@ -1,4 +1,4 @@
-#include "update/SendPing.h"
+#include "system/SendPing.h"
 
 namespace telvan {
 

@@ -38,7 +38,7 @@ inline constexpr const char* kSigned = "Signed";
 
 // The Operation texts the device knows, at their operation codes; any other text is code 0.
 inline constexpr std::array<std::string_view, 15> kOperations = {
-    "NONE",  ": 10",    ": 100", ": 1000", ": 10000", "X 10",   "X 100",  "X 1000",
+    "NONE",    ": 10",  ": 100", ": 1000", ": 10000", "X 10",    "X 100",  "X 1000",
     "X 10000", ": 256", "X 256", ": 0.08", "X 0.08",  ": 0.008", "X 0.008"};
 // The Endian the device reads as little-endian; any other text is big-endian.
 inline constexpr const char* kLittleEndian = "LITTLE";

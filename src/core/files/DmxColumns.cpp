@@ -1,4 +1,4 @@
-#include "editors/DmxColumns.h"
+#include "files/DmxColumns.h"
 
 #include "lang/MessageId.h"
 
