@@ -56,9 +56,11 @@ struct Records
         auto& records = *static_cast<Records*>(self);
         if (records.current.empty())
             records.currentLine = records.line;
+        const std::size_t fields = records.current.size();
         records.rows.push_back(std::move(records.current));
         records.lines.push_back(records.currentLine);
         records.current.clear();
+        records.current.reserve(fields); // the next record has as many, most likely
     }
 };
 

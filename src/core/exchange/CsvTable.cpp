@@ -250,8 +250,12 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
     std::vector<int> rowLines;
     std::vector<int> lineOfChannel(maxRows + 1, 0);
     const std::vector<std::vector<std::string>> listWords = listWordsOfColumns(kind, columns);
+    // What a new row holds: a column the file lacks keeps it.
+    std::vector<std::string> blankRow;
+    for (const std::string& column : columns)
+        blankRow.push_back(blankCell(kind, column));
     for (std::size_t record = 1; record < records.rows.size(); ++record) {
-        const std::vector<std::string>& fields = records.rows[record];
+        std::vector<std::string>& fields = records.rows[record];
         const int line = records.lines[record];
         if (fields.size() != header.size()) {
             import.refused.push_back(
@@ -265,9 +269,7 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
                  }});
             continue;
         }
-        std::vector<std::string> row(columns.size());
-        for (std::size_t column = 0; column < columns.size(); ++column)
-            row[column] = blankCell(kind, columns[column]);
+        std::vector<std::string> row = blankRow;
         bool refused = false;
         for (std::size_t field = 0; field < fields.size() && !refused; ++field) {
             if (columnOfField[field] < 0)
@@ -282,7 +284,8 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
                 break;
             }
             const auto target = static_cast<std::size_t>(columnOfField[field]);
-            row[target] = spelledAsTheList(unguardedCell(fields[field]), listWords[target]);
+            row[target] =
+                spelledAsTheList(unguardedCell(std::move(fields[field])), listWords[target]);
         }
         if (refused)
             continue;
@@ -378,16 +381,18 @@ CellTable accessTableFromCsv(const CsvImport& import, AccessTableKind kind)
 
 CellTable accessTableAppending(CellTable table, const CsvImport& import, AccessTableKind kind)
 {
-    const std::vector<std::string> columns =
-        csvColumns(kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write);
+    // The table's column of each CSV column, looked up once.
+    std::vector<int> tableColumns;
+    for (const std::string& column :
+         csvColumns(kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write))
+        tableColumns.push_back(accessColumnOf(kind, column.c_str()));
     const int first = accessRuleCount(table, kind) + 1;
     for (std::size_t row = 0; row < import.rows.size(); ++row) {
         const int target = first + static_cast<int>(row);
         if (target > kAccessRuleRows)
             break;
-        for (std::size_t column = 0; column < columns.size(); ++column)
-            table.set(accessColumnOf(kind, columns[column].c_str()), target,
-                      import.rows[row][column]);
+        for (std::size_t column = 0; column < tableColumns.size(); ++column)
+            table.set(tableColumns[column], target, import.rows[row][column]);
     }
     return table;
 }
