@@ -7,7 +7,6 @@
 #include "base/Text.h"
 #include "device/UpdateDevice.h"
 #include "image/ImageInspector.h"
-#include "image/ParameterBlock.h"
 #include "system/ProgramRunner.h"
 #include "update/JobFile.h"
 #include "update/UpdateArchive.h"
@@ -85,8 +84,7 @@ PreparedUpdate prepare(std::string folder, const UpdateArguments& given, std::os
         prepared.refused = 2;
     } else if (prepared.request.address.empty()) {
         // The configuration's own address unless another is given.
-        prepared.request.address =
-            dottedAddress(prepared.plan.loaded.configuration.bank1, block::kIpAddress);
+        prepared.request.address = dottedAddress(prepared.plan.loaded.configuration.settings.ip);
     }
     return prepared;
 }

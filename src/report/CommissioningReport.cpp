@@ -12,7 +12,6 @@
 #include "files/ModbusAccessNames.h"
 #include "files/ParGenFile.h"
 #include "image/ImageInspector.h"
-#include "image/ParameterBlock.h"
 #include "model/Configuration.h"
 #include "update/UpdateArchive.h"
 
@@ -60,9 +59,10 @@ QString row(std::initializer_list<QString> cells, bool header = false)
 // The settings as the device gets them (the parameter block), in the communication editor's words.
 QString parametersTable(const Configuration& configuration)
 {
-    const auto address = [&](std::size_t offset) {
-        return QString::fromStdString(dottedAddress(configuration.bank1, offset));
+    const auto address = [&](const std::array<std::uint8_t, 4>& bytes) {
+        return QString::fromStdString(dottedAddress(bytes));
     };
+    const DeviceSettings& device = configuration.settings;
     const SerialLine& line = configuration.line;
     const char* parity = line.parity < kParityItems.size() ? kParityItems[line.parity] : "?";
     QString html = "<table class='grid' width='100%' cellspacing='0'>";
@@ -76,9 +76,8 @@ QString parametersTable(const Configuration& configuration)
                                            (line.stopBits == 2 ? "2 stop bits" : "1 stop bit")});
     html += row({"Time-out / cyclic delay", QString::number(line.timeoutMs) + " ms / " +
                                                 QString::number(line.cyclicDelayMs) + " ms"});
-    const QString gateway = address(block::kGatewayAddress);
-    html += row({"Ethernet", address(block::kIpAddress) + ", mask " + address(block::kSubnetMask) +
-                                 ", gateway " +
+    const QString gateway = address(device.gateway);
+    html += row({"Ethernet", address(device.ip) + ", mask " + address(device.mask) + ", gateway " +
                                  (gateway == "255.255.255.255" ? QString("not used") : gateway)});
     return html + "</table>";
 }

@@ -94,6 +94,7 @@ void DeviceImageBuilder::Reset()
     ruleRows_.clear();
     ruleSection_.clear();
     dmxIsOutput_ = true;
+    settings_ = DeviceSettings{};
     putU32(parameterBlock_, block::kDmxDefaultsAddress, kDmxDefaultsDeviceAddress);
     putU32(parameterBlock_, block::kRuleTableAddress, kRuleTableDeviceAddress);
 }
@@ -158,41 +159,36 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const CommParameter
 
 void DeviceImageBuilder::ReadCommParameters(const ParGenContent& content)
 {
-    ParameterBlock& block = parameterBlock_;
-
+    DeviceSettings& settings = settings_;
     const std::int32_t direction = integerOr(content.dmxDirection, 1);
     if (content.dmxDirection && *content.dmxDirection != "1")
         dmxIsOutput_ = false;
+    settings.dmxOutput = dmxIsOutput_;
     const auto channels = static_cast<std::uint16_t>(
         integerOr(content.dmxChannels, static_cast<std::int32_t>(kDmxChannelSlots)));
-    putU16(block, block::kDmxInChannels, direction == 0 ? channels : 0);
-    putU16(block, block::kDmxOutChannels, direction == 0 ? 0 : channels);
+    settings.dmxInChannels = direction == 0 ? channels : 0;
+    settings.dmxOutChannels = direction == 0 ? 0 : channels;
 
     constexpr std::uint8_t kIp[4] = {192, 168, 2, 205};
     constexpr std::uint8_t kMask[4] = {255, 255, 255, 0};
     constexpr std::uint8_t kGateway[4] = {192, 168, 2, 1};
     const bool gatewayEnabled = is(content.gatewayEnabled, "1");
     for (std::size_t byte = 0; byte < 4; ++byte) {
-        block[block::kIpAddress + byte] =
-            static_cast<std::uint8_t>(integerOr(content.ip[byte], kIp[byte]));
-        block[block::kSubnetMask + byte] =
-            static_cast<std::uint8_t>(integerOr(content.mask[byte], kMask[byte]));
-        block[block::kGatewayAddress + byte] =
+        settings.ip[byte] = static_cast<std::uint8_t>(integerOr(content.ip[byte], kIp[byte]));
+        settings.mask[byte] = static_cast<std::uint8_t>(integerOr(content.mask[byte], kMask[byte]));
+        settings.gateway[byte] =
             gatewayEnabled
                 ? static_cast<std::uint8_t>(integerOr(content.gateway[byte], kGateway[byte]))
                 : std::uint8_t{255};
     }
 
-    block[block::kModbusSerialRs232] = is(content.serial, "0") ? 1 : 0;
-    putU32(block, block::kModbusBaudRate, baudRateOfIndex(integerOr(content.baudRate, 7)));
-    block[block::kModbusParity] = static_cast<std::uint8_t>(integerOr(content.parity, 0));
+    settings.rs232 = is(content.serial, "0");
+    settings.baudRate = baudRateOfIndex(integerOr(content.baudRate, 7));
+    settings.parity = static_cast<std::uint8_t>(integerOr(content.parity, 0));
     const auto stopBits = static_cast<std::uint8_t>(integerOr(content.stopBits, 0));
-    block[block::kModbusStopBits] = stopBits == 1 ? 2 : stopBits;
-    block[block::kModbusDataBits] = 8;
-    putU32(block, block::kModbusTimeout,
-           static_cast<std::uint32_t>(integerOr(content.timeout, 1000)));
-    putU32(block, block::kModbusCyclicDelay,
-           static_cast<std::uint32_t>(integerOr(content.cyclicDelay, 100)));
+    settings.stopBitsCode = stopBits == 1 ? 2 : stopBits;
+    settings.timeoutMs = static_cast<std::uint32_t>(integerOr(content.timeout, 1000));
+    settings.cyclicDelayMs = static_cast<std::uint32_t>(integerOr(content.cyclicDelay, 100));
 }
 
 void DeviceImageBuilder::ReadDmxDefaults(const std::vector<DmxRowContent>& rows)
@@ -261,6 +257,7 @@ void DeviceImageBuilder::ReadRuleRows(const std::string& fileName, int rows,
 
 void DeviceImageBuilder::AppendParameterBlock()
 {
+    encodeSettings(settings_, parameterBlock_);
     putU32(parameterBlock_, block::kChecksum, blockChecksum(parameterBlock_));
     bank1Image_.insert(bank1Image_.end(), parameterBlock_.begin(), parameterBlock_.end());
 }

@@ -4,6 +4,7 @@
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessFile.h"
 #include "files/ParGenFile.h"
+#include "image/DeviceSettings.h"
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleCompiler.h"
@@ -62,6 +63,17 @@ public:
     std::span<const std::uint8_t> bank1() const { return bank1Image_; }
     std::span<const std::uint8_t> bank2() const { return bank2Image_; }
     bool DmxIsOutput() const { return dmxIsOutput_; }
+    // What the images were encoded from: the settings, the DMX defaults and the rules (the
+    // first RuleCount of the table).
+    const DeviceSettings& settings() const { return settings_; }
+    const std::array<std::uint8_t, kDmxChannelSlots>& dmxDefaults() const
+    {
+        return dmxDefaultBytes_;
+    }
+    std::span<const RuleRecord> rules() const
+    {
+        return std::span<const RuleRecord>(ruleTable_).first(RuleCount());
+    }
     std::uint32_t RuleCount() const;
     // The table the rules came from (its section name) and the 1-based row of each used slot.
     const std::string& RuleSection() const { return ruleSection_; }
@@ -83,6 +95,7 @@ private:
     void AppendDmxDefaults();
     void AppendRuleTable();
 
+    DeviceSettings settings_;
     ParameterBlock parameterBlock_{};
     std::array<std::uint8_t, kDmxChannelSlots> dmxDefaultBytes_{};
     std::array<RuleRecord, kRuleSlots> ruleTable_{};

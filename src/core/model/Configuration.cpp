@@ -4,9 +4,7 @@
 #include "base/Text.h"
 #include "base/XmlFile.h"
 #include "files/ModbusAccessNames.h"
-#include "image/ByteWriter.h"
 #include "image/ImageBuilder.h"
-#include "image/ParameterBlock.h"
 #include "image/RuleCompiler.h"
 #include "lang/AddedTexts.h"
 
@@ -22,37 +20,31 @@ std::string quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-// The device's side, from the images the builder made.
-void decodeImages(const DeviceImageBuilder& builder, Configuration& configuration)
+// The device's side: the values the builder encoded the images from, and the images.
+void takeDeviceSide(const DeviceImageBuilder& builder, Configuration& configuration)
 {
     const auto bank1 = builder.bank1();
     const auto bank2 = builder.bank2();
     configuration.bank1.assign(bank1.begin(), bank1.end());
     configuration.bank2.assign(bank2.begin(), bank2.end());
-    configuration.dmxOutput = builder.DmxIsOutput();
+    const DeviceSettings& settings = builder.settings();
+    configuration.settings = settings;
+    configuration.dmxOutput = settings.dmxOutput;
     configuration.used = configuration.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
-    const std::uint16_t in = getU16(bank1, block::kDmxInChannels);
-    const std::uint16_t out = getU16(bank1, block::kDmxOutChannels);
-    configuration.dmxChannels = in != 0 ? in : out;
-    SerialLine& line = configuration.line;
-    line.rs232 = bank1[block::kModbusSerialRs232] == 1;
-    line.baudRate = getU32(bank1, block::kModbusBaudRate);
-    line.parity = bank1[block::kModbusParity];
-    line.stopBits = bank1[block::kModbusStopBits] == 2 ? 2 : 1;
-    line.timeoutMs = getU32(bank1, block::kModbusTimeout);
-    line.cyclicDelayMs = getU32(bank1, block::kModbusCyclicDelay);
-    std::copy_n(bank2.begin(), kDmxChannelSlots, configuration.dmxDefaults.begin());
+    configuration.dmxChannels = settings.dmxChannels();
+    configuration.line = settings.line();
+    configuration.dmxDefaults = builder.dmxDefaults();
 
     const CellTable& table = configuration.tables.table(configuration.used);
     const int mnemonic = accessColumnOf(configuration.used, access::kMnemonic);
     const std::vector<int>& rows = builder.RuleRows();
-    for (std::size_t slot = 0; slot < rows.size(); ++slot) {
+    const std::span<const RuleRecord> records = builder.rules();
+    for (std::size_t slot = 0; slot < rows.size() && slot < records.size(); ++slot) {
         const int row = rows[slot];
         configuration.sent.push_back(
             {.table = configuration.used,
              .row = row,
-             .record = parseRuleRecord(
-                 bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize).first<kRuleRecordSize>()),
+             .record = records[slot],
              .mnemonic = row < table.rows() ? table.at(mnemonic, row) : std::string()});
     }
 }
@@ -95,7 +87,7 @@ void compareNumber(const std::string& shown, long long device, const char* eleme
 void compareShownParameters(const Configuration& configuration, std::vector<Problem>& differences)
 {
     const CommParameters& shown = configuration.parameters;
-    const std::vector<std::uint8_t>& bank1 = configuration.bank1;
+    const DeviceSettings& device = configuration.settings;
     if ((shown.serial == 0) != configuration.line.rs232)
         differences.push_back(
             differs(kParGenFileName, pargen::kSerial,
@@ -105,13 +97,11 @@ void compareShownParameters(const Configuration& configuration, std::vector<Prob
                         " -> " + kSerialItems[configuration.line.rs232 ? 0 : 1]));
     compareNumber(shown.dmxChannels, configuration.dmxChannels, pargen::kDmxChannels, differences);
     for (std::size_t byte = 0; byte < 4; ++byte) {
-        compareNumber(shown.ip[byte], bank1[block::kIpAddress + byte], pargen::kIp[byte],
-                      differences);
-        compareNumber(shown.mask[byte], bank1[block::kSubnetMask + byte], pargen::kMask[byte],
-                      differences);
+        compareNumber(shown.ip[byte], device.ip[byte], pargen::kIp[byte], differences);
+        compareNumber(shown.mask[byte], device.mask[byte], pargen::kMask[byte], differences);
         if (shown.gatewayEnabled)
-            compareNumber(shown.gateway[byte], bank1[block::kGatewayAddress + byte],
-                          pargen::kGateway[byte], differences);
+            compareNumber(shown.gateway[byte], device.gateway[byte], pargen::kGateway[byte],
+                          differences);
     }
     compareNumber(shown.timeout, configuration.line.timeoutMs, pargen::kTimeout, differences);
     compareNumber(shown.cyclicDelay, configuration.line.cyclicDelayMs, pargen::kCyclicDelay,
@@ -128,8 +118,7 @@ void compareParGen(const ParGenContent& content, const Configuration& configurat
              .file = kParGenFileName,
              .attribute = pargen::kDmxDirection,
              .value = std::string(
-                          kDmxDirectionItems
-                              [getU16(configuration.bank1, block::kDmxInChannels) != 0 ? 0 : 1]) +
+                          kDmxDirectionItems[configuration.settings.dmxInChannels != 0 ? 0 : 1]) +
                       " (" + quoted(*content.dmxDirection) + ")"});
     const SerialLine& line = configuration.line;
     compareListIndex(content.baudRate, kBaudRates.size(), pargen::kBaudRate,
@@ -137,7 +126,7 @@ void compareParGen(const ParGenContent& content, const Configuration& configurat
     compareListIndex(content.parity, kParityItems.size(), pargen::kParity,
                      std::to_string(line.parity), differences);
     compareListIndex(content.stopBits, kStopBitsItems.size(), pargen::kStopBits,
-                     std::to_string(configuration.bank1[block::kModbusStopBits]), differences);
+                     std::to_string(configuration.settings.stopBitsCode), differences);
 }
 
 void compareDmxDefaults(const Configuration& configuration, std::vector<Problem>& differences)
@@ -198,7 +187,7 @@ void finish(DeviceImageBuilder& builder, std::optional<Problem> problem,
     configuration.buildProblem = std::move(problem);
     if (!configuration.built())
         return;
-    decodeImages(builder, configuration);
+    takeDeviceSide(builder, configuration);
     compareParGen(content, configuration, configuration.differences);
     // Without the file the editor and the device each take their own defaults; the editor writes
     // its own at the first save.

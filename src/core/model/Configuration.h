@@ -6,6 +6,7 @@
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessFile.h"
 #include "files/ParGenFile.h"
+#include "image/DeviceSettings.h"
 #include "image/RuleRecord.h"
 #include "lang/Problem.h"
 
@@ -36,17 +37,6 @@ struct SentRule
     bool bits() const;
 };
 
-// The Modbus master's serial line as the parameter block carries it.
-struct SerialLine
-{
-    bool rs232 = false;
-    std::uint32_t baudRate = 0;
-    std::uint8_t parity = 0;   // 0 none, 1 odd, 2 even
-    std::uint8_t stopBits = 1; // 1 or 2
-    std::uint32_t timeoutMs = 0;
-    std::uint32_t cyclicDelayMs = 0;
-};
-
 struct Configuration
 {
     // As the editors show them.
@@ -59,6 +49,9 @@ struct Configuration
     std::optional<Problem> buildProblem;
     std::vector<std::uint8_t> bank1;
     std::vector<std::uint8_t> bank2;
+    // The communication parameters as the device takes them; the fields below are read from
+    // them, never from the images.
+    DeviceSettings settings;
     bool dmxOutput = true;
     AccessTableKind used = AccessTableKind::Read;
     std::uint16_t dmxChannels = 0;

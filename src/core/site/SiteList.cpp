@@ -9,7 +9,6 @@
 #include "image/ImageBuilder.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
-#include "image/ParameterBlock.h"
 #include "model/Configuration.h"
 #include "system/IcmpEchoClient.h"
 #include "system/SendPing.h"
@@ -107,8 +106,8 @@ SiteEntry readEntry(const fs::path& folder, const LangStrings& strings)
     entry.name = pathToUtf8(folder.filename());
     entry.folder = folder;
     if (configuration.built()) {
-        entry.address = dottedAddress(configuration.bank1, block::kIpAddress);
-        entry.mask = dottedAddress(configuration.bank1, block::kSubnetMask);
+        entry.address = dottedAddress(configuration.settings.ip);
+        entry.mask = dottedAddress(configuration.settings.mask);
         entry.dmxOutput = configuration.dmxOutput;
         entry.channels = configuration.dmxChannels;
     } else {

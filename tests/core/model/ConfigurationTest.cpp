@@ -7,6 +7,7 @@
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
 #include "bus/ProbeRules.h"
+#include "image/ByteWriter.h"
 #include "image/ImageBuilder.h"
 #include "image/ImagePairWriter.h"
 
@@ -153,6 +154,22 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
                       parseRuleRecord(builder.bank2()
                                           .subspan(kDmxChannelSlots + slot * kRuleRecordSize)
                                           .first<kRuleRecordSize>()));
+
+        // The settings every view reads are the ones bank1 carries.
+        const DeviceSettings& device = configuration.settings;
+        const auto bank1 = builder.bank1();
+        EXPECT_EQ(getU16(bank1, block::kDmxInChannels), device.dmxInChannels);
+        EXPECT_EQ(getU16(bank1, block::kDmxOutChannels), device.dmxOutChannels);
+        EXPECT_EQ(getU32(bank1, block::kModbusBaudRate), device.baudRate);
+        EXPECT_EQ(bank1[block::kModbusParity], device.parity);
+        EXPECT_EQ(bank1[block::kModbusStopBits], device.stopBitsCode);
+        EXPECT_EQ(getU32(bank1, block::kModbusTimeout), device.timeoutMs);
+        EXPECT_EQ(getU32(bank1, block::kModbusCyclicDelay), device.cyclicDelayMs);
+        for (std::size_t byte = 0; byte < 4; ++byte) {
+            EXPECT_EQ(bank1[block::kIpAddress + byte], device.ip[byte]);
+            EXPECT_EQ(bank1[block::kSubnetMask + byte], device.mask[byte]);
+            EXPECT_EQ(bank1[block::kGatewayAddress + byte], device.gateway[byte]);
+        }
 
         const std::vector<int> sent = rowsOf(configuration.sent);
         const ProjectCheck check = checkConfiguration(loaded);

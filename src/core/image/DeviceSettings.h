@@ -1,0 +1,66 @@
+#pragma once
+// What the device gets from the communication parameters, as values: the builder interprets the
+// files into these and encodes the parameter block from them; every view reads them, never the
+// block's bytes.
+#include "image/ParameterBlock.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace telvan {
+
+// The Modbus master's serial line as the parameter block carries it.
+struct SerialLine
+{
+    bool rs232 = false;
+    std::uint32_t baudRate = 0;
+    std::uint8_t parity = 0;   // 0 none, 1 odd, 2 even
+    std::uint8_t stopBits = 1; // 1 or 2
+    std::uint32_t timeoutMs = 0;
+    std::uint32_t cyclicDelayMs = 0;
+};
+
+// Each value as the device takes it; the defaults are the block's own, what a configuration
+// without communication parameters gets.
+struct DeviceSettings
+{
+    // The DMX direction the rules follow: output runs the Read table, input the Write table.
+    bool dmxOutput = true;
+    std::uint16_t dmxInChannels = 0;
+    std::uint16_t dmxOutChannels = 0;
+    std::array<std::uint8_t, 4> ip = {192, 168, 2, 205};
+    std::array<std::uint8_t, 4> mask = {255, 255, 255, 0};
+    // 255.255.255.255: no gateway.
+    std::array<std::uint8_t, 4> gateway = {255, 255, 255, 255};
+    bool rs232 = false;
+    std::uint32_t baudRate = 0;
+    std::uint8_t parity = 0;
+    // The block's code: 2 for two stop bits, anything else one.
+    std::uint8_t stopBitsCode = 0;
+    std::uint32_t timeoutMs = 0;
+    std::uint32_t cyclicDelayMs = 0;
+
+    // The channels of the direction the block names: input when it has any, else output.
+    std::uint16_t dmxChannels() const
+    {
+        return dmxInChannels != 0 ? dmxInChannels : dmxOutChannels;
+    }
+    SerialLine line() const
+    {
+        return {.rs232 = rs232,
+                .baudRate = baudRate,
+                .parity = parity,
+                .stopBits = static_cast<std::uint8_t>(stopBitsCode == 2 ? 2 : 1),
+                .timeoutMs = timeoutMs,
+                .cyclicDelayMs = cyclicDelayMs};
+    }
+};
+
+// "192.168.0.5".
+std::string dottedAddress(const std::array<std::uint8_t, 4>& address);
+
+// Writes the settings' fields of the parameter block; the rest of it is left as it is.
+void encodeSettings(const DeviceSettings& settings, ParameterBlock& block);
+
+} // namespace telvan
