@@ -12,11 +12,16 @@ DmxChannelCount readDmxChannelCount(const fs::path& parGenFile)
     ParGenRead read = readParGen(parGenFile);
     DmxChannelCount count;
     count.parGen = std::move(read.load);
-    const std::optional<std::int32_t> channels =
-        parseInteger(read.content.dmxChannels.value_or(""));
-    if (channels && *channels >= 1 && *channels <= static_cast<int>(kDmxChannelSlots))
-        count.channels = *channels;
+    count.channels = dmxChannelCountOf(read.content);
     return count;
+}
+
+int dmxChannelCountOf(const ParGenContent& content)
+{
+    const std::optional<std::int32_t> channels = parseInteger(content.dmxChannels.value_or(""));
+    return channels && *channels >= 1 && *channels <= static_cast<int>(kDmxChannelSlots)
+               ? *channels
+               : static_cast<int>(kDmxChannelSlots);
 }
 
 DmxDefaultsContentRead readDmxDefaults(const fs::path& path, std::size_t maxRows)

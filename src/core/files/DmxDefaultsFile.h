@@ -55,6 +55,8 @@ struct DmxChannelCount
 // The number of channels the editor lists: DMX_Num_Channels of ParGen.xml, or 512 when the file
 // or the element is missing, the text is no integer or the count lies outside 1 to 512.
 DmxChannelCount readDmxChannelCount(const std::filesystem::path& parGenFile);
+// The same from a ParGen.xml already read.
+int dmxChannelCountOf(const ParGenContent& content);
 
 struct DmxDefaultsRead
 {

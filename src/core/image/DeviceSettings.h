@@ -2,6 +2,7 @@
 // What the device gets from the communication parameters, as values: the builder interprets the
 // files into these and encodes the parameter block from them; every view reads them, never the
 // block's bytes.
+#include "files/ParGenFile.h"
 #include "image/ParameterBlock.h"
 
 #include <array>
@@ -56,6 +57,10 @@ struct DeviceSettings
                 .cyclicDelayMs = cyclicDelayMs};
     }
 };
+
+// The settings the device takes from a ParGen.xml's texts: a missing or unreadable value takes
+// the device's default, an octet above 255 its low byte (as the device reads it).
+DeviceSettings interpretParGen(const ParGenContent& content);
 
 // "192.168.0.5".
 std::string dottedAddress(const std::array<std::uint8_t, 4>& address);

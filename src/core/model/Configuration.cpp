@@ -253,7 +253,7 @@ std::vector<SentRule> rulesOf(const CellTable& table, AccessTableKind kind)
 
 SerialLine serialLineOf(const CommParameters& parameters)
 {
-    return configurationOf(parameters, blankAccessTables(), {}).line;
+    return interpretParGen(parGenContentOf(parameters)).line();
 }
 
 LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
@@ -271,8 +271,7 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
     loadFailed(parGen.load, kParGenFileName);
     configuration.parameters = commParametersFrom(parGen.content);
 
-    const DmxChannelCount channels = readDmxChannelCount(files.parGen);
-    DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, channels.channels);
+    DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, dmxChannelCountOf(parGen.content));
     if (dmx.status == FileRead::Unreadable || dmx.status == FileRead::Malformed)
         problems.push_back(loadProblem({dmx.status, dmx.reason}, kDmxDefaultsFileName));
     configuration.dmx = std::move(dmx.rows);
