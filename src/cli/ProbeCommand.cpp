@@ -4,6 +4,7 @@
 #include "CommandHelp.h"
 #include "base/FileIo.h"
 #include "bus/ProbeReport.h"
+#include "bus/ProbeSession.h"
 #include "bus/ProbeWriteData.h"
 #include "lang/AddedTexts.h"
 #include "model/Configuration.h"
@@ -92,16 +93,14 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         return 2;
 
     const LangStrings& strings = cliTexts();
-    PortOpenFailure failure;
-    const std::unique_ptr<ModbusLink> link =
-        ModbusLink::open(endpoint, project->parameters, failure);
-    if (!link) {
-        err << "telvan-cli: " << portFailureText(failure, endpoint, strings) << '\n';
-        return 2;
-    }
     const char* section =
         kind == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
-    if (!json)
+    // Said once the line is open: the first rule's outcome, or the end of a pass without rules.
+    bool headed = json;
+    const auto head = [&] {
+        if (headed)
+            return;
+        headed = true;
         out << "probe of " << section << " over " << escapeControlCharacters(endpoint.text())
             << " ("
             << (endpoint.tcp()
@@ -109,24 +108,33 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                           std::to_string(probeTimeout(project->parameters).count()) + " ms"
                     : lineSettingsText(project->parameters, cliTexts()))
             << ")\n";
-    const ProbePass pass =
-        runProbe(*link, rules, options, {}, [&](std::size_t index, const RuleOutcome& outcome) {
-            if (json)
-                return;
-            const ProbeRule& rule = rules[index];
-            out << "row " << rule.row << ": slave " << rule.slave << ", function "
-                << functionText(rule.function, strings) << ", address " << rule.address
-                << ", count " << rule.count << ": "
-                << escapeControlCharacters(outcomeStatusText(outcome, strings));
-            if (outcome.status != ProbeStatus::NotSent &&
-                outcome.status != ProbeStatus::RuleInvalid)
-                out << " in " << millisecondsText(static_cast<double>(outcome.roundTripUs));
-            if (!outcome.values.empty())
-                out << ": " << outcomeValuesText(rule, outcome);
-            out << '\n' << std::flush;
-        });
-    const ProbeEstimate estimate =
-        probeEstimate(project->parameters, project->tables, kind, rules, pass);
+    };
+    const ProbeSessionResult session =
+        probeSession(endpoint, project->parameters, project->tables, kind, rules, options, {},
+                     [&](std::size_t index, const RuleOutcome& outcome) {
+                         if (json)
+                             return;
+                         head();
+                         const ProbeRule& rule = rules[index];
+                         out << "row " << rule.row << ": slave " << rule.slave << ", function "
+                             << functionText(rule.function, strings) << ", address " << rule.address
+                             << ", count " << rule.count << ": "
+                             << escapeControlCharacters(outcomeStatusText(outcome, strings));
+                         if (outcome.status != ProbeStatus::NotSent &&
+                             outcome.status != ProbeStatus::RuleInvalid)
+                             out << " in "
+                                 << millisecondsText(static_cast<double>(outcome.roundTripUs));
+                         if (!outcome.values.empty())
+                             out << ": " << outcomeValuesText(rule, outcome);
+                         out << '\n' << std::flush;
+                     });
+    if (session.failure) {
+        err << "telvan-cli: " << portFailureText(*session.failure, endpoint, strings) << '\n';
+        return 2;
+    }
+    head();
+    const ProbePass& pass = session.pass;
+    const ProbeEstimate& estimate = session.estimate;
     if (json) {
         Json items = Json::array();
         for (std::size_t index = 0; index < rules.size(); ++index) {

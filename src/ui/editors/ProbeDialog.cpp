@@ -2,6 +2,7 @@
 
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
+#include "bus/ProbeSession.h"
 #include "bus/SerialPorts.h"
 #include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
@@ -219,31 +220,33 @@ void ProbeDialog::start()
     setRunning(true);
 
     const CommParameters parameters = setup_.parameters;
+    const AccessTables tables = setup_.tables;
+    const AccessTableKind kind = setup_.kind;
     const std::vector<ProbeRule> rules = this->rules();
     const ProbeEndpoint where = *target;
-    worker_ = std::jthread([this, parameters, rules, options, where](std::stop_token stop) {
+    worker_ = std::jthread([this, parameters, tables, kind, rules, options,
+                            where](std::stop_token stop) {
         // Nothing may leave the thread: a failure ends the pass as a port failure, said.
         const auto failed = [this, where](PortOpenFailure failure) {
             QMetaObject::invokeMethod(
                 this, [this, failure, where] { portFailed(failure, where); }, Qt::QueuedConnection);
         };
         try {
-            PortOpenFailure failure;
-            std::unique_ptr<ModbusLink> link = ModbusLink::open(where, parameters, failure);
-            if (!link) {
-                failed(failure);
+            ProbeSessionResult result =
+                probeSession(where, parameters, tables, kind, rules, options, stop,
+                             [this](std::size_t index, const RuleOutcome& outcome) {
+                                 QMetaObject::invokeMethod(
+                                     this, [this, index, outcome] { showOutcome(index, outcome); },
+                                     Qt::QueuedConnection);
+                             });
+            if (result.failure) {
+                failed(*result.failure);
                 return;
             }
-            ProbePass pass = runProbe(
-                *link, rules, options, stop, [this](std::size_t index, const RuleOutcome& outcome) {
-                    QMetaObject::invokeMethod(
-                        this, [this, index, outcome] { showOutcome(index, outcome); },
-                        Qt::QueuedConnection);
-                });
-            // The port is free again before the dialog hears that the pass ended.
-            link.reset();
             QMetaObject::invokeMethod(
-                this, [this, pass = std::move(pass), tcp = where.tcp()] { passDone(pass, tcp); },
+                this,
+                [this, pass = std::move(result.pass), estimate = result.estimate,
+                 tcp = where.tcp()] { passDone(pass, estimate, tcp); },
                 Qt::QueuedConnection);
         } catch (const std::exception& error) {
             failed({PortFailure::Other, error.what()});
@@ -274,14 +277,12 @@ void ProbeDialog::portFailed(const PortOpenFailure& failure, const ProbeEndpoint
         close();
 }
 
-void ProbeDialog::passDone(const ProbePass& pass, bool tcp)
+void ProbeDialog::passDone(const ProbePass& pass, const ProbeEstimate& estimate, bool tcp)
 {
     for (std::size_t index = 0; index < pass.outcomes.size(); ++index)
         if (pass.outcomes[index].status == ProbeStatus::NotRun && rules()[index].valid)
             showOutcome(index, pass.outcomes[index]);
     lastPass_ = pass;
-    const ProbeEstimate estimate =
-        probeEstimate(setup_.parameters, setup_.tables, setup_.kind, rules(), pass);
     QString text = qs(passCountsText(pass, strings_)) + "\n" +
                    qs(probeTimingText(static_cast<double>(pass.passUs), estimate, tcp, strings_));
     if (pass.stopped) {

@@ -3,6 +3,7 @@
 // thread, and shows per rule what came back, then the data area the read rules filled.
 #include "app/MessageBoxes.h"
 #include "bus/ModbusProbe.h"
+#include "bus/ProbeReport.h"
 #include "lang/TextTable.h"
 
 #include <QDialog>
@@ -85,7 +86,7 @@ protected:
 private:
     void showOutcome(std::size_t index, const RuleOutcome& outcome);
     void portFailed(const PortOpenFailure& failure, const ProbeEndpoint& endpoint);
-    void passDone(const ProbePass& pass, bool tcp);
+    void passDone(const ProbePass& pass, const ProbeEstimate& estimate, bool tcp);
     void setRunning(bool running);
     void showError(const QString& text);
 
