@@ -443,7 +443,7 @@ int main(int argc, char* argv[])
                              windows.mainWindow().state().languageFolders(), name,
                              windows.mainWindow().state().LanguageVersion);
         windows.mainWindow().state().settings.LanguageName = name;
-        windows.mainWindow().Change_Language();
+        windows.mainWindow().applyLanguage();
         save(windows.mainWindow(), folder, QString("main-window-") + language);
         windows.setAccess().resize(1280, 800);
         save(windows.setAccess(), folder, QString("access-") + language);

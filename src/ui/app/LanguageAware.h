@@ -7,7 +7,7 @@ class LanguageAware
 {
 public:
     virtual ~LanguageAware() = default;
-    virtual void Set_Lang() = 0;
+    virtual void retranslate() = 0;
 };
 
 } // namespace telvan

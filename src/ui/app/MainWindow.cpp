@@ -145,7 +145,7 @@ void MainWindow::createControls()
     kolvar_ = makeLabel(this, "L_Kolvar", {565, stepLabels_[kVisibleSteps - 1]->y()});
     kolvar_->setText(QString("<a href=\"#\">%1</a>").arg(qs(std::string(kMakerHost))));
     kolvar_->setCursor(Qt::PointingHandCursor);
-    connect(kolvar_, &QLabel::linkActivated, this, [this] { L_KolvarClick(); });
+    connect(kolvar_, &QLabel::linkActivated, this, [this] { openMakerSite(); });
 
     auto* line = new QFrame(this);
     line->setObjectName("Shape1");
@@ -155,14 +155,14 @@ void MainWindow::createControls()
     for (QPushButton* button :
          {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_, btnModMSetAccess_,
           btnDmxDefault_, btnCreateBin_, btnHistory_, btnReport_, btnSite_})
-        connect(button, &QPushButton::clicked, this, [this, button] { Btn_Click(button); });
+        connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
 
     setFixedSize(kClientWidth, kCreateBinTop + 52 + 100);
 
     timerUpdate_ = new QTimer(this);
     timerUpdate_->setObjectName("Timer_Update");
     timerUpdate_->setInterval(kUpdateTimerFirstTickMs);
-    connect(timerUpdate_, &QTimer::timeout, this, [this] { Timer_UpdateTimer(); });
+    connect(timerUpdate_, &QTimer::timeout, this, [this] { checkForNewVersion(); });
 }
 
 void MainWindow::FormCreate(const DataLocations& locations)
@@ -182,7 +182,7 @@ void MainWindow::FormCreate(const DataLocations& locations)
                  state_.LanguageVersion);
     restoreLastConfiguration(state_);
     showConfigurationLabels();
-    Set_Lang();
+    retranslate();
     Set_Files(state_);
     state_.RowClipboard.clear();
     for (const FolderProblem& problem : folderProblems)
@@ -201,7 +201,7 @@ void MainWindow::showConfigurationLabels()
     }
 }
 
-void MainWindow::Set_Lang()
+void MainWindow::retranslate()
 {
     for (int step = 0; step < kStepLabelCount; ++step) {
         stepLabels_[step]->setText(qs(strings_[nthAfter(Msg::StepLabel1, step)]));
@@ -247,12 +247,12 @@ void MainWindow::registerLanguageWindow(LanguageAware* window, int order)
     languageWindows_.insert(at, {order, window});
 }
 
-void MainWindow::Change_Language()
+void MainWindow::applyLanguage()
 {
-    Set_Lang();
+    retranslate();
     showConfigurationLabels();
     for (const auto& [order, window] : languageWindows_)
-        window->Set_Lang();
+        window->retranslate();
 }
 
 DialogContext MainWindow::dialogContext()
@@ -260,7 +260,7 @@ DialogContext MainWindow::dialogContext()
     return {state_, strings_, services_};
 }
 
-void MainWindow::Btn_Click(QObject* control)
+void MainWindow::buttonClicked(QObject* control)
 {
     if (control == btnNew_) {
         Create_New_Project();
@@ -408,12 +408,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-void MainWindow::L_KolvarClick()
+void MainWindow::openMakerSite()
 {
     services_.urlOpener.open(homePageUrl());
 }
 
-void MainWindow::Timer_UpdateTimer()
+void MainWindow::checkForNewVersion()
 {
     timerUpdate_->stop();
     // The server may take its time: the windows work meanwhile.

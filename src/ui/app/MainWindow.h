@@ -77,9 +77,9 @@ public:
     void Update_Device();
 
     // The one click handler of the nine buttons.
-    void Btn_Click(QObject* control);
-    void Set_Lang() override;
-    void Change_Language();
+    void buttonClicked(QObject* control);
+    void retranslate() override;
+    void applyLanguage();
     // Writes the commissioning report of the open configuration to `pdf` and opens it; says why
     // when it could not.
     bool writeReport(const std::filesystem::path& pdf, const std::string& technician = {},
@@ -90,7 +90,7 @@ public:
     // its count.
     void updateTimerEnabling();
     // The automatic version check: shows or hides the update notice, then waits two hours.
-    void Timer_UpdateTimer();
+    void checkForNewVersion();
     QTimer* updateTimer() const { return timerUpdate_; }
 
 protected:
@@ -100,7 +100,7 @@ private:
     void FormCreate(const DataLocations& locations);
     void createControls();
     void showConfigurationLabels();
-    void L_KolvarClick();
+    void openMakerSite();
 
     AppState state_;
     LangStrings strings_;

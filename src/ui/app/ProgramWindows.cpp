@@ -65,7 +65,7 @@ OptionsDialog& ProgramWindows::softOptions()
     return made(softOptions_, 2, [&](DialogContext c) {
         MainWindow* main = main_.get();
         return new OptionsDialog(
-            c, main->strings(), [main] { main->Change_Language(); }, main);
+            c, main->strings(), [main] { main->applyLanguage(); }, main);
     });
 }
 

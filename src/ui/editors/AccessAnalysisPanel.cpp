@@ -87,12 +87,12 @@ AccessAnalysisPanel::AccessAnalysisPanel(const LangStrings& strings, QWidget* pa
     topLine->addWidget(benchButton_);
     layout->addLayout(topLine);
     layout->addWidget(tabs_, 1);
-    Set_Lang();
+    retranslate();
 }
 
-void AccessAnalysisPanel::Set_Lang()
+void AccessAnalysisPanel::retranslate()
 {
-    problems_->Set_Lang();
+    problems_->retranslate();
     savePicture_->setText(qs(strings_[Msg::SavePicture]));
     probeButton_->setText(qs(strings_[Msg::ProbeButton]));
     simulateButton_->setText(qs(strings_[Msg::SimulateButton]));

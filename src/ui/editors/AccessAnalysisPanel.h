@@ -35,7 +35,7 @@ public:
         pictureName_ = name;
     }
     void refresh(AccessTables tables, const CommParameters& parameters, AccessTableKind shown);
-    void Set_Lang();
+    void retranslate();
 
     // The cells the last refresh found problems in, for the grid of `kind`.
     const std::map<std::pair<int, int>, TableGridModel::CellMark>& marks(AccessTableKind kind) const

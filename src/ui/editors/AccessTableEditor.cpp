@@ -170,7 +170,7 @@ AccessTableEditor::AccessTableEditor(DialogContext context, QWidget* parent)
     // Taller than the grid alone needed, so that the grid keeps its rows above the analysis.
     resize(1040, 600);
     body_->setSizes({280, 211});
-    Set_Lang();
+    retranslate();
 }
 
 void AccessTableEditor::refreshAnalysis()
@@ -210,7 +210,7 @@ TableGridView* AccessTableEditor::makeGrid(AccessTableKind kind, const char* nam
     auto* grid = new TableGridView(*model, this);
     grid->setObjectName(name);
     grid->onKeyPress = [this, grid](char16_t& key) {
-        Grid_Enter_Jump(*grid, key, context_.state.settings.JumpFieldTables);
+        moveOnEnter(*grid, key, context_.state.settings.JumpFieldTables);
     };
     grid->onCopy = [this] { copyCells(); };
     grid->onPaste = [this] { pasteCells(); };
@@ -218,12 +218,12 @@ TableGridView* AccessTableEditor::makeGrid(AccessTableKind kind, const char* nam
     connect(grid, &QWidget::customContextMenuRequested, this,
             [this, grid](QPoint position) { showGridMenu(grid, position); });
     grid->onHeaderDoubleClick = [this, grid](int column) {
-        Grid_Header_AutoSize(*grid, 0, column, context_.state.settings.DoubleClickAutoSize);
+        fitColumnOnHeaderDoubleClick(*grid, 0, column, context_.state.settings.DoubleClickAutoSize);
     };
     return grid;
 }
 
-void AccessTableEditor::Set_Lang()
+void AccessTableEditor::retranslate()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::AccessTitle));
@@ -242,7 +242,7 @@ void AccessTableEditor::Set_Lang()
     pages_->setTabText(pages_->indexOf(writePage_), text(Msg::AccessWritePage));
     readModel_->retranslate();
     writeModel_->retranslate();
-    analysis_->Set_Lang();
+    analysis_->retranslate();
 }
 
 void AccessTableEditor::showEvent(QShowEvent* event)
@@ -525,17 +525,17 @@ void AccessTableEditor::Btn_DelRowClick()
     const int row = activeRow();
     if (context_.services.boxes.question(context_.text(Msg::DeleteRowQuestion) +
                                          std::to_string(row)))
-        Grid_Delete_Row(activeGrid(), row);
+        deleteGridRow(activeGrid(), row);
 }
 
 void AccessTableEditor::Btn_InsertRowClick()
 {
-    Grid_Insert_Row(activeGrid(), activeRow(), true);
+    insertGridRow(activeGrid(), activeRow(), true);
 }
 
 void AccessTableEditor::Btn_CopyRowClick()
 {
-    Grid_Copy_Row(activeGrid(), activeRow(), context_.state.RowClipboard);
+    copyGridRow(activeGrid(), activeRow(), context_.state.RowClipboard);
     copyInRead_ = readPageActive();
     copyInWrite_ = !readPageActive();
 }
@@ -543,8 +543,8 @@ void AccessTableEditor::Btn_CopyRowClick()
 void AccessTableEditor::Btn_PasteRowClick()
 {
     const bool copiedHere = readPageActive() ? copyInRead_ : copyInWrite_;
-    Grid_Paste_Row(activeGrid(), activeRow(), copiedHere,
-                   {context_.strings, context_.services.boxes, context_.state.RowClipboard});
+    pasteGridRow(activeGrid(), activeRow(), copiedHere,
+                 {context_.strings, context_.services.boxes, context_.state.RowClipboard});
 }
 
 // Cancel, Escape and the window's close button: changes are never thrown away unasked.

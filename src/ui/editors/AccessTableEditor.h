@@ -36,7 +36,7 @@ public:
     void reject() override;
     AccessTableEditor(DialogContext context, QWidget* parent);
 
-    void Set_Lang() override;
+    void retranslate() override;
     // Rebuilds both tables from the file and chooses the page, as every showing does.
     void FormShow();
     bool checkTables();

@@ -86,7 +86,7 @@ CommunicationEditor::CommunicationEditor(DialogContext context, QWidget* parent)
     setMinimumSize(kClientWidth, 240);
     setMaximumWidth(kClientWidth);
     resize(kClientWidth, kClientHeight);
-    Set_Lang();
+    retranslate();
     // Every field OK would refuse is marked as it is typed, not only the first on OK.
     for (QLineEdit* edit : {dmxChannelNum_, timeOut_, cyclicDelay_})
         connect(edit, &QLineEdit::textChanged, this, &CommunicationEditor::markProblems);
@@ -203,7 +203,7 @@ void CommunicationEditor::buildEthernetPanel()
     gateway_ = addAddressEdits(panel, "E_Ethernet_GAT", 2);
 }
 
-void CommunicationEditor::Set_Lang()
+void CommunicationEditor::retranslate()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::ParGenTitle));

@@ -29,7 +29,7 @@ public:
     void reject() override;
     CommunicationEditor(DialogContext context, QWidget* parent);
 
-    void Set_Lang() override;
+    void retranslate() override;
     // Fills the controls from ParGen.xml, or with the defaults.
     void FormShow();
     // Checks, writes ParGen.xml and closes with OK; stays open when a check or the save fails.

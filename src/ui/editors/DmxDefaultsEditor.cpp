@@ -57,10 +57,10 @@ DmxDefaultsEditor::DmxDefaultsEditor(DialogContext context, QWidget* parent)
     bodyLayout->addWidget(grid_, 1);
     stackDialogParts(this, title_, body, buttons.panel);
     resize(475, 337);
-    Set_Lang();
+    retranslate();
 }
 
-void DmxDefaultsEditor::Set_Lang()
+void DmxDefaultsEditor::retranslate()
 {
     setWindowTitle(qs(context_.text(Msg::DmxTitle)));
     findBar_->retranslate();

@@ -24,7 +24,7 @@ public:
     void reject() override;
     DmxDefaultsEditor(DialogContext context, QWidget* parent);
 
-    void Set_Lang() override;
+    void retranslate() override;
     // Fills the grid from ParGen.xml's channel count and DMX_Default_Values.xml.
     void FormShow();
     void Btn_OKClick();

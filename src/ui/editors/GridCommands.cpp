@@ -17,7 +17,7 @@ bool rowInUse(const EditorGrid& grid, int row)
 
 } // namespace
 
-void Grid_Enter_Jump(EditorGrid& grid, char16_t& key, bool jumpFieldTables)
+void moveOnEnter(EditorGrid& grid, char16_t& key, bool jumpFieldTables)
 {
     if (!jumpFieldTables || key != kEnterKey)
         return;
@@ -32,7 +32,7 @@ void Grid_Enter_Jump(EditorGrid& grid, char16_t& key, bool jumpFieldTables)
     key = 0;
 }
 
-void Grid_Header_AutoSize(EditorGrid& grid, int row, int column, bool doubleClickAutoSize)
+void fitColumnOnHeaderDoubleClick(EditorGrid& grid, int row, int column, bool doubleClickAutoSize)
 {
     if (doubleClickAutoSize && row == 0)
         grid.autoSizeColumn(column);
@@ -51,12 +51,12 @@ private:
     EditorGrid& grid_;
 };
 
-void Grid_Delete_Row(EditorGrid& grid, int row)
+void deleteGridRow(EditorGrid& grid, int row)
 {
     grid.removeRowAt(row);
 }
 
-void Grid_Insert_Row(EditorGrid& grid, int row, bool setEnable)
+void insertGridRow(EditorGrid& grid, int row, bool setEnable)
 {
     const BulkChange change(grid);
     grid.insertRowAt(row);
@@ -64,14 +64,14 @@ void Grid_Insert_Row(EditorGrid& grid, int row, bool setEnable)
         grid.setCell(1, row, "Y");
 }
 
-void Grid_Copy_Row(const EditorGrid& grid, int row, std::vector<std::string>& clipboard)
+void copyGridRow(const EditorGrid& grid, int row, std::vector<std::string>& clipboard)
 {
     clipboard.clear();
     for (int column = 1; column <= grid.lastDataColumn(); ++column)
         clipboard.push_back(grid.cell(column, row));
 }
 
-void Grid_Paste_Row(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context)
+void pasteGridRow(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context)
 {
     if (!copiedHere) {
         context.boxes.error(context.strings[Msg::NothingCopiedHere]);

@@ -14,20 +14,20 @@ inline constexpr char16_t kEnterKey = 13;
 
 // With `jumpFieldTables` on, Enter moves to the next displayed cell (wrapping to column 1 of the
 // next row, and from the last row to row 1) and the key is set to 0 so the grid ignores it.
-void Grid_Enter_Jump(EditorGrid& grid, char16_t& key, bool jumpFieldTables);
+void moveOnEnter(EditorGrid& grid, char16_t& key, bool jumpFieldTables);
 
 // A double click on the header row fits the column to its widest text while the option is on.
-void Grid_Header_AutoSize(EditorGrid& grid, int row, int column, bool doubleClickAutoSize);
+void fitColumnOnHeaderDoubleClick(EditorGrid& grid, int row, int column, bool doubleClickAutoSize);
 
 // Moves the rows below `row` up one place and blanks the last row; column 0 stays.
-void Grid_Delete_Row(EditorGrid& grid, int row);
+void deleteGridRow(EditorGrid& grid, int row);
 
 // Moves `row` and the rows below it down one place (the last row's content is lost) and blanks
 // `row`, with "Y" in column 1 when `setEnable`.
-void Grid_Insert_Row(EditorGrid& grid, int row, bool setEnable);
+void insertGridRow(EditorGrid& grid, int row, bool setEnable);
 
 // Copies every data column of `row`, hidden ones included, into the clipboard.
-void Grid_Copy_Row(const EditorGrid& grid, int row, std::vector<std::string>& clipboard);
+void copyGridRow(const EditorGrid& grid, int row, std::vector<std::string>& clipboard);
 
 // What pasting needs besides the grid: the texts, the boxes and the program's row clipboard.
 struct PasteContext
@@ -38,6 +38,6 @@ struct PasteContext
 };
 
 // Pastes the clipboard into `row`, asking first when the row is in use.
-void Grid_Paste_Row(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context);
+void pasteGridRow(EditorGrid& grid, int row, bool copiedHere, const PasteContext& context);
 
 } // namespace telvan

@@ -140,7 +140,7 @@ ProblemsPanel::ProblemsPanel(const LangStrings& strings, QWidget* parent)
     layout->addWidget(list_);
 }
 
-void ProblemsPanel::Set_Lang()
+void ProblemsPanel::retranslate()
 {
     model_->retranslate();
 }

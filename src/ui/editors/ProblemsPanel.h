@@ -45,7 +45,7 @@ public:
     ProblemsPanel(const LangStrings& strings, QWidget* parent);
 
     void showProblems(const std::vector<Problem>& problems, const std::string& hiddenSection);
-    void Set_Lang();
+    void retranslate();
     // "1 error, 2 warnings", and how many of them are in the hidden table.
     QString countText() const;
     QTreeView* list() const { return list_; }

@@ -92,7 +92,7 @@ OptionsDialog::OptionsDialog(DialogContext context, LangStrings& strings,
     checkResult_->setObjectName("LL_Check_Update");
     checkResult_->setGeometry(48, 128, 396, 24);
     for (QCheckBox* box : {enableInternet_, checkAtStart_})
-        connect(box, &QCheckBox::toggled, this, [this] { Update_CheckBox(); });
+        connect(box, &QCheckBox::toggled, this, [this] { enableVersionCheckBoxes(); });
     connect(checkNow_, &QPushButton::clicked, this, [this] { Btn_Check_UpdateClick(); });
     connect(checkResult_, &QLabel::linkActivated, this,
             [this] { context_.services.urlOpener.open(downloadPageUrl()); });
@@ -115,10 +115,10 @@ OptionsDialog::OptionsDialog(DialogContext context, LangStrings& strings,
     cancel_ = buttons.cancel;
     stackDialogParts(this, title_, pages_, buttons.panel);
     setFixedSize(kClientWidth, kClientHeight);
-    Set_Lang();
+    retranslate();
 }
 
-void OptionsDialog::Set_Lang()
+void OptionsDialog::retranslate()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::OptionsTitle));
@@ -148,8 +148,8 @@ void OptionsDialog::showEvent(QShowEvent* event)
 void OptionsDialog::FormShow()
 {
     languageInUse_ = context_.state.settings.LanguageName;
-    Create_Lang_List();
-    Update_CheckBox();
+    listLanguages();
+    enableVersionCheckBoxes();
     checkResult_->hide();
     pages_->setCurrentWidget(languagePage_);
     const Settings& settings = context_.state.settings;
@@ -159,11 +159,11 @@ void OptionsDialog::FormShow()
     autoSize_->setChecked(settings.DoubleClickAutoSize);
 }
 
-void OptionsDialog::Create_Lang_List()
+void OptionsDialog::listLanguages()
 {
     languages_ = listLanguageFiles(context_.state.languageFolders());
     showPage_ = 1;
-    Update_Lang_Page(1);
+    showLanguagePage(1);
 }
 
 void OptionsDialog::showSelectionAndPage()
@@ -173,7 +173,7 @@ void OptionsDialog::showSelectionAndPage()
         pageText(context_, showPage_, languagePageCount(static_cast<int>(languages_.size()))));
 }
 
-void OptionsDialog::Update_Lang_Page(int page)
+void OptionsDialog::showLanguagePage(int page)
 {
     const int count = static_cast<int>(languages_.size());
     const int pages = languagePageCount(count);
@@ -211,7 +211,7 @@ void OptionsDialog::Btn_NextClick(bool next)
         ++showPage_;
     else if (!next && showPage_ >= 2)
         --showPage_;
-    Update_Lang_Page(showPage_);
+    showLanguagePage(showPage_);
 }
 
 void OptionsDialog::LangClick(int slot)
@@ -237,7 +237,7 @@ void OptionsDialog::LangClick(int slot)
     showSelectionAndPage();
 }
 
-void OptionsDialog::Update_CheckBox()
+void OptionsDialog::enableVersionCheckBoxes()
 {
     checkAtStart_->setEnabled(enableInternet_->isChecked());
     checkNow_->setEnabled(checkAtStart_->isEnabled() && checkAtStart_->isChecked());

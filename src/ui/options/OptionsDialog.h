@@ -31,14 +31,14 @@ public:
     OptionsDialog(DialogContext context, LangStrings& strings, std::function<void()> changeLanguage,
                   QWidget* parent);
 
-    void Set_Lang() override;
+    void retranslate() override;
     void FormShow();
-    void Create_Lang_List();
-    void Update_Lang_Page(int page);
+    void listLanguages();
+    void showLanguagePage(int page);
     void Btn_NextClick(bool next);
     // The click on slot `slot` (1 to 6), its picture or its name alike.
     void LangClick(int slot);
-    void Update_CheckBox();
+    void enableVersionCheckBoxes();
     void Btn_OKClick();
     void Btn_Check_UpdateClick();
 

@@ -34,10 +34,10 @@ TFNew_Project::TFNew_Project(DialogContext context, QWidget* parent)
     connect(ok_, &QPushButton::clicked, this, [this] { Btn_OKClick(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(name_, &QLineEdit::returnPressed, this, [this] { Btn_OKClick(); });
-    Set_Lang();
+    retranslate();
 }
 
-void TFNew_Project::Set_Lang()
+void TFNew_Project::retranslate()
 {
     setWindowTitle(qs(context_.text(Msg::NewProjectTitle)));
     title_->descriptionLabel()->setText(qs(context_.text(Msg::NewProjectDescription)));

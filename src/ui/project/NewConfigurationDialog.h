@@ -20,7 +20,7 @@ class TFNew_Project : public QDialog, public LanguageAware
 public:
     TFNew_Project(DialogContext context, QWidget* parent);
 
-    void Set_Lang() override;
+    void retranslate() override;
     void Btn_OKClick();
 
 protected:

@@ -59,10 +59,10 @@ OpenConfigurationDialog::OpenConfigurationDialog(DialogContext context, QWidget*
     });
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    Set_Lang();
+    retranslate();
 }
 
-void OpenConfigurationDialog::Set_Lang()
+void OpenConfigurationDialog::retranslate()
 {
     setWindowTitle(qs(context_.text(Msg::OpenConfTitle)));
     title_->descriptionLabel()->setText(qs(context_.text(Msg::OpenConfDescription)));

@@ -24,7 +24,7 @@ class OpenConfigurationDialog : public QDialog, public LanguageAware
 public:
     OpenConfigurationDialog(DialogContext context, QWidget* parent);
 
-    void Set_Lang() override;
+    void retranslate() override;
     // Lists the folders and preselects the active configuration, as every showing does.
     void FormShow();
     // The chosen configuration's name; kept between showings.

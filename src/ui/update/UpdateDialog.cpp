@@ -188,7 +188,7 @@ void UpdateDialog::refreshChanges()
     changesList_->setPlainText(lines.join('\n'));
 }
 
-void UpdateDialog::Set_Lang()
+void UpdateDialog::retranslate()
 {
     const auto text = [this](Msg id) { return qs(context_.text(id)); };
     setWindowTitle(text(Msg::UpdateTitle));
@@ -221,7 +221,7 @@ void UpdateDialog::showEvent(QShowEvent* event)
 
 void UpdateDialog::FormShow()
 {
-    Set_Lang();
+    retranslate();
     title_->codeLabel()->setText(qs(context_.state.SoftwareCode));
     std::array<std::string, 4> parts;
     const std::string& last = context_.state.settings.LastIpAddress;

@@ -37,7 +37,7 @@ public:
     // The outcome of the last reachability check: 0 none, 1 answered, 2 not answered.
     int ping_res = 0;
 
-    void Set_Lang();
+    void retranslate();
     void FormShow();
     // Checks the configuration (errors refuse, warnings are asked about), then runs the update
     // on a worker thread: the steps appear as they pass, the windows keep working, Stop ends the

@@ -162,7 +162,7 @@ TEST_F(MainWindowTest, LanguageChangeTranslatesTheConfigurationLabelsAndSetAcces
     window->state().settings.LanguageName = "Deutsch";
     LoadLanguage(window->strings(), window->state().LanguageDir,
                  window->state().settings.LanguageName, window->state().LanguageVersion);
-    window->Change_Language();
+    window->applyLanguage();
     EXPECT_EQ(text(*window, "L_Step_1"), "Schritt 1");
     EXPECT_EQ(button(*window, "Btn_CreateBin")->text(), "Aktualisieren");
     EXPECT_EQ(text(*window, "L_Name_Conf"), "Keine");
@@ -170,7 +170,7 @@ TEST_F(MainWindowTest, LanguageChangeTranslatesTheConfigurationLabelsAndSetAcces
     writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1318 = Modbus-Zugriffe\n");
     LoadLanguage(window->strings(), window->state().LanguageDir,
                  window->state().settings.LanguageName, window->state().LanguageVersion);
-    window->Change_Language();
+    window->applyLanguage();
     EXPECT_EQ(button(*window, "Btn_ModM_SetAccess")->text(), "Modbus-Zugriffe");
 }
 
@@ -185,13 +185,13 @@ TEST_F(MainWindowTest, DialogsAreMadeWhenFirstAskedForInTheLanguageOfThatTime)
     window.state().settings.LanguageName = "Deutsch";
     LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,
                  window.state().LanguageVersion);
-    window.Change_Language();
+    window.applyLanguage();
     EXPECT_EQ(windows.parGen().windowTitle(), "Kommunikation");
     EXPECT_EQ(window.findChildren<QDialog*>().size(), 1);
     writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1000 = Parameter\n");
     LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,
                  window.state().LanguageVersion);
-    window.Change_Language();
+    window.applyLanguage();
     EXPECT_EQ(windows.parGen().windowTitle(), "Parameter");
     EXPECT_EQ(&windows.parGen(), &windows.parGen()); // made once
 }

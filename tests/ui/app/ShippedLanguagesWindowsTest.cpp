@@ -43,7 +43,7 @@ protected:
         openProject("P");
         std::string name = GetParam();
         LoadLanguage(main().strings(), state().languageFolders(), name, state().LanguageVersion);
-        main().Change_Language();
+        main().applyLanguage();
     }
 
     std::vector<std::pair<const char*, QWidget*>> windowsToCheck()

@@ -65,22 +65,22 @@ protected:
 
 TEST_F(GridCommandsTest, DeleteMovesRowsUpWithTheirHiddenColumnsAndBlanksTheLast)
 {
-    Grid_Delete_Row(grid, 1);
+    deleteGridRow(grid, 1);
     EXPECT_EQ(row(1), (std::vector<std::string>{"1", "r2c1", "r2c2", "r2c3", "r2c4"}));
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r5c1", "r5c2", "r5c3", "r5c4"}));
     EXPECT_EQ(row(5), (std::vector<std::string>{"5", "", "", "", ""}));
-    Grid_Delete_Row(grid, 5);
+    deleteGridRow(grid, 5);
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r5c1", "r5c2", "r5c3", "r5c4"}));
     EXPECT_EQ(model.rowCount(), 5);
 }
 
 TEST_F(GridCommandsTest, InsertPushesRowsDownAndDropsTheLast)
 {
-    Grid_Insert_Row(grid, 1, true);
+    insertGridRow(grid, 1, true);
     EXPECT_EQ(row(1), (std::vector<std::string>{"1", "Y", "", "", ""}));
     EXPECT_EQ(row(2), (std::vector<std::string>{"2", "r1c1", "r1c2", "r1c3", "r1c4"}));
     EXPECT_EQ(row(5), (std::vector<std::string>{"5", "r4c1", "r4c2", "r4c3", "r4c4"}));
-    Grid_Insert_Row(grid, 5, false);
+    insertGridRow(grid, 5, false);
     EXPECT_EQ(row(5), (std::vector<std::string>{"5", "", "", "", ""}));
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r3c1", "r3c2", "r3c3", "r3c4"}));
     EXPECT_EQ(model.rowCount(), 5);
@@ -89,8 +89,8 @@ TEST_F(GridCommandsTest, InsertPushesRowsDownAndDropsTheLast)
 TEST_F(GridCommandsTest, EachRowCommandIsOneStepThatUndoTakesBackWhole)
 {
     const CellTable before = model.table();
-    Grid_Insert_Row(grid, 2, true);
-    Grid_Delete_Row(grid, 4);
+    insertGridRow(grid, 2, true);
+    deleteGridRow(grid, 4);
     ASSERT_EQ(undo.count(), 2);
     undo.undo();
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r3c1", "r3c2", "r3c3", "r3c4"}));
@@ -102,23 +102,23 @@ TEST_F(GridCommandsTest, EachRowCommandIsOneStepThatUndoTakesBackWhole)
 
 TEST_F(GridCommandsTest, CopyAndPasteCarryTheHiddenColumn)
 {
-    Grid_Copy_Row(grid, 2, clipboard);
+    copyGridRow(grid, 2, clipboard);
     EXPECT_EQ(clipboard, (std::vector<std::string>{"r2c1", "r2c2", "r2c3", "r2c4"}));
-    Grid_Insert_Row(grid, 4, true); // a fresh row: only its check box holds "Y"
-    Grid_Paste_Row(grid, 4, true, paste());
+    insertGridRow(grid, 4, true); // a fresh row: only its check box holds "Y"
+    pasteGridRow(grid, 4, true, paste());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(row(4), (std::vector<std::string>{"4", "r2c1", "r2c2", "r2c3", "r2c4"}));
     boxes.answers = {true};
-    Grid_Paste_Row(grid, 1, true, paste()); // the clipboard keeps its content
-    EXPECT_EQ(boxes.shown.size(), 1u);      // row 1 is in use: asked
+    pasteGridRow(grid, 1, true, paste()); // the clipboard keeps its content
+    EXPECT_EQ(boxes.shown.size(), 1u);    // row 1 is in use: asked
     EXPECT_EQ(row(1), (std::vector<std::string>{"1", "r2c1", "r2c2", "r2c3", "r2c4"}));
 }
 
 TEST_F(GridCommandsTest, PasteRefusalsAndTheQuestion)
 {
-    Grid_Paste_Row(grid, 1, false, paste());
+    pasteGridRow(grid, 1, false, paste());
     clipboard = {"a", "b"};
-    Grid_Paste_Row(grid, 1, true, paste());
+    pasteGridRow(grid, 1, true, paste());
     EXPECT_EQ(boxes.shown, (std::vector<ShownBox>{
                                {ShownBox::Kind::Error, "Error!!! Copy a valid row before Paste it"},
                                {ShownBox::Kind::Error, strings[901]}}));
@@ -127,9 +127,9 @@ TEST_F(GridCommandsTest, PasteRefusalsAndTheQuestion)
     clipboard = {"N", "x", "y", "z"};
     boxes.shown.clear();
     boxes.answers = {false, true};
-    Grid_Paste_Row(grid, 1, true, paste());
+    pasteGridRow(grid, 1, true, paste());
     EXPECT_EQ(row(1), filled(1));
-    Grid_Paste_Row(grid, 1, true, paste());
+    pasteGridRow(grid, 1, true, paste());
     EXPECT_EQ(row(1), (std::vector<std::string>{"1", "N", "x", "y", "z"}));
     EXPECT_EQ(boxes.shown, (std::vector<ShownBox>(
                                2, {ShownBox::Kind::Question,
@@ -141,7 +141,7 @@ TEST_F(GridCommandsTest, PasteRefusalsAndTheQuestion)
     grid.setCell(3, 2, "");
     grid.setCell(4, 2, "\x01");
     boxes.shown.clear();
-    Grid_Paste_Row(grid, 2, true, paste());
+    pasteGridRow(grid, 2, true, paste());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(grid.cell(2, 2), "x");
 }
@@ -150,44 +150,44 @@ TEST_F(GridCommandsTest, EnterJumpMovesAlongDisplayedColumnsAndWraps)
 {
     char16_t key = kEnterKey;
     grid.setCurrentCell(3, 2); // the last displayed column (4 columns shown)
-    Grid_Enter_Jump(grid, key, false);
+    moveOnEnter(grid, key, false);
     EXPECT_EQ(key, kEnterKey);
     EXPECT_EQ(grid.currentColumn(), 3);
 
-    Grid_Enter_Jump(grid, key, true);
+    moveOnEnter(grid, key, true);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(grid.currentColumn(), 1);
     EXPECT_EQ(grid.currentRow(), 3);
 
     key = kEnterKey;
     grid.setCurrentCell(1, 3);
-    Grid_Enter_Jump(grid, key, true);
+    moveOnEnter(grid, key, true);
     EXPECT_EQ(grid.currentColumn(), 2);
 
     key = kEnterKey;
     grid.setCurrentCell(3, 5);
-    Grid_Enter_Jump(grid, key, true);
+    moveOnEnter(grid, key, true);
     EXPECT_EQ(grid.currentColumn(), 1);
     EXPECT_EQ(grid.currentRow(), 1);
 
     key = kEnterKey;
     grid.setCurrentCell(0, 4); // swallowed, but the cell stays
-    Grid_Enter_Jump(grid, key, true);
+    moveOnEnter(grid, key, true);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(grid.currentColumn(), 0);
     EXPECT_EQ(grid.currentRow(), 4);
 
     key = u'a';
-    Grid_Enter_Jump(grid, key, true);
+    moveOnEnter(grid, key, true);
     EXPECT_EQ(key, u'a');
 }
 
 TEST_F(GridCommandsTest, HeaderAutoSizeOnlyOnTheHeaderRowWithTheOption)
 {
-    Grid_Header_AutoSize(grid, 1, 4, true);
-    Grid_Header_AutoSize(grid, 0, 4, false);
+    fitColumnOnHeaderDoubleClick(grid, 1, 4, true);
+    fitColumnOnHeaderDoubleClick(grid, 0, 4, false);
     EXPECT_EQ(grid.columnWidth(4), 500);
-    Grid_Header_AutoSize(grid, 0, 4, true);
+    fitColumnOnHeaderDoubleClick(grid, 0, 4, true);
     EXPECT_LT(grid.columnWidth(4), 200);
 }
 

@@ -208,7 +208,7 @@ TEST_F(OptionsDialogTest, UpdateTimerRulesAndTheAutomaticCheck)
     QLabel* notice = main().findChild<QLabel*>("LL_Update");
     env.http.reply = "VER. 2.000";
     // The check runs beside the event loop; the timer starts again once it has answered.
-    main().Timer_UpdateTimer();
+    main().checkForNewVersion();
     EXPECT_FALSE(timer->isActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 5000));
     EXPECT_TRUE(notice->isVisibleTo(&main()));
@@ -216,7 +216,7 @@ TEST_F(OptionsDialogTest, UpdateTimerRulesAndTheAutomaticCheck)
     EXPECT_EQ(timer->interval(), 7200000);
     EXPECT_TRUE(timer->isActive());
     env.http.reply = "";
-    main().Timer_UpdateTimer();
+    main().checkForNewVersion();
     ASSERT_TRUE(QTest::qWaitFor([&] { return timer->isActive(); }, 5000));
     EXPECT_FALSE(notice->isVisibleTo(&main()));
     state().settings.EnableInternet = false;
@@ -300,7 +300,7 @@ TEST_F(OptionsDialogTest, TranslatedNoticesShowMarkupCharactersAsTyped)
 
     QLabel* mainNotice = main().findChild<QLabel*>("LL_Update");
     env.http.reply = "VER. 9.000";
-    main().Timer_UpdateTimer();
+    main().checkForNewVersion();
     ASSERT_TRUE(QTest::qWaitFor([&] { return main().updateTimer()->isActive(); }, 5000));
     EXPECT_EQ(shownText(mainNotice), QString::fromStdString(odd));
 }
