@@ -182,7 +182,7 @@ void BM_UndoAndRedoAFullTableChange(benchmark::State& state)
     telvan::AccessTableEditor& dialog = program.windows->setAccess();
     dialog.show();
     dialog.readGrid().setCurrentCell(1, 1);
-    dialog.Btn_InsertRowClick();
+    dialog.insertRowAtCursor();
     for (auto _ : state) {
         dialog.undo();
         dialog.redo();

@@ -362,7 +362,7 @@ int main(int argc, char* argv[])
         env.echo.script = {true, true};
         env.boxes.answers = {true, true};
         windows.boot().findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2);
-        windows.boot().Btn_UpdateClick();
+        windows.boot().askAndUpdate();
         (void)QTest::qWaitFor(
             [&] { return windows.boot().findChild<QPushButton*>("Btn_Stop")->isEnabled(); }, 10000);
         QTest::qWait(1200);

@@ -263,11 +263,11 @@ DialogContext MainWindow::dialogContext()
 void MainWindow::buttonClicked(QObject* control)
 {
     if (control == btnNew_) {
-        Create_New_Project();
+        askNewConfiguration();
         return;
     }
     if (control == btnOpen_) {
-        Open_Project();
+        askOpenConfiguration();
         return;
     }
     if (control == btnClose_) {
@@ -297,7 +297,7 @@ void MainWindow::buttonClicked(QObject* control)
     else if (control == btnDmxDefault_ && dialogs_.dmxDefVal)
         dialogs_.dmxDefVal()->exec();
     else if (control == btnCreateBin_)
-        Update_Device();
+        buildAndShowUpdate();
     else if (control == btnHistory_ && dialogs_.history)
         dialogs_.history()->exec();
     else if (control == btnSite_ && dialogs_.site)
@@ -345,7 +345,7 @@ bool MainWindow::writeReport(const std::filesystem::path& pdf, const std::string
     return true;
 }
 
-void MainWindow::Update_Device()
+void MainWindow::buildAndShowUpdate()
 {
     {
         // The images in bin are brought up to date for the dialog's "What changes"; the update
@@ -373,7 +373,7 @@ void MainWindow::Update_Device()
     }
 }
 
-void MainWindow::Open_Project()
+void MainWindow::askOpenConfiguration()
 {
     if (!dialogs_.openConf || dialogs_.openConf()->exec() != QDialog::Accepted)
         return;
@@ -381,7 +381,7 @@ void MainWindow::Open_Project()
     showConfigurationLabels();
 }
 
-void MainWindow::Create_New_Project()
+void MainWindow::askNewConfiguration()
 {
     if (dialogs_.newProject && dialogs_.newProject()->exec() == QDialog::Accepted)
         showConfigurationLabels();

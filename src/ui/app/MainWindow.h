@@ -24,7 +24,7 @@ class QDialog;
 
 namespace telvan {
 
-class TFNew_Project;
+class NewConfigurationDialog;
 class OpenConfigurationDialog;
 class CommunicationEditor;
 class DmxDefaultsEditor;
@@ -39,7 +39,7 @@ class SiteDialog;
 // The dialogs the main window opens, each made the first time it is asked for.
 struct MainWindowDialogs
 {
-    std::function<TFNew_Project*()> newProject;
+    std::function<NewConfigurationDialog*()> newProject;
     std::function<OpenConfigurationDialog*()> openConf;
     std::function<DmxDefaultsEditor*()> dmxDefVal;
     std::function<CommunicationEditor*()> parGen;
@@ -70,11 +70,11 @@ public:
     void registerLanguageWindow(LanguageAware* window, int order);
     void setDialogs(const MainWindowDialogs& dialogs) { dialogs_ = dialogs; }
 
-    void Open_Project();
-    void Create_New_Project();
+    void askOpenConfiguration();
+    void askNewConfiguration();
     // Builds both device images from the project's files, writes them into bin and opens the
     // update dialog; an error is shown and ends the step.
-    void Update_Device();
+    void buildAndShowUpdate();
 
     // The one click handler of the nine buttons.
     void buttonClicked(QObject* control);

@@ -49,9 +49,10 @@ Dialog& ProgramWindows::made(Dialog*& slot, int languageOrder, Make make)
 }
 
 // The language windows take their texts again in the order of their numbers.
-TFNew_Project& ProgramWindows::newProject()
+NewConfigurationDialog& ProgramWindows::newProject()
 {
-    return made(newProject_, 0, [&](DialogContext c) { return new TFNew_Project(c, main_.get()); });
+    return made(newProject_, 0,
+                [&](DialogContext c) { return new NewConfigurationDialog(c, main_.get()); });
 }
 
 OpenConfigurationDialog& ProgramWindows::openConf()

@@ -10,7 +10,7 @@
 namespace telvan {
 
 class MainWindow;
-class TFNew_Project;
+class NewConfigurationDialog;
 class OpenConfigurationDialog;
 class DmxDefaultsEditor;
 class CommunicationEditor;
@@ -33,7 +33,7 @@ public:
     ~ProgramWindows();
 
     MainWindow& mainWindow() { return *main_; }
-    TFNew_Project& newProject();
+    NewConfigurationDialog& newProject();
     OpenConfigurationDialog& openConf();
     DmxDefaultsEditor& dmxDefVal();
     CommunicationEditor& parGen();
@@ -52,7 +52,7 @@ private:
     std::unique_ptr<MainWindow> main_;
     CentreOnShow* centre_ = nullptr;
     // Owned by the main window, which is their parent.
-    TFNew_Project* newProject_ = nullptr;
+    NewConfigurationDialog* newProject_ = nullptr;
     OpenConfigurationDialog* openConf_ = nullptr;
     DmxDefaultsEditor* dmxDefVal_ = nullptr;
     CommunicationEditor* parGen_ = nullptr;

@@ -86,10 +86,10 @@ AccessTableEditor::AccessTableEditor(DialogContext context, QWidget* parent)
     const std::pair<const char*, void (AccessTableEditor::*)()> buttons[] = {
         {"Btn_OK", &AccessTableEditor::saveAndClose},
         {"Btn_Cancel", nullptr},
-        {"Btn_DelRow", &AccessTableEditor::Btn_DelRowClick},
-        {"Btn_InsRow", &AccessTableEditor::Btn_InsertRowClick},
-        {"Btn_CopyRow", &AccessTableEditor::Btn_CopyRowClick},
-        {"Btn_PasteRow", &AccessTableEditor::Btn_PasteRowClick},
+        {"Btn_DelRow", &AccessTableEditor::askAndDeleteRow},
+        {"Btn_InsRow", &AccessTableEditor::insertRowAtCursor},
+        {"Btn_CopyRow", &AccessTableEditor::copyRowAtCursor},
+        {"Btn_PasteRow", &AccessTableEditor::pasteRowAtCursor},
         {"Btn_Undo", &AccessTableEditor::undo},
         {"Btn_Redo", &AccessTableEditor::redo}};
     for (const auto& [name, handler] : buttons) {
@@ -454,8 +454,8 @@ void AccessTableEditor::showGridMenu(TableGridView* grid, QPoint position)
          .copy = [grid] { copyGridCells(*grid); },
          .paste = [this, grid] { pasteGridCells(*grid, context_); },
          .find = [this] { findBar_->open(); },
-         .insertRow = [this] { Btn_InsertRowClick(); },
-         .deleteRow = [this] { Btn_DelRowClick(); }},
+         .insertRow = [this] { insertRowAtCursor(); },
+         .deleteRow = [this] { askAndDeleteRow(); }},
         "rules.csv", [this](const std::filesystem::path& file) { return exportCsvFile(file); },
         [this](const std::filesystem::path& file) { return importCsvFile(file); },
         [this](QMenu& menu) {
@@ -520,7 +520,7 @@ void AccessTableEditor::redo()
     undoStack_->redo();
 }
 
-void AccessTableEditor::Btn_DelRowClick()
+void AccessTableEditor::askAndDeleteRow()
 {
     const int row = activeRow();
     if (context_.services.boxes.question(context_.text(Msg::DeleteRowQuestion) +
@@ -528,19 +528,19 @@ void AccessTableEditor::Btn_DelRowClick()
         deleteGridRow(activeGrid(), row);
 }
 
-void AccessTableEditor::Btn_InsertRowClick()
+void AccessTableEditor::insertRowAtCursor()
 {
     insertGridRow(activeGrid(), activeRow(), true);
 }
 
-void AccessTableEditor::Btn_CopyRowClick()
+void AccessTableEditor::copyRowAtCursor()
 {
     copyGridRow(activeGrid(), activeRow(), context_.state.RowClipboard);
     copyInRead_ = readPageActive();
     copyInWrite_ = !readPageActive();
 }
 
-void AccessTableEditor::Btn_PasteRowClick()
+void AccessTableEditor::pasteRowAtCursor()
 {
     const bool copiedHere = readPageActive() ? copyInRead_ : copyInWrite_;
     pasteGridRow(activeGrid(), activeRow(), copiedHere,

@@ -41,10 +41,10 @@ public:
     void FormShow();
     bool checkTables();
     void saveAndClose();
-    void Btn_DelRowClick();
-    void Btn_InsertRowClick();
-    void Btn_CopyRowClick();
-    void Btn_PasteRowClick();
+    void askAndDeleteRow();
+    void insertRowAtCursor();
+    void copyRowAtCursor();
+    void pasteRowAtCursor();
     void undo();
     void redo();
     // Ctrl+F: shows the find field; F3 (or Enter in it): selects the next cell holding its text.

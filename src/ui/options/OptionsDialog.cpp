@@ -74,8 +74,8 @@ OptionsDialog::OptionsDialog(DialogContext context, LangStrings& strings,
     next_ = new QPushButton(languagePage_);
     next_->setObjectName("Btn_Next");
     next_->setGeometry(350, 212, 100, 28);
-    connect(previous_, &QPushButton::clicked, this, [this] { Btn_NextClick(false); });
-    connect(next_, &QPushButton::clicked, this, [this] { Btn_NextClick(true); });
+    connect(previous_, &QPushButton::clicked, this, [this] { turnLanguagePage(false); });
+    connect(next_, &QPushButton::clicked, this, [this] { turnLanguagePage(true); });
 
     connectionPage_ = new QWidget;
     connectionPage_->setObjectName("TS_Con_Options");
@@ -93,7 +93,7 @@ OptionsDialog::OptionsDialog(DialogContext context, LangStrings& strings,
     checkResult_->setGeometry(48, 128, 396, 24);
     for (QCheckBox* box : {enableInternet_, checkAtStart_})
         connect(box, &QCheckBox::toggled, this, [this] { enableVersionCheckBoxes(); });
-    connect(checkNow_, &QPushButton::clicked, this, [this] { Btn_Check_UpdateClick(); });
+    connect(checkNow_, &QPushButton::clicked, this, [this] { checkVersionNow(); });
     connect(checkResult_, &QLabel::linkActivated, this,
             [this] { context_.services.urlOpener.open(downloadPageUrl()); });
 
@@ -204,7 +204,7 @@ void OptionsDialog::showLanguagePage(int page)
     }
 }
 
-void OptionsDialog::Btn_NextClick(bool next)
+void OptionsDialog::turnLanguagePage(bool next)
 {
     const int pages = languagePageCount(static_cast<int>(languages_.size()));
     if (next && pages >= showPage_ + 1)
@@ -254,7 +254,7 @@ void OptionsDialog::Btn_OKClick()
     accept();
 }
 
-void OptionsDialog::Btn_Check_UpdateClick()
+void OptionsDialog::checkVersionNow()
 {
     // The server may take its time: the windows work meanwhile, and a second press waits.
     if (versionCheck_.joinable())

@@ -35,12 +35,12 @@ public:
     void FormShow();
     void listLanguages();
     void showLanguagePage(int page);
-    void Btn_NextClick(bool next);
+    void turnLanguagePage(bool next);
     // The click on slot `slot` (1 to 6), its picture or its name alike.
     void LangClick(int slot);
     void enableVersionCheckBoxes();
     void Btn_OKClick();
-    void Btn_Check_UpdateClick();
+    void checkVersionNow();
 
     const std::vector<std::string>& SL_Languages() const { return languages_; }
     int Show_Page() const { return showPage_; }

@@ -10,7 +10,7 @@
 
 namespace telvan {
 
-TFNew_Project::TFNew_Project(DialogContext context, QWidget* parent)
+NewConfigurationDialog::NewConfigurationDialog(DialogContext context, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       context_(context), title_(new TitlePanel(qs(context.state.SoftwareCode), this)),
@@ -37,7 +37,7 @@ TFNew_Project::TFNew_Project(DialogContext context, QWidget* parent)
     retranslate();
 }
 
-void TFNew_Project::retranslate()
+void NewConfigurationDialog::retranslate()
 {
     setWindowTitle(qs(context_.text(Msg::NewProjectTitle)));
     title_->descriptionLabel()->setText(qs(context_.text(Msg::NewProjectDescription)));
@@ -49,14 +49,14 @@ void TFNew_Project::retranslate()
     name_->setToolTip(qs(context_.text(Msg::NewProjectNameHint)));
 }
 
-void TFNew_Project::showEvent(QShowEvent* event)
+void NewConfigurationDialog::showEvent(QShowEvent* event)
 {
     name_->clear();
     name_->setFocus();
     QDialog::showEvent(event);
 }
 
-void TFNew_Project::Btn_OKClick()
+void NewConfigurationDialog::Btn_OKClick()
 {
     if (const std::optional<Problem> problem =
             createConfiguration(context_.state, toStd(name_->text()))) {

@@ -13,12 +13,12 @@ namespace telvan {
 
 class TitlePanel;
 
-class TFNew_Project : public QDialog, public LanguageAware
+class NewConfigurationDialog : public QDialog, public LanguageAware
 {
     Q_OBJECT
 
 public:
-    TFNew_Project(DialogContext context, QWidget* parent);
+    NewConfigurationDialog(DialogContext context, QWidget* parent);
 
     void retranslate() override;
     void Btn_OKClick();

@@ -145,7 +145,7 @@ UpdateDialog::UpdateDialog(DialogContext context, QWidget* parent)
         button->setAutoDefault(false);
     connect(stop_, &QPushButton::clicked, this, &UpdateDialog::stopWaiting);
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(update_, &QPushButton::clicked, this, [this] { Btn_UpdateClick(); });
+    connect(update_, &QPushButton::clicked, this, [this] { askAndUpdate(); });
 
     setChangesExpanded(false);
 }
@@ -272,7 +272,7 @@ void UpdateDialog::stopWaiting()
     worker_.request_stop();
 }
 
-void UpdateDialog::Btn_UpdateClick()
+void UpdateDialog::askAndUpdate()
 {
     if (updating_)
         return;

@@ -42,7 +42,7 @@ public:
     // Checks the configuration (errors refuse, warnings are asked about), then runs the update
     // on a worker thread: the steps appear as they pass, the windows keep working, Stop ends the
     // wait for the updater.
-    void Btn_UpdateClick();
+    void askAndUpdate();
     bool updating() const { return updating_; }
     void stopWaiting();
     QPlainTextEdit* steps() const { return steps_; }

@@ -42,7 +42,7 @@ protected:
     void execute()
     {
         boxes.answers = {true};
-        dialog().Btn_UpdateClick();
+        dialog().askAndUpdate();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog().updating(); }, 20000));
         std::erase_if(boxes.shown,
                       [](const ShownBox& box) { return box.kind == ShownBox::Kind::Question; });
@@ -241,7 +241,7 @@ TEST_F(UpdateDialogTest, AMissingUpdaterIsReported)
     buildImages();
     env.echo.script = {true};
     dialog().show();
-    dialog().Btn_UpdateClick();
+    dialog().askAndUpdate();
     EXPECT_FALSE(dialog().updating());
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "The updater program Ethernet_Update is missing. Put it into " +
@@ -271,7 +271,7 @@ TEST_F(UpdateDialogTest, TheWindowsKeepWorkingWhileTheUpdaterRunsAndStopEndsTheW
     QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(50);
     boxes.answers = {true}; // the golden configuration's warnings
-    dialog().Btn_UpdateClick();
+    dialog().askAndUpdate();
     EXPECT_TRUE(dialog().updating());
     QPushButton* stop = dialog().findChild<QPushButton*>("Btn_Stop");
     ASSERT_TRUE(QTest::qWaitFor([&] { return stop->isEnabled(); }, 10000));
@@ -407,7 +407,7 @@ TEST_F(UpdateDialogTest, AMissingFirmwareIsRefusedBeforeAnythingIsSent)
     env.echo.script = {true};
     dialog().show();
     options()->setCurrentIndex(0);
-    dialog().Btn_UpdateClick();
+    dialog().askAndUpdate();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.ends_with((appDir / "MASTER" / "Vur40217.sim").string()));
     EXPECT_TRUE(env.echo.addresses.empty());
