@@ -26,6 +26,11 @@ bool isOutOfRangeInteger(std::string_view text);
 
 // parseInteger, with `fallback` for a text that is not an integer.
 std::int32_t parseIntegerOr(std::string_view text, std::int32_t fallback);
+// The same for a text a file may not hold: `fallback` when it is missing too.
+inline std::int32_t integerOr(const std::optional<std::string>& text, std::int32_t fallback)
+{
+    return text ? parseIntegerOr(*text, fallback) : fallback;
+}
 
 } // namespace telvan
 

@@ -8,12 +8,6 @@ namespace telvan {
 
 namespace {
 
-// The text's integer; `fallback` when the text is missing or no integer.
-std::int32_t integerOr(const std::optional<std::string>& text, std::int32_t fallback)
-{
-    return text ? parseIntegerOr(*text, fallback) : fallback;
-}
-
 // True when the text is there and exactly `expected`.
 bool is(const std::optional<std::string>& text, std::string_view expected)
 {

@@ -33,12 +33,6 @@ void throwUnlessLoaded(const fs::path& file, const XmlLoad& load)
         throw BuildError(loadProblem(load, fileLabel(file)));
 }
 
-// The text's integer; `fallback` when the text is missing or no integer.
-std::int32_t integerOr(const std::optional<std::string>& text, std::int32_t fallback)
-{
-    return text ? parseIntegerOr(*text, fallback) : fallback;
-}
-
 } // namespace
 
 ProjectFiles projectFilesIn(const fs::path& projectDir)
@@ -87,7 +81,6 @@ void DeviceImageBuilder::Reset()
     ruleTable_.fill(RuleRecord{});
     ruleRows_.clear();
     ruleSection_.clear();
-    dmxIsOutput_ = true;
     settings_ = DeviceSettings{};
     putU32(parameterBlock_, block::kDmxDefaultsAddress, kDmxDefaultsDeviceAddress);
     putU32(parameterBlock_, block::kRuleTableAddress, kRuleTableDeviceAddress);
@@ -143,7 +136,8 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const CommParameter
         for (const DmxChannelRow& row : dmx)
             rows.push_back({row.defaultValue, row.mnemonic});
         ReadDmxDefaults(rows);
-        const AccessTableKind kind = dmxIsOutput_ ? AccessTableKind::Read : AccessTableKind::Write;
+        const AccessTableKind kind =
+            settings_.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
         const CellTable& table = tables.table(kind);
         ReadRuleRows(
             kModbusAccessFileName, accessRuleCount(table, kind),
@@ -154,7 +148,6 @@ std::optional<Problem> DeviceImageBuilder::BuildDeviceImages(const CommParameter
 void DeviceImageBuilder::ReadCommParameters(const ParGenContent& content)
 {
     settings_ = interpretParGen(content);
-    dmxIsOutput_ = settings_.dmxOutput;
 }
 
 void DeviceImageBuilder::ReadDmxDefaults(const std::vector<DmxRowContent>& rows)
@@ -176,7 +169,7 @@ void DeviceImageBuilder::ReadRules(const fs::path& file, const XmlLoad& load,
     const pugi::xml_node root = documentRoot(document);
     if (!root)
         throw BuildError({.message = Msg::BuildNoRoot, .file = fileLabel(file)});
-    const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
+    const char* sectionName = settings_.dmxOutput ? access::kReadSection : access::kWriteSection;
     const pugi::xml_node section = root.child(sectionName);
     if (!section)
         throw BuildError(
@@ -193,7 +186,7 @@ void DeviceImageBuilder::ReadRuleRows(const std::string& fileName, int rows,
                                       const std::function<RuleAttributes(int row)>& rowAt,
                                       UnfinishedRules unfinished)
 {
-    const char* sectionName = dmxIsOutput_ ? access::kReadSection : access::kWriteSection;
+    const char* sectionName = settings_.dmxOutput ? access::kReadSection : access::kWriteSection;
     ruleSection_ = sectionName;
     std::uint32_t count = 0;
     RowPlace place{fileName, sectionName, 0};
@@ -208,8 +201,8 @@ void DeviceImageBuilder::ReadRuleRows(const std::string& fileName, int rows,
                               .section = sectionName,
                               .value = std::to_string(kRuleSlots)});
         try {
-            ruleTable_[count] = dmxIsOutput_ ? compileReadRow(attributes, place)
-                                             : compileWriteRow(attributes, place);
+            ruleTable_[count] = settings_.dmxOutput ? compileReadRow(attributes, place)
+                                                    : compileWriteRow(attributes, place);
         } catch (const BuildError&) {
             if (unfinished == UnfinishedRules::EndTheBuild)
                 throw;

@@ -62,7 +62,7 @@ public:
 
     std::span<const std::uint8_t> bank1() const { return bank1Image_; }
     std::span<const std::uint8_t> bank2() const { return bank2Image_; }
-    bool DmxIsOutput() const { return dmxIsOutput_; }
+    bool DmxIsOutput() const { return settings_.dmxOutput; }
     // What the images were encoded from: the settings, the DMX defaults and the rules (the
     // first RuleCount of the table).
     const DeviceSettings& settings() const { return settings_; }
@@ -99,7 +99,6 @@ private:
     ParameterBlock parameterBlock_{};
     std::array<std::uint8_t, kDmxChannelSlots> dmxDefaultBytes_{};
     std::array<RuleRecord, kRuleSlots> ruleTable_{};
-    bool dmxIsOutput_ = true;
     std::string ruleSection_;
     std::vector<int> ruleRows_;
     std::vector<std::uint8_t> bank1Image_;
