@@ -20,9 +20,10 @@ class BenchSession
 {
 public:
     // Nothing is opened yet: the converter can take DMX and a command, and its rules be asked
-    // about, before the line is.
+    // about, before the line is. `configuration` must outlive the session.
     BenchSession(const Configuration& configuration, bool sendWrites, Clock& clock,
                  std::shared_ptr<DmxExchange> dmx);
+    BenchSession(Configuration&&, bool, Clock&, std::shared_ptr<DmxExchange>) = delete;
     ~BenchSession();
 
     ConverterRun& converter() { return converter_; }
@@ -47,7 +48,7 @@ public:
 private:
     std::shared_ptr<DmxExchange> dmx_;
     ConverterRun converter_;
-    Configuration configuration_;
+    const Configuration& configuration_;
     std::unique_ptr<SlaveServer> slaves_;
     std::unique_ptr<ModbusLink> link_;
     ProbeEndpoint endpoint_;

@@ -44,8 +44,9 @@ TEST(BenchSessionTest, WithoutALineItServesItsOwnSlavesAndFreesThemAtTheEnd)
 
 TEST(BenchSessionTest, ALineThatCannotBeOpenedIsSaidAndNothingRuns)
 {
+    const Configuration configuration = oneReadRule();
     test::RunClock clock;
-    BenchSession session(oneReadRule(), false, clock, std::make_shared<DmxExchange>(clock));
+    BenchSession session(configuration, false, clock, std::make_shared<DmxExchange>(clock));
     const std::optional<std::string> failure =
         session.open(ProbeEndpoint{.serialPort = "/dev/telvan-no-such-port"}, builtInTexts());
     ASSERT_TRUE(failure);
