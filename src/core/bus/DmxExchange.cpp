@@ -36,8 +36,8 @@ void DmxExchange::step(ConverterRun& converter)
     }
     if (sender) {
         const DmxChannels levels = converter.dmx();
-        if (now - sentAt_ >= std::chrono::seconds(1) ||
-            (levels != lastSent_ && now - sentAt_ >= std::chrono::milliseconds(23)))
+        if (!sentAt_ || now - *sentAt_ >= std::chrono::seconds(1) ||
+            (levels != lastSent_ && now - *sentAt_ >= std::chrono::milliseconds(23)))
             send(levels, now);
     }
 }

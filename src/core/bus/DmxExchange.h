@@ -53,7 +53,8 @@ private:
     std::uint64_t applied_ = 0; // the generation of the sources' levels taken in
     bool receiving_ = false;
     DmxChannels lastSent_{};
-    Clock::TimePoint sentAt_{};
+    // When levels last went out; nothing before the first packet, which goes at once.
+    std::optional<Clock::TimePoint> sentAt_;
 };
 
 } // namespace telvan

@@ -196,7 +196,7 @@ TEST(ConverterRunTest, ALostLineIsCountedAsSuchAndEveryRequestIsLogged)
     EXPECT_EQ(converter.stats()[0].answers, 6); // at 0, 50, ..., 250 ms
     EXPECT_FALSE(converter.lineLostSince());
 
-    const auto stopped = std::chrono::system_clock::now();
+    const std::size_t loggedBefore = log.kept().total;
     const auto stoppedOnTheClock = clock.wallNow();
     bench.server.reset();
     bench.run(converter, clock, 500);
@@ -212,8 +212,8 @@ TEST(ConverterRunTest, ALostLineIsCountedAsSuchAndEveryRequestIsLogged)
     // before the connection was found closed).
     int requests = 0;
     int notSent = 0;
-    for (const LoggedFrame& frame : kept.frames)
-        if (frame.sent && frame.time >= stopped) {
+    for (std::size_t index = loggedBefore; index < kept.frames.size(); ++index)
+        if (const LoggedFrame& frame = kept.frames[index]; frame.sent) {
             ++requests;
             notSent += frame.meaning.starts_with("not sent: ") ? 1 : 0;
         }
@@ -228,7 +228,7 @@ TEST(ConverterRunTest, TheLastLevelsGoOutWhenTheRunEnds)
 {
     AccessTables tables = blankAccessTables();
     std::vector<DmxChannelRow> dmx(512, {"9", ""});
-    SystemClock clock;
+    test::ManualClock clock;
     ConverterRun converter(configurationOf(test::fastTestLine(0), std::move(tables), dmx), false,
                            clock);
     std::string failure;
@@ -238,15 +238,13 @@ TEST(ConverterRunTest, TheLastLevelsGoOutWhenTheRunEnds)
     exchange.sender = SacnSender::open(3, "127.0.0.1", desk->port(), failure);
     ASSERT_TRUE(exchange.sender) << failure;
 
-    const auto sent = std::chrono::steady_clock::now();
-    exchange.step(converter);
+    exchange.step(converter); // the first packet goes at once
     converter.receiveDmx(std::vector<std::uint8_t>{200, 100});
+    clock.advance(std::chrono::milliseconds(22));
     exchange.step(converter);
     const std::optional<std::vector<std::uint8_t>> first = test::newestLevels(*desk);
     ASSERT_TRUE(first);
-    if (std::chrono::steady_clock::now() - sent < std::chrono::milliseconds(23)) {
-        EXPECT_EQ((*first)[0], 9) << "a change within 23 ms waits";
-    }
+    EXPECT_EQ((*first)[0], 9) << "a change within 23 ms waits";
     exchange.finish(converter);
     const std::optional<std::vector<std::uint8_t>> last = test::newestLevels(*desk);
     ASSERT_TRUE(last);
