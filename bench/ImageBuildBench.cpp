@@ -3,7 +3,7 @@
 #include "base/XmlFile.h"
 #include "files/DmxDefaultsFile.h"
 #include "files/ParGenFile.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 
 #include "FullProject.h"
 
@@ -14,12 +14,11 @@ namespace {
 
 void BM_BuildDeviceImagesFullProject(benchmark::State& state)
 {
-    telvan::DeviceImageBuilder builder;
-    const telvan::ProjectFiles files = telvan::projectFilesIn(project().dir.path());
     for (auto _ : state) {
-        if (builder.BuildDeviceImages(files))
+        const telvan::ImageBuild build = telvan::buildImages(project().dir.path());
+        if (build.problem())
             state.SkipWithError("the build failed");
-        benchmark::DoNotOptimize(builder.bank2().data());
+        benchmark::DoNotOptimize(build.images.bank2.data());
     }
 }
 BENCHMARK(BM_BuildDeviceImagesFullProject)

@@ -2,7 +2,7 @@
 // process (--benchmark_filter) to read its peak memory in maxrss_MB.
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessFile.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "lang/TextTable.h"
 
 #include "TempDir.h"
@@ -62,9 +62,8 @@ void BM_Build100000EnabledRules(benchmark::State& state)
 {
     telvan::test::TempDir dir;
     writeAccess(dir / "ModbusM_SetAccess.xml", 100000);
-    telvan::DeviceImageBuilder builder;
     for (auto _ : state)
-        if (!builder.BuildDeviceImages(telvan::projectFilesIn(dir.path())))
+        if (!telvan::buildImages(dir.path()).problem())
             state.SkipWithError("more than 1024 enabled rules did not end the build");
     state.counters["maxrss_MB"] = peakMegabytes();
 }
@@ -78,12 +77,11 @@ void BM_DmxDefaultsRead100000Rows(benchmark::State& state)
         rows += "<Row Default_Value=\"" + std::to_string(row % 256) + "\" Mnemonic=\"Channel " +
                 std::to_string(row) + "\"/>";
     writeFile(dir / "DMX_Default_Values.xml", rows + "</DMX_Default_Values>");
-    telvan::DeviceImageBuilder builder;
     for (auto _ : state) {
         const telvan::DmxDefaultsRead read =
             telvan::readDmxDefaultsFile(dir / "DMX_Default_Values.xml", 512);
         benchmark::DoNotOptimize(read.rows.data());
-        if (builder.BuildDeviceImages(telvan::projectFilesIn(dir.path())))
+        if (telvan::buildImages(dir.path()).problem())
             state.SkipWithError("the build failed");
     }
     state.counters["maxrss_MB"] = peakMegabytes();

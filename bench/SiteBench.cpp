@@ -5,7 +5,7 @@
 
 #include "FullProject.h"
 #include "base/Paths.h"
-#include "image/ImagePairWriter.h"
+#include "image/DeviceImages.h"
 #include "model/Configuration.h"
 
 #include <benchmark/benchmark.h>
@@ -27,8 +27,7 @@ const fs::path& siteOfFullConfigurations()
             for (const char* file :
                  {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
                 fs::copy_file(project().dir / file, folder / file);
-            const LoadedConfiguration loaded = loadConfiguration(folder);
-            writeImagePair(folder, loaded.configuration.bank1, loaded.configuration.bank2);
+            writeDeviceImages(folder, buildImages(folder).images);
         }
         return true;
     }();

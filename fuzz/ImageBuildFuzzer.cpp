@@ -1,6 +1,7 @@
 // The input holds the three project files, split at the first two "\n----\n" lines.
 #include "image/ByteWriter.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
+#include "image/ParameterBlock.h"
 
 #include "FuzzFile.h"
 
@@ -19,16 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  part.size());
         rest = split == std::string_view::npos ? std::string_view() : rest.substr(split + 6);
     }
-    static telvan::DeviceImageBuilder builder;
-    if (builder.BuildDeviceImages(telvan::projectFilesIn(folder)))
+    const telvan::ImageBuild build = telvan::buildImages(folder);
+    if (build.problem())
         return 0;
-    const auto bank1 = builder.bank1();
-    if (bank1.size() != telvan::kParameterBlockSize || builder.bank2().size() != telvan::kBank2Size)
+    const std::vector<std::uint8_t>& bank1 = build.images.bank1;
+    if (bank1.size() != telvan::kParameterBlockSize ||
+        build.images.bank2.size() != telvan::kBank2Size)
         std::abort();
     if (std::accumulate(bank1.begin(), bank1.begin() + 2044, std::uint32_t{0}) !=
         telvan::getU32(bank1, 2044))
         std::abort();
-    if (builder.RuleCount() > telvan::kRuleSlots)
+    if (build.loaded.configuration.sent.size() > telvan::kRuleSlots ||
+        telvan::getU32(bank1, telvan::block::kRuleCount) != build.loaded.configuration.sent.size())
         std::abort();
     return 0;
 }

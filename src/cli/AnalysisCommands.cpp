@@ -5,7 +5,7 @@
 #include "analysis/ProjectCheck.h"
 #include "base/Text.h"
 #include "bus/ModbusProbe.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
 #include "image/ImageInspector.h"
 #include "lang/AddedTexts.h"
 

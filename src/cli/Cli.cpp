@@ -17,8 +17,9 @@
 #include "base/FileIo.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
+#include "image/RuleRecordLayout.h"
 #include "image/ParameterBlock.h"
 #include "lang/AddedTexts.h"
 #include "project/ProjectFolders.h"
@@ -52,18 +53,18 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
             err << "telvan-cli: " << describe(problem, cliTexts()) << '\n';
             return 1;
         }
-    DeviceImageBuilder builder;
-    if (const std::optional<Problem> problem =
-            builder.BuildDeviceImages(projectFilesIn(projectDir))) {
+    const ImageBuild build = buildImages(projectDir);
+    if (const std::optional<Problem>& problem = build.problem()) {
         err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return isFileLoadProblem(*problem) ? 2 : 1;
     }
-    if (const std::optional<Problem> problem = builder.WriteDeviceImages(projectDir)) {
+    if (const std::optional<Problem> problem = writeDeviceImages(projectDir, build.images)) {
         err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return 2;
     }
-    const Bank1Report bank1 = inspectBank1(builder.bank1());
-    out << "rules: " << builder.RuleCount() << ", checksum: " << bank1.storedChecksum << '\n';
+    const Bank1Report bank1 = inspectBank1(build.images.bank1);
+    out << "rules: " << build.loaded.configuration.sent.size()
+        << ", checksum: " << bank1.storedChecksum << '\n';
     return 0;
 }
 

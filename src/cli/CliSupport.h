@@ -11,7 +11,7 @@
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessNames.h"
 #include "files/ParGenFile.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
 #include "lang/AddedTexts.h"
 
 #include <nlohmann/json.hpp>

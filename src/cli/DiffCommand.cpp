@@ -7,7 +7,7 @@
 #include "image/ImageDiff.h"
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
-#include "image/RuleRecord.h"
+#include "image/RuleRecordLayout.h"
 #include "update/UpdateArchive.h"
 
 #include <optional>

@@ -6,7 +6,7 @@
 #include "base/Text.h"
 #include "exchange/CsvTable.h"
 #include "files/ModbusAccessNames.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

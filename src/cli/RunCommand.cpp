@@ -197,11 +197,11 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
             << describe(*configuration.buildProblem, cliTexts()) << '\n';
         return 2;
     }
-    if ((sacnIn || dmxFile) && configuration.dmxOutput) {
+    if ((sacnIn || dmxFile) && configuration.settings.dmxOutput) {
         sayFailure(err, Msg::CliDmxIsOutput);
         return 2;
     }
-    if (sacnOut && !configuration.dmxOutput) {
+    if (sacnOut && !configuration.settings.dmxOutput) {
         sayFailure(err, Msg::CliDmxIsInput);
         return 2;
     }
@@ -249,13 +249,13 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     }
     if (!json)
         out << "running " << converter.rules().size() << " rules of "
-            << (configuration.used == AccessTableKind::Read ? access::kReadSection
-                                                            : access::kWriteSection)
+            << (configuration.usedTable() == AccessTableKind::Read ? access::kReadSection
+                                                                   : access::kWriteSection)
             << " over " << (simulated ? "the simulated slaves at " : "")
             << escapeControlCharacters(session.endpoint().text()) << ", DMX "
-            << (configuration.dmxOutput ? "output" : "input") << " of " << configuration.dmxChannels
-            << " channels"
-            << (configuration.used == AccessTableKind::Write && !write
+            << (configuration.settings.dmxOutput ? "output" : "input") << " of "
+            << configuration.settings.dmxChannels() << " channels"
+            << (configuration.usedTable() == AccessTableKind::Write && !write
                     ? "; write rules are shown, not sent (--write sends them)"
                     : "")
             << '\n'

@@ -59,7 +59,7 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     if (!arguments.empty()) {
         if (!isProjectFolder(arguments[0], err))
             return 2;
-        projectLine = loadConfiguration(pathFromUtf8(arguments[0])).configuration.line;
+        projectLine = loadConfiguration(pathFromUtf8(arguments[0])).configuration.settings.line();
     }
     const std::vector<SerialLine> lines = settings == "project"
                                               ? std::vector<SerialLine>{*projectLine}

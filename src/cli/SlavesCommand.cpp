@@ -161,7 +161,7 @@ int slaves(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
             err << "telvan-cli: " << *valuesFile << ": " << line << '\n';
     }
     simulated.setFaults(faults);
-    setup.line = line->over(loaded.configuration.line);
+    setup.line = line->over(loaded.configuration.settings.line());
 
     const std::vector<int> ids = simulated.slaveIds();
     const std::size_t rangeCount = simulated.ranges().size();

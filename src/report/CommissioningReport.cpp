@@ -11,6 +11,7 @@
 #include "files/ModbusAccessFile.h"
 #include "files/ModbusAccessNames.h"
 #include "files/ParGenFile.h"
+#include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
 #include "model/Configuration.h"
 #include "update/UpdateArchive.h"
@@ -63,12 +64,12 @@ QString parametersTable(const Configuration& configuration)
         return QString::fromStdString(dottedAddress(bytes));
     };
     const DeviceSettings& device = configuration.settings;
-    const SerialLine& line = configuration.line;
+    const SerialLine line = configuration.settings.line();
     const char* parity = line.parity < kParityItems.size() ? kParityItems[line.parity] : "?";
     QString html = "<table class='grid' width='100%' cellspacing='0'>";
     html +=
-        row({"DMX", QString(kDmxDirectionItems[configuration.dmxOutput ? 1 : 0]) + ", " +
-                        QString::number(configuration.dmxChannels) + " channels" +
+        row({"DMX", QString(kDmxDirectionItems[configuration.settings.dmxOutput ? 1 : 0]) + ", " +
+                        QString::number(configuration.settings.dmxChannels()) + " channels" +
                         (configuration.parameters.dmxEndLineRes ? ", end-line resistor on" : "")});
     html += row({"Modbus master line", QString(kSerialItems[line.rs232 ? 0 : 1]) + ", " +
                                            QString::number(line.baudRate) + " baud, parity " +
@@ -250,7 +251,7 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
 {
     const Configuration& configuration = loaded.configuration;
     const AccessTables& tables = configuration.tables;
-    const AccessTableKind used = configuration.used;
+    const AccessTableKind used = configuration.usedTable();
     const ProjectCheck check = checkConfiguration(loaded);
     const std::vector<ArchiveEntry> history = listArchive(request.projectDir);
 
@@ -362,12 +363,13 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
         html +=
             "<p>The images cannot be built: " + esc(describe(*problem, builtInTexts())) + "</p>";
     } else {
+        const DeviceImages images = encodeImages(configuration);
         html += "<table class='grid' width='100%' cellspacing='0'>";
         html += row({"Parameter block checksum",
-                     QString::number(inspectBank1(configuration.bank1).storedChecksum)});
+                     QString::number(inspectBank1(images.bank1).storedChecksum)});
         html += row({"Rules", QString::number(configuration.sent.size())});
-        html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(configuration.bank1)) + "</tt>"});
-        html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(configuration.bank2)) + "</tt>"});
+        html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(images.bank1)) + "</tt>"});
+        html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(images.bank2)) + "</tt>"});
         html += "</table>";
     }
 

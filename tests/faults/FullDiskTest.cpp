@@ -4,7 +4,7 @@
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessFile.h"
 #include "files/ParGenFile.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "update/JobFile.h"
 
 #include "TempDir.h"
@@ -45,8 +45,7 @@ int runCases(const fs::path& root)
     for (int row = 1; row <= 200; ++row)
         for (int column = 2; column < 14; ++column)
             tables.read.set(column, row, "value " + std::to_string(row));
-    DeviceImageBuilder empty;
-    empty.BuildDeviceImages(projectFilesIn(project));
+    const DeviceImages empty = buildImages(project).images;
     const std::vector<SaveCase> cases = {
         {"settings",
          {root / "Telvan.xml"},
@@ -74,11 +73,7 @@ int runCases(const fs::path& root)
          }},
         {"images",
          {project / "bin" / "bank1.bin", project / "bin" / "bank2.bin"},
-         [&](bool n) {
-             if (!n)
-                 return !empty.WriteDeviceImages(project).has_value();
-             return !empty.WriteDeviceImages(project).has_value();
-         }},
+         [&](bool) { return !writeDeviceImages(project, empty).has_value(); }},
         {"Ethernet_Update.xml",
          {root / "Ethernet_Update.xml"},
          [&](bool n) {

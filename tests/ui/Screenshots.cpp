@@ -11,7 +11,7 @@
 #include "editors/TableGridView.h"
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessFile.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "lang/AddedTexts.h"
 #include "options/AboutDialog.h"
 #include "options/OptionsDialog.h"
@@ -327,9 +327,8 @@ int main(int argc, char* argv[])
     {
         const std::filesystem::path projectDir = appDir / "PROJECTS" / project;
         const auto buildImages = [&] {
-            telvan::DeviceImageBuilder builder;
-            if (builder.BuildDeviceImages(telvan::projectFilesIn(projectDir)) ||
-                builder.WriteDeviceImages(projectDir))
+            const telvan::ImageBuild build = telvan::buildImages(projectDir);
+            if (build.problem() || telvan::writeDeviceImages(projectDir, build.images))
                 std::cerr << "cannot build the images of " << project << '\n';
         };
         buildImages();

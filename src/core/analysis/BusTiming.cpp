@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "files/ModbusAccessNames.h"
-#include "image/RuleRecord.h"
+#include "model/RuleRecord.h"
 
 #include <cmath>
 
@@ -55,7 +55,7 @@ BusTiming estimateBusTiming(const Configuration& configuration, double turnaroun
 {
     BusTiming timing;
     timing.turnaroundUs = turnaroundMs * 1000.0;
-    const SerialLine& line = configuration.line;
+    const SerialLine line = configuration.settings.line();
     if (!configuration.built() || line.baudRate == 0)
         return timing;
     const int parityBits = line.parity != 0 ? 1 : 0;

@@ -2,7 +2,7 @@
 
 #include "base/Text.h"
 #include "files/ModbusAccessNames.h"
-#include "image/RuleCompiler.h"
+#include "model/RuleCompiler.h"
 
 #include <algorithm>
 

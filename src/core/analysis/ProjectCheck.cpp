@@ -3,7 +3,7 @@
 #include "analysis/DataArea.h"
 #include "base/Paths.h"
 #include "files/ModbusAccessNames.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>

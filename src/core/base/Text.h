@@ -1,5 +1,5 @@
 #pragma once
-// Text rules shared by every reader, editor and the image builder.
+// Text rules shared by every reader, editor and interpreter of the files.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,8 +2,8 @@
 
 #include "base/Text.h"
 #include "bus/ModbusFrames.h"
-#include "image/RuleRecord.h"
 #include "lang/AddedTexts.h"
+#include "model/RuleRecord.h"
 
 #include <algorithm>
 #include <set>

@@ -1,6 +1,6 @@
 #include "bus/ConverterRun.h"
 
-#include "image/RuleRecord.h"
+#include "model/RuleRecord.h"
 
 #include <algorithm>
 
@@ -15,8 +15,8 @@ std::int64_t microsecondsBetween(Clock::TimePoint from, Clock::TimePoint to)
 
 ConverterRun::ConverterRun(const Configuration& configuration, bool sendWrites, Clock& clock)
     : clock_(clock), rules_(probeRules(configuration.sent)), sendWrites_(sendWrites),
-      dmxOutput_(configuration.dmxOutput), channels_(configuration.dmxChannels),
-      cyclicDelay_(configuration.line.cyclicDelayMs), defaults_(configuration.dmxDefaults)
+      dmxOutput_(configuration.settings.dmxOutput), channels_(configuration.settings.dmxChannels()),
+      cyclicDelay_(configuration.settings.cyclicDelayMs), defaults_(configuration.dmxDefaults)
 {
     for (const SentRule& sent : configuration.sent) {
         const RuleRecord& record = sent.record;

@@ -1,7 +1,7 @@
 #pragma once
 // The configuration at work, as the converter runs it, with this computer as the converter:
-// the rules of the device's table (decoded from the images the builder makes), one request at a
-// time on the line, each rule polled at its poll time, the data area filling, and the DMX
+// the rules the device runs (the configuration's typed rules, those its images carry), one request
+// at a time on the line, each rule polled at its poll time, the data area filling, and the DMX
 // channels that come out of it (DMX output) or go into it (DMX input).
 //
 // - A rule is due when its poll time has passed since its last request began; due rules go in

@@ -1,7 +1,7 @@
 #include "bus/ModbusFrames.h"
 
 #include "base/BigEndian.h"
-#include "image/RuleRecord.h"
+#include "model/RuleRecord.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "base/FileIo.h"
 #include "bus/LineFraming.h"
-#include "image/RuleRecord.h"
+#include "model/RuleRecord.h"
 
 #include <modbus.h>
 #include <netdb.h>

@@ -1,8 +1,8 @@
 #include "bus/ProbeRules.h"
 
 #include "base/Text.h"
-#include "image/RuleCompiler.h"
-#include "image/RuleRecord.h"
+#include "model/RuleCompiler.h"
+#include "model/RuleRecord.h"
 
 #include <algorithm>
 #include <set>

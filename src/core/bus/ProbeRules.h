@@ -29,7 +29,7 @@ struct ProbeRule
     AccessTableKind table = AccessTableKind::Read;
     int row = 0; // 1-based row of its table
     int slave = 0;
-    // As the image builder derives it from the type and NPoint; 0 for a type it does not know.
+    // As the device derives it from the type and NPoint; 0 for a type it does not know.
     std::uint8_t function = 0;
     int address = 0;
     int count = 0;

@@ -5,7 +5,7 @@
 #include "bus/ModbusFrames.h"
 #include "bus/ProbeRules.h"
 #include "exchange/CsvRecords.h"
-#include "image/RuleRecord.h"
+#include "model/RuleRecord.h"
 
 #include <algorithm>
 

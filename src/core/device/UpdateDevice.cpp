@@ -5,6 +5,7 @@
 #include "base/FolderLock.h"
 #include "base/Paths.h"
 #include "base/ProductInfo.h"
+#include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
 #include "lang/AddedTexts.h"
@@ -99,12 +100,13 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
         return fail(UpdateStep::Built, lockFailureText(busy, strings));
 
     // The images of the one load that was checked.
+    const DeviceImages images = encodeImages(configuration);
     if (const std::optional<std::string> failure =
-            writeImagePair(request.projectDir, configuration.bank1, configuration.bank2))
+            writeImagePair(request.projectDir, images.bank1, images.bank2))
         return fail(UpdateStep::Built, strings[Msg::ImagesNotWritten] + *failure);
-    outcome.checksum = inspectBank1(configuration.bank1).storedChecksum;
-    outcome.bank1Sha256 = bytesSha256(configuration.bank1);
-    outcome.bank2Sha256 = bytesSha256(configuration.bank2);
+    outcome.checksum = inspectBank1(images.bank1).storedChecksum;
+    outcome.bank1Sha256 = bytesSha256(images.bank1);
+    outcome.bank2Sha256 = bytesSha256(images.bank2);
     onEvent({.step = UpdateStep::Built,
              .ok = true,
              .detail = withValues(

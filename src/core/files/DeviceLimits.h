@@ -1,6 +1,6 @@
 #pragma once
 // The limits of the DMX line, of Modbus and of the converter, each named once, for the checks
-// of the editors and for the image builder alike.
+// of the editors and for the device images alike.
 #include <cstddef>
 #include <cstdint>
 

@@ -42,20 +42,24 @@ DmxDefaultsContentRead readDmxDefaults(const fs::path& path, std::size_t maxRows
     return result;
 }
 
+std::vector<DmxChannelRow> dmxChannelRowsOf(const std::vector<DmxRowContent>& rows, int channels)
+{
+    std::vector<DmxChannelRow> channelRows(static_cast<std::size_t>(channels));
+    for (std::size_t row = 0; row < rows.size() && row < channelRows.size(); ++row) {
+        if (rows[row].defaultValue)
+            channelRows[row].defaultValue = *rows[row].defaultValue;
+        if (rows[row].mnemonic)
+            channelRows[row].mnemonic = *rows[row].mnemonic;
+    }
+    return channelRows;
+}
+
 DmxDefaultsRead readDmxDefaultsFile(const fs::path& path, int channels)
 {
     DmxDefaultsContentRead read = readDmxDefaults(path, static_cast<std::size_t>(channels));
-    DmxDefaultsRead result;
-    result.status = read.load.status;
-    result.reason = std::move(read.load.reason);
-    result.rows.resize(static_cast<std::size_t>(channels));
-    for (std::size_t row = 0; row < read.rows.size(); ++row) {
-        if (read.rows[row].defaultValue)
-            result.rows[row].defaultValue = std::move(*read.rows[row].defaultValue);
-        if (read.rows[row].mnemonic)
-            result.rows[row].mnemonic = std::move(*read.rows[row].mnemonic);
-    }
-    return result;
+    return {.rows = dmxChannelRowsOf(read.rows, channels),
+            .status = read.load.status,
+            .reason = std::move(read.load.reason)};
 }
 
 SaveResult writeDmxDefaultsFile(const fs::path& path, const std::vector<DmxChannelRow>& rows)

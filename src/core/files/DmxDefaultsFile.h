@@ -66,7 +66,9 @@ struct DmxDefaultsRead
     std::string reason;
 };
 
-// Exactly `channels` rows: the file's first rows by position, the rest "0" and empty.
+// Exactly `channels` rows: the rows read first by position, the rest "0" and empty.
+std::vector<DmxChannelRow> dmxChannelRowsOf(const std::vector<DmxRowContent>& rows, int channels);
+// The same read from the file.
 DmxDefaultsRead readDmxDefaultsFile(const std::filesystem::path& path, int channels);
 
 // Writes one Row per channel; a failed save keeps the old file.

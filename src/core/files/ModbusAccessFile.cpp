@@ -62,7 +62,7 @@ void readSection(pugi::xml_node root, AccessTableKind kind, CellTable& table,
             const TableColumn& layout = columns[column];
             const pugi::xml_attribute attribute = found[column];
             if (attribute && layout.writtenWhenSet && !*attribute.value()) {
-                // Present but empty differs from missing for the builder only in Endian, where
+                // Present but empty differs from missing for the device only in Endian, where
                 // any text but LITTLE means big-endian.
                 table.set(static_cast<int>(column), row,
                           std::string_view(layout.attribute) == access::kEndian ? "BIG" : "");

@@ -30,7 +30,7 @@ inline constexpr const char* kIndexTopic = "Index_Topic";
 inline constexpr const char* kMnemonic = "Mnemonic";
 inline constexpr const char* kOnChange = "OnChange";
 inline constexpr const char* kOnCommand = "OnCMD";
-// Written by other tools only; the builder honours them.
+// Written by other tools only; the device honours them.
 inline constexpr const char* kFloatConv = "Float_Conv";
 inline constexpr const char* kOperation = "Operation";
 inline constexpr const char* kEndian = "Endian";

@@ -55,7 +55,7 @@ inline constexpr std::array<const char*, 3> kParityItems = {"NONE", "ODD", "EVEN
 inline constexpr std::array<const char*, 2> kStopBitsItems = {"1 Stop Bits", "2 Stop Bits"};
 
 // What ParGen.xml holds, element by element: each element's text, or nothing when the file has
-// no such element. The editor and the image builder each put their own defaults on top.
+// no such element. The editor and the device each put their own defaults on top.
 struct ParGenContent
 {
     std::optional<std::string> dmxDirection, dmxChannels, dmxEndLineRes;

@@ -4,7 +4,7 @@
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
-#include "image/RuleRecord.h"
+#include "image/RuleRecordLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -3,6 +3,7 @@
 #include "files/ModbusAccessNames.h"
 #include "image/ByteWriter.h"
 #include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // Decodes bank1.bin and bank2.bin into readable fields, for checking images without a device.
-#include "image/RuleRecord.h"
 #include "lang/TextTable.h"
+#include "model/RuleRecord.h"
 
 #include <cstdint>
 #include <span>

@@ -2,6 +2,7 @@
 // Replaces the pair bin/bank1.bin and bin/bank2.bin as one step: after a failure, or a kill at
 // any instant, bin holds the complete old pair or the complete new pair, never one of each.
 #include "base/FileIo.h"
+#include "files/ProjectFiles.h"
 
 #include <filesystem>
 #include <functional>
@@ -10,10 +11,6 @@
 #include <string>
 
 namespace telvan {
-
-inline constexpr const char* kBinFolder = "bin";
-inline constexpr const char* kBank1FileName = "bank1.bin";
-inline constexpr const char* kBank2FileName = "bank2.bin";
 
 // The steps of one replacement, in the order they run.
 enum class PairStep {

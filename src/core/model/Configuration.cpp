@@ -4,9 +4,10 @@
 #include "base/Text.h"
 #include "base/XmlFile.h"
 #include "files/ModbusAccessNames.h"
-#include "image/ImageBuilder.h"
-#include "image/RuleCompiler.h"
+#include "files/ProjectFiles.h"
 #include "lang/AddedTexts.h"
+#include "model/BuildError.h"
+#include "model/RuleCompiler.h"
 
 #include <algorithm>
 #include <set>
@@ -20,33 +21,29 @@ std::string quoted(const std::string& text)
     return "\"" + text + "\"";
 }
 
-// The device's side: the values the builder encoded the images from, and the images.
-void takeDeviceSide(const DeviceImageBuilder& builder, Configuration& configuration)
+// The rules compiled from the table the DMX direction picks, with the editor's mnemonic of each.
+void takeRules(std::vector<CompiledRow> compiled, Configuration& configuration)
 {
-    const auto bank1 = builder.bank1();
-    const auto bank2 = builder.bank2();
-    configuration.bank1.assign(bank1.begin(), bank1.end());
-    configuration.bank2.assign(bank2.begin(), bank2.end());
-    const DeviceSettings& settings = builder.settings();
-    configuration.settings = settings;
-    configuration.dmxOutput = settings.dmxOutput;
-    configuration.used = configuration.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
-    configuration.dmxChannels = settings.dmxChannels();
-    configuration.line = settings.line();
-    configuration.dmxDefaults = builder.dmxDefaults();
-
-    const CellTable& table = configuration.tables.table(configuration.used);
-    const int mnemonic = accessColumnOf(configuration.used, access::kMnemonic);
-    const std::vector<int>& rows = builder.RuleRows();
-    const std::span<const RuleRecord> records = builder.rules();
-    for (std::size_t slot = 0; slot < rows.size() && slot < records.size(); ++slot) {
-        const int row = rows[slot];
+    const AccessTableKind used = configuration.usedTable();
+    const CellTable& table = configuration.tables.table(used);
+    const int mnemonic = accessColumnOf(used, access::kMnemonic);
+    configuration.sent.reserve(compiled.size());
+    for (const CompiledRow& rule : compiled)
         configuration.sent.push_back(
-            {.table = configuration.used,
-             .row = row,
-             .record = records[slot],
-             .mnemonic = row < table.rows() ? table.at(mnemonic, row) : std::string()});
-    }
+            {.table = used,
+             .row = rule.row,
+             .record = rule.record,
+             .mnemonic = rule.row < table.rows() ? table.at(mnemonic, rule.row) : std::string()});
+}
+
+// The device's DMX default of each channel: the low byte of the row's integer, 0 for a text that
+// is none.
+template <typename Text>
+void takeDmxDefaults(std::size_t rows, const Text& textOf, Configuration& configuration)
+{
+    for (std::size_t channel = 0; channel < rows && channel < kDmxChannelSlots; ++channel)
+        configuration.dmxDefaults[channel] =
+            static_cast<std::uint8_t>(integerOr(textOf(channel), 0));
 }
 
 Problem differs(const char* file, const char* attribute, std::string value, int row = 0)
@@ -82,20 +79,21 @@ void compareNumber(const std::string& shown, long long device, const char* eleme
             differs(kParGenFileName, element, quoted(shown) + " -> " + std::to_string(device)));
 }
 
-// The fields of the communication editor against the parameter block: a missing element whose
-// builder default is not the editor's, and texts the device reads otherwise.
+// The fields of the communication editor against the device's settings: a missing element whose
+// device default is not the editor's, and texts the device reads otherwise.
 void compareShownParameters(const Configuration& configuration, std::vector<Problem>& differences)
 {
     const CommParameters& shown = configuration.parameters;
     const DeviceSettings& device = configuration.settings;
-    if ((shown.serial == 0) != configuration.line.rs232)
+    if ((shown.serial == 0) != configuration.settings.rs232)
         differences.push_back(
             differs(kParGenFileName, pargen::kSerial,
                     quoted(shown.serial >= 0 && shown.serial < static_cast<int>(kSerialItems.size())
                                ? kSerialItems[static_cast<std::size_t>(shown.serial)]
                                : "?") +
-                        " -> " + kSerialItems[configuration.line.rs232 ? 0 : 1]));
-    compareNumber(shown.dmxChannels, configuration.dmxChannels, pargen::kDmxChannels, differences);
+                        " -> " + kSerialItems[configuration.settings.rs232 ? 0 : 1]));
+    compareNumber(shown.dmxChannels, configuration.settings.dmxChannels(), pargen::kDmxChannels,
+                  differences);
     for (std::size_t byte = 0; byte < 4; ++byte) {
         compareNumber(shown.ip[byte], device.ip[byte], pargen::kIp[byte], differences);
         compareNumber(shown.mask[byte], device.mask[byte], pargen::kMask[byte], differences);
@@ -103,8 +101,8 @@ void compareShownParameters(const Configuration& configuration, std::vector<Prob
             compareNumber(shown.gateway[byte], device.gateway[byte], pargen::kGateway[byte],
                           differences);
     }
-    compareNumber(shown.timeout, configuration.line.timeoutMs, pargen::kTimeout, differences);
-    compareNumber(shown.cyclicDelay, configuration.line.cyclicDelayMs, pargen::kCyclicDelay,
+    compareNumber(shown.timeout, configuration.settings.timeoutMs, pargen::kTimeout, differences);
+    compareNumber(shown.cyclicDelay, configuration.settings.cyclicDelayMs, pargen::kCyclicDelay,
                   differences);
 }
 
@@ -120,7 +118,7 @@ void compareParGen(const ParGenContent& content, const Configuration& configurat
              .value = std::string(
                           kDmxDirectionItems[configuration.settings.dmxInChannels != 0 ? 0 : 1]) +
                       " (" + quoted(*content.dmxDirection) + ")"});
-    const SerialLine& line = configuration.line;
+    const SerialLine line = configuration.settings.line();
     compareListIndex(content.baudRate, kBaudRates.size(), pargen::kBaudRate,
                      std::to_string(line.baudRate), differences);
     compareListIndex(content.parity, kParityItems.size(), pargen::kParity,
@@ -150,7 +148,7 @@ void compareEnables(const Configuration& configuration, std::vector<Problem>& di
     std::set<int> sent;
     for (const SentRule& rule : configuration.sent)
         sent.insert(rule.row);
-    const AccessTableKind kind = configuration.used;
+    const AccessTableKind kind = configuration.usedTable();
     const CellTable& table = configuration.tables.table(kind);
     const int enable = accessColumnOf(kind, access::kEnable);
     const int rules = accessRuleCount(table, kind);
@@ -181,13 +179,21 @@ void compareEnables(const Configuration& configuration, std::vector<Problem>& di
     }
 }
 
-void finish(DeviceImageBuilder& builder, std::optional<Problem> problem,
-            const ParGenContent& content, bool parGenRead, Configuration& configuration)
+// Interprets the device's side with `interpret`; a BuildError it throws empties that side and
+// is kept as the build problem. Then the differences between the two sides.
+template <typename Interpret>
+void interpretDeviceSide(const Interpret& interpret, const ParGenContent& content, bool parGenRead,
+                         Configuration& configuration)
 {
-    configuration.buildProblem = std::move(problem);
-    if (!configuration.built())
+    try {
+        interpret();
+    } catch (const BuildError& error) {
+        configuration.buildProblem = error.problem();
+        configuration.settings = DeviceSettings{};
+        configuration.dmxDefaults.fill(0);
+        configuration.sent.clear();
         return;
-    takeDeviceSide(builder, configuration);
+    }
     compareParGen(content, configuration, configuration.differences);
     // Without the file the editor and the device each take their own defaults; the editor writes
     // its own at the first save.
@@ -195,6 +201,40 @@ void finish(DeviceImageBuilder& builder, std::optional<Problem> problem,
         compareShownParameters(configuration, configuration.differences);
     compareDmxDefaults(configuration, configuration.differences);
     compareEnables(configuration, configuration.differences);
+}
+
+// A file that exists but cannot be read, or is not well-formed XML, leaves the device nothing.
+void throwUnlessLoaded(const XmlLoad& load, const char* file)
+{
+    if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
+        throw BuildError(loadProblem(load, file));
+}
+
+// The rules of the access file's section that the DMX direction picks, from the file's own rows
+// (as the device's loader reads them: a repeated attribute counts once, its first).
+std::vector<CompiledRow> compileFileRules(const XmlLoad& load, const pugi::xml_document& document,
+                                          const std::string& fileName, AccessTableKind used)
+{
+    // A file that is not there runs no rule; one that cannot be loaded leaves the device nothing.
+    if (load.status == FileRead::Unreadable || load.status == FileRead::Malformed)
+        throw BuildError(loadProblem(load, fileName));
+    if (!load)
+        return {};
+    const pugi::xml_node root = documentRoot(document);
+    if (!root)
+        throw BuildError({.message = Msg::BuildNoRoot, .file = fileName});
+    const char* sectionName =
+        used == AccessTableKind::Read ? access::kReadSection : access::kWriteSection;
+    const pugi::xml_node section = root.child(sectionName);
+    if (!section)
+        throw BuildError({.message = Msg::BuildNoSection, .file = fileName, .value = sectionName});
+    std::vector<pugi::xml_node> rows;
+    for (pugi::xml_node row = section.first_child(); row; row = row.next_sibling())
+        rows.push_back(row);
+    return compileRules(
+        used, fileName, static_cast<int>(rows.size()),
+        [&](int row) { return RuleAttributes::of(rows[static_cast<std::size_t>(row - 1)]); },
+        UnfinishedRules::EndTheBuild);
 }
 
 } // namespace
@@ -232,10 +272,21 @@ Configuration configurationOf(const CommParameters& parameters, AccessTables tab
     configuration.parameters = parameters;
     configuration.tables = std::move(tables);
     configuration.dmx = dmx;
-    DeviceImageBuilder builder;
-    std::optional<Problem> problem = builder.BuildDeviceImages(
-        parameters, dmx, configuration.tables, DeviceImageBuilder::UnfinishedRules::LeaveOut);
-    finish(builder, std::move(problem), parGenContentOf(parameters), true, configuration);
+    const ParGenContent content = parGenContentOf(parameters);
+    interpretDeviceSide(
+        [&] {
+            configuration.settings = interpretParGen(content);
+            takeDmxDefaults(
+                dmx.size(), [&](std::size_t row) { return dmx[row].defaultValue; }, configuration);
+            const AccessTableKind used = configuration.usedTable();
+            const CellTable& table = configuration.tables.table(used);
+            takeRules(compileRules(
+                          used, kModbusAccessFileName, accessRuleCount(table, used),
+                          [&](int row) { return RuleAttributes::of(table, used, row); },
+                          UnfinishedRules::LeaveOut),
+                      configuration);
+        },
+        content, true, configuration);
     return configuration;
 }
 
@@ -267,29 +318,39 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
             problems.push_back(loadProblem(load, file));
     };
 
+    // Each file is read once, for the editors' side and the device's.
     const ParGenRead parGen = readParGen(files.parGen);
     loadFailed(parGen.load, kParGenFileName);
     configuration.parameters = commParametersFrom(parGen.content);
 
-    DmxDefaultsRead dmx = readDmxDefaultsFile(files.dmxDefaults, dmxChannelCountOf(parGen.content));
-    if (dmx.status == FileRead::Unreadable || dmx.status == FileRead::Malformed)
-        problems.push_back(loadProblem({dmx.status, dmx.reason}, kDmxDefaultsFileName));
-    configuration.dmx = std::move(dmx.rows);
+    const DmxDefaultsContentRead dmx = readDmxDefaults(files.dmxDefaults, kDmxChannelSlots);
+    loadFailed(dmx.load, kDmxDefaultsFileName);
+    configuration.dmx = dmxChannelRowsOf(dmx.rows, dmxChannelCountOf(parGen.content));
 
-    // The access file, the largest, is parsed once for the tables and the images.
     pugi::xml_document accessDocument;
     const XmlLoad accessLoad = loadXmlFile(files.modbusAccess, accessDocument);
+    const std::string accessName = pathToUtf8(files.modbusAccess.filename());
     AccessFileRead access =
-        readModbusAccessDocument(accessLoad, accessDocument,
-                                 pathToUtf8(files.modbusAccess.filename()), configuration.tables);
+        readModbusAccessDocument(accessLoad, accessDocument, accessName, configuration.tables);
     for (std::vector<Problem>* found : {&access.errors, &access.warnings})
         for (Problem& problem : *found)
             problems.push_back(std::move(problem));
 
-    DeviceImageBuilder builder;
-    std::optional<Problem> problem = builder.BuildDeviceImages(files, accessLoad, accessDocument);
-    finish(builder, std::move(problem), parGen.content, static_cast<bool>(parGen.load),
-           configuration);
+    interpretDeviceSide(
+        [&] {
+            throwUnlessLoaded(parGen.load, kParGenFileName);
+            // Without the file the device keeps the parameter block's own values.
+            if (parGen.load)
+                configuration.settings = interpretParGen(parGen.content);
+            throwUnlessLoaded(dmx.load, kDmxDefaultsFileName);
+            takeDmxDefaults(
+                dmx.rows.size(), [&](std::size_t row) { return dmx.rows[row].defaultValue; },
+                configuration);
+            takeRules(
+                compileFileRules(accessLoad, accessDocument, accessName, configuration.usedTable()),
+                configuration);
+        },
+        parGen.content, static_cast<bool>(parGen.load), configuration);
     return loaded;
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // One configuration, read once: the three project files as the editors show them, and what the
-// device gets from them, decoded from the very images the builder makes. Every view that says
-// what the device will do (the checks, the timing, the probe, the report) reads the device's
-// side from here; where the two sides differ, `differences` says so on the row or field.
+// device gets from them as typed values (its settings, its DMX defaults, the rules it runs). The
+// images are encoded from the device's side; every view that says what the device will do (the
+// checks, the timing, the probe, the report) reads it from here. Where the two sides differ,
+// `differences` says so on the row or field.
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessFile.h"
 #include "files/ParGenFile.h"
-#include "image/DeviceSettings.h"
-#include "image/RuleRecord.h"
 #include "lang/Problem.h"
+#include "model/DeviceSettings.h"
+#include "model/RuleRecord.h"
 
 #include <array>
 #include <cstdint>
@@ -44,19 +45,13 @@ struct Configuration
     AccessTables tables = blankAccessTables();
     std::vector<DmxChannelRow> dmx;
 
-    // As the device gets it. When the images cannot be built, `buildProblem` says why and the
-    // device's side is empty.
+    // As the device gets it. When the files cannot be interpreted (a file that cannot be loaded,
+    // a rule that cannot be compiled), `buildProblem` says why and the device's side is empty.
     std::optional<Problem> buildProblem;
-    std::vector<std::uint8_t> bank1;
-    std::vector<std::uint8_t> bank2;
-    // The communication parameters as the device takes them; the fields below are read from
-    // them, never from the images.
     DeviceSettings settings;
-    bool dmxOutput = true;
-    AccessTableKind used = AccessTableKind::Read;
-    std::uint16_t dmxChannels = 0;
-    SerialLine line;
     std::array<std::uint8_t, kDmxChannelSlots> dmxDefaults{};
+    // The rules the device runs, in the order of its rule table: those of the table its DMX
+    // direction picks (output runs the Read table, input the Write table).
     std::vector<SentRule> sent;
 
     // Where the device gets something other than what an editor shows, as warnings on the row or
@@ -64,6 +59,10 @@ struct Configuration
     std::vector<Problem> differences;
 
     bool built() const { return !buildProblem.has_value(); }
+    AccessTableKind usedTable() const
+    {
+        return settings.dmxOutput ? AccessTableKind::Read : AccessTableKind::Write;
+    }
 };
 
 // The configuration the editors hold, as if they had saved it; rules that cannot be compiled yet

@@ -2,7 +2,7 @@
 
 #include "analysis/ProjectCheck.h"
 #include "base/FolderLock.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "lang/AddedTexts.h"
 
 #include <algorithm>
@@ -66,18 +66,18 @@ SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strin
         result.details.push_back(lockFailureText(failure, strings));
         return result;
     }
-    DeviceImageBuilder builder;
-    std::optional<Problem> problem = builder.BuildDeviceImages(projectFilesIn(entry.folder));
+    const ImageBuild build = buildImages(entry.folder);
+    std::optional<Problem> problem = build.problem();
     if (!problem)
-        problem = builder.WriteDeviceImages(entry.folder);
+        problem = writeDeviceImages(entry.folder, build.images);
     if (problem) {
         result.details.push_back(describe(*problem, strings));
         return result;
     }
     result.succeeded = true;
-    result.result =
-        withValues(strings[builder.RuleCount() == 1 ? Msg::SiteBuiltOne : Msg::SiteBuilt],
-                   {std::to_string(builder.RuleCount())});
+    const std::size_t rules = build.loaded.configuration.sent.size();
+    result.result = withValues(strings[rules == 1 ? Msg::SiteBuiltOne : Msg::SiteBuilt],
+                               {std::to_string(rules)});
     return result;
 }
 

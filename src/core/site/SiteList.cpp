@@ -6,7 +6,8 @@
 #include "base/IpAddress.h"
 #include "base/Paths.h"
 #include "base/Text.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
+#include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
 #include "image/ImagePairWriter.h"
 #include "model/Configuration.h"
@@ -49,10 +50,11 @@ ImagesState imagesState(const fs::path& folder, const Configuration& configurati
                std::equal(built.begin(), built.end(), bytes.begin(),
                           [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); });
     };
-    return configuration.built() && same(bank1.bytes, configuration.bank1) &&
-                   same(bank2.bytes, configuration.bank2)
-               ? ImagesState::Current
-               : ImagesState::Stale;
+    if (!configuration.built())
+        return ImagesState::Stale;
+    const DeviceImages images = encodeImages(configuration);
+    return same(bank1.bytes, images.bank1) && same(bank2.bytes, images.bank2) ? ImagesState::Current
+                                                                              : ImagesState::Stale;
 }
 
 } // namespace
@@ -108,8 +110,8 @@ SiteEntry readEntry(const fs::path& folder, const LangStrings& strings)
     if (configuration.built()) {
         entry.address = dottedAddress(configuration.settings.ip);
         entry.mask = dottedAddress(configuration.settings.mask);
-        entry.dmxOutput = configuration.dmxOutput;
-        entry.channels = configuration.dmxChannels;
+        entry.dmxOutput = configuration.settings.dmxOutput;
+        entry.channels = configuration.settings.dmxChannels();
     } else {
         // No image says it: what the files say, where they say it plainly.
         const CommParameters& parameters = configuration.parameters;

@@ -1,9 +1,11 @@
 #include "update/DeviceChanges.h"
 
 #include "files/AccessColumns.h"
+#include "files/ModbusAccessNames.h"
 #include "files/ParGenFile.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
+#include "image/RuleRecordLayout.h"
 #include "lang/Problem.h"
 
 #include <algorithm>
@@ -159,14 +161,22 @@ std::vector<std::string> ruleLinesByRow(const ImagesWithRows& before, const Imag
 
 std::optional<ImagesWithRows> buildWithRows(const std::filesystem::path& folder)
 {
-    DeviceImageBuilder builder;
-    if (builder.BuildDeviceImages(projectFilesIn(folder)))
+    const ImageBuild build = buildImages(folder);
+    if (build.problem())
         return std::nullopt;
     const auto text = [](std::span<const std::uint8_t> bytes) {
         return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     };
-    return ImagesWithRows{{text(builder.bank1()), text(builder.bank2())},
-                          RuleRows{builder.RuleSection(), builder.RuleRows()}};
+    const Configuration& configuration = build.loaded.configuration;
+    std::vector<int> rows;
+    rows.reserve(configuration.sent.size());
+    for (const SentRule& rule : configuration.sent)
+        rows.push_back(rule.row);
+    const char* section = configuration.usedTable() == AccessTableKind::Read
+                              ? access::kReadSection
+                              : access::kWriteSection;
+    return ImagesWithRows{{text(build.images.bank1), text(build.images.bank2)},
+                          RuleRows{section, std::move(rows)}};
 }
 
 ImagesWithRows withRowsFrom(const std::filesystem::path& folder, ImageSet images)

@@ -2,7 +2,9 @@
 
 #include "base/Paths.h"
 #include "base/XmlFile.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 
 #include <cstdio>
 #include <vector>

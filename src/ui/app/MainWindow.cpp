@@ -356,11 +356,10 @@ void MainWindow::buildAndShowUpdate()
             services_.boxes.error(lockFailureText(busy, strings_));
             return;
         }
-        const ProjectFiles files{state_.ParGenFile, state_.DmxDefaultsFile,
-                                 state_.ModbusMAccessFile};
-        std::optional<Problem> problem = imageBuilder_.BuildDeviceImages(files);
+        const ImageBuild build = buildImages(state_.ProjectDir);
+        std::optional<Problem> problem = build.problem();
         if (!problem)
-            problem = imageBuilder_.WriteDeviceImages(state_.ProjectDir);
+            problem = writeDeviceImages(state_.ProjectDir, build.images);
         if (problem) {
             services_.boxes.error(describe(*problem, strings_));
             return;

@@ -4,7 +4,7 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "app/Services.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "lang/TextTable.h"
 
 #include "app/QtTranslations.h"
@@ -108,7 +108,6 @@ private:
     std::vector<std::pair<int, LanguageAware*>> languageWindows_;
     QtTranslations qtTranslations_;
     MainWindowDialogs dialogs_;
-    DeviceImageBuilder imageBuilder_;
 
     QLabel* swCode_ = nullptr;
     QLabel* swDesc_ = nullptr;

@@ -287,8 +287,8 @@ void BenchRunDialog::prepare(const Configuration& configuration)
     rules_ = probeRules(configuration.sent);
     for (const SentRule& sent : configuration.sent)
         converted_.push_back(sent.record.DataFormat != 0 || sent.record.OperationCode != 0);
-    dmxOutput_ = configuration.dmxOutput;
-    channels_ = configuration.dmxChannels;
+    dmxOutput_ = configuration.settings.dmxOutput;
+    channels_ = configuration.settings.dmxChannels();
     defaults_ = configuration.dmxDefaults;
     const BusTiming timing = estimateBusTiming(configuration);
     modelPassUs_ = timing.passAnsweredUs;
@@ -483,7 +483,7 @@ void BenchRunDialog::start()
                 if (converter.dmxOutput()) {
                     taken.area.filled = converter.filled();
                 } else {
-                    for (int byte = 0; byte < configuration.dmxChannels; ++byte)
+                    for (int byte = 0; byte < configuration.settings.dmxChannels(); ++byte)
                         taken.area.filled.set(static_cast<std::size_t>(byte));
                 }
                 taken.passUs = converter.passUs();

@@ -152,8 +152,8 @@ void AccessAnalysisPanel::refresh(AccessTables editorTables, const CommParameter
     }
 
     const CellTable& table = tables.table(shown);
-    std::vector<RuleSpan> spans =
-        shown == configuration.used ? ruleSpans(configuration.sent) : ruleSpans(table, shown);
+    std::vector<RuleSpan> spans = shown == configuration.usedTable() ? ruleSpans(configuration.sent)
+                                                                     : ruleSpans(table, shown);
     std::map<int, QString> descriptions;
     std::map<int, QString> names;
     for (const RuleSpan& span : spans) {

@@ -19,7 +19,7 @@
 #include "editors/TableGridView.h"
 #include "exchange/CsvTable.h"
 #include "files/ModbusAccessNames.h"
-#include "image/ImageBuilder.h"
+#include "files/ProjectFiles.h"
 #include "lang/AddedTexts.h"
 
 #include <QAction>

@@ -137,7 +137,7 @@ void SimulatorDialog::start()
         const int index = portBox_->findText(portBox_->currentText());
         setup.serialPort = index >= 0 ? portBox_->itemData(index).toString().toStdString()
                                       : portBox_->currentText().trimmed().toStdString();
-        setup.line = configuration.line;
+        setup.line = configuration.settings.line();
     }
     PortOpenFailure failure;
     server_ = SlaveServer::start(

@@ -1,5 +1,5 @@
 // A rich project whose images were worked out by hand (fixtures/golden/make_expected.py).
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 
 #include "ByteCompare.h"
 #include "Described.h"
@@ -20,12 +20,11 @@ std::vector<std::uint8_t> bytesOf(const std::filesystem::path& file)
 
 TEST(GoldenImageTest, BuildMatchesTheHandDerivedImagesByteForByte)
 {
-    DeviceImageBuilder builder;
-    const std::optional<std::string> error =
-        test::described(builder.BuildDeviceImages(projectFilesIn(kGolden / "project")));
+    const ImageBuild build = buildImages(kGolden / "project");
+    const std::optional<std::string> error = test::described(build.problem());
     ASSERT_FALSE(error) << *error;
-    EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank1.bin"), builder.bank1()));
-    EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank2.bin"), builder.bank2()));
+    EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank1.bin"), build.images.bank1));
+    EXPECT_TRUE(test::bytesEqual(bytesOf(kGolden / "bank2.bin"), build.images.bank2));
 }
 
 TEST(GoldenImageTest, WrittenFilesMatchToo)
@@ -33,9 +32,9 @@ TEST(GoldenImageTest, WrittenFilesMatchToo)
     test::TempDir dir;
     for (const char* file : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
         std::filesystem::copy_file(kGolden / "project" / file, dir / file);
-    DeviceImageBuilder builder;
-    ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(dir.path())));
-    ASSERT_FALSE(builder.WriteDeviceImages(dir.path()));
+    const ImageBuild build = buildImages(dir.path());
+    ASSERT_FALSE(build.problem());
+    ASSERT_FALSE(writeDeviceImages(dir.path(), build.images));
     EXPECT_TRUE(
         test::bytesEqual(bytesOf(kGolden / "bank1.bin"), bytesOf(dir / "bin" / "bank1.bin")));
     EXPECT_TRUE(

@@ -1,6 +1,8 @@
 // The differences of two builds, each named exactly once in the device's terms.
 #include "image/ImageDiff.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 
 #include "TempDir.h"
 
@@ -36,10 +38,9 @@ Images build(const char* file = nullptr, const std::string& from = "", const std
         }
         writeFile(project / name, text);
     }
-    DeviceImageBuilder builder;
-    EXPECT_FALSE(builder.BuildDeviceImages(projectFilesIn(project.path())));
-    return {{builder.bank1().begin(), builder.bank1().end()},
-            {builder.bank2().begin(), builder.bank2().end()}};
+    ImageBuild build = buildImages(project.path());
+    EXPECT_FALSE(build.problem());
+    return {std::move(build.images.bank1), std::move(build.images.bank2)};
 }
 
 ImageDiff diff(const Images& before, const Images& after)

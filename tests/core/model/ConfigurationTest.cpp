@@ -1,5 +1,5 @@
 // One truth about a configuration: random projects with the odd values that hand-edited files and
-// spreadsheets produce go through the builder, the checks, the timing and the probe, and every
+// spreadsheets produce go through the images, the checks, the timing and the probe, and every
 // one of them agrees on which rules the device runs, and says where the editors differ.
 #include "model/Configuration.h"
 
@@ -8,8 +8,10 @@
 #include "base/Text.h"
 #include "bus/ProbeRules.h"
 #include "image/ByteWriter.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "image/ImagePairWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 
 #include "TempDir.h"
 
@@ -138,26 +140,22 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
 
         const LoadedConfiguration loaded = loadConfiguration(folder.path());
         const Configuration& configuration = loaded.configuration;
-        DeviceImageBuilder builder;
-        const std::optional<Problem> problem =
-            builder.BuildDeviceImages(projectFilesIn(folder.path()));
-        ASSERT_EQ(problem.has_value(), !configuration.built());
-        if (problem)
+        ASSERT_EQ(buildImages(folder.path()).problem(), configuration.buildProblem);
+        if (!configuration.built())
             continue;
         ++built;
-        // The images are the builder's, and the rules the model lists are those bank2 holds.
-        ASSERT_TRUE(std::equal(configuration.bank2.begin(), configuration.bank2.end(),
-                               builder.bank2().begin(), builder.bank2().end()));
-        ASSERT_EQ(configuration.sent.size(), builder.RuleCount());
+        // The rules the model lists are those bank2 holds, slot by slot, and no more.
+        const DeviceImages images = encodeImages(configuration);
+        const std::span<const std::uint8_t> bank2 = images.bank2;
+        ASSERT_EQ(configuration.sent.size(), getU32(images.bank1, block::kRuleCount));
         for (std::size_t slot = 0; slot < configuration.sent.size(); ++slot)
             EXPECT_EQ(configuration.sent[slot].record,
-                      parseRuleRecord(builder.bank2()
-                                          .subspan(kDmxChannelSlots + slot * kRuleRecordSize)
+                      parseRuleRecord(bank2.subspan(kDmxChannelSlots + slot * kRuleRecordSize)
                                           .first<kRuleRecordSize>()));
 
         // The settings every view reads are the ones bank1 carries.
         const DeviceSettings& device = configuration.settings;
-        const auto bank1 = builder.bank1();
+        const std::span<const std::uint8_t> bank1 = images.bank1;
         EXPECT_EQ(getU16(bank1, block::kDmxInChannels), device.dmxInChannels);
         EXPECT_EQ(getU16(bank1, block::kDmxOutChannels), device.dmxOutChannels);
         EXPECT_EQ(getU32(bank1, block::kModbusBaudRate), device.baudRate);
@@ -176,9 +174,9 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
         EXPECT_EQ(rowsOf(check.timing.rules), sent);
         EXPECT_EQ(rowsOf(probeRules(configuration)), sent);
         // What the editors would run from the same tables, as the window's probe and map do.
-        EXPECT_EQ(
-            rowsOf(probeRules(configuration.tables.table(configuration.used), configuration.used)),
-            sent);
+        EXPECT_EQ(rowsOf(probeRules(configuration.tables.table(configuration.usedTable()),
+                                    configuration.usedTable())),
+                  sent);
         // A type the checks accept but the device compiles as function 0 is said too.
         for (const SentRule& rule : configuration.sent)
             if (rule.record.FunctionCode == 0 &&
@@ -192,7 +190,7 @@ TEST(ConfigurationTest, EveryViewAgreesOnTheRulesTheDeviceRuns)
         EXPECT_TRUE(std::includes(sent.begin(), sent.end(), spanRows.begin(), spanRows.end()));
 
         // A row that reads as enabled to a person but is not run carries the warning.
-        const AccessTableKind used = configuration.used;
+        const AccessTableKind used = configuration.usedTable();
         const CellTable& table = configuration.tables.table(used);
         const std::set<int> run(sent.begin(), sent.end());
         for (int row = 1; row <= accessRuleCount(table, used); ++row) {
@@ -246,9 +244,9 @@ TEST(ConfigurationTest, DifferencesAreWarningsOnTheirRowsAndFields)
     const Configuration& configuration = loaded.configuration;
     ASSERT_TRUE(configuration.built());
     // "true" picks the Write table and counts the channels as output.
-    EXPECT_EQ(configuration.used, AccessTableKind::Write);
+    EXPECT_EQ(configuration.usedTable(), AccessTableKind::Write);
     EXPECT_TRUE(configuration.sent.empty());
-    EXPECT_EQ(configuration.line.baudRate, 9600u);
+    EXPECT_EQ(configuration.settings.baudRate, 9600u);
     EXPECT_EQ(configuration.dmxDefaults[0], 44);
 
     std::vector<std::string> said;

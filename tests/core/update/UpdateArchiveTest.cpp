@@ -1,7 +1,7 @@
 // The record of an update: the copies, a manifest whose digests match the files, the order.
 #include "update/UpdateArchive.h"
 
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 
 #include "TempDir.h"
 
@@ -39,9 +39,9 @@ protected:
         const fs::path golden = fs::path(TELVAN_FIXTURES) / "golden" / "project";
         for (const char* name : {"ParGen.xml", "DMX_Default_Values.xml", "ModbusM_SetAccess.xml"})
             fs::copy_file(golden / name, project / name);
-        DeviceImageBuilder builder;
-        ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(project.path())));
-        ASSERT_FALSE(builder.WriteDeviceImages(project.path()));
+        const ImageBuild build = buildImages(project.path());
+        ASSERT_FALSE(build.problem());
+        ASSERT_FALSE(writeDeviceImages(project.path(), build.images));
         writeFile(job, "<job/>");
     }
     UpdateManifest given(const std::string& address) const
@@ -120,9 +120,9 @@ TEST_F(UpdateArchiveTest, AFailureNamesTheFileAndWritesNoEntry)
     EXPECT_FALSE(missingImage.entry);
     EXPECT_NE(missingImage.failure.find("bank2.bin"), std::string::npos);
 
-    DeviceImageBuilder builder;
-    ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(project.path())));
-    ASSERT_FALSE(builder.WriteDeviceImages(project.path()));
+    const ImageBuild build = buildImages(project.path());
+    ASSERT_FALSE(build.problem());
+    ASSERT_FALSE(writeDeviceImages(project.path(), build.images));
     writeFile(project / "history", "a file where the folder should be");
     const ArchiveWrite blocked = archiveUpdate(project.path(), job, given("1.2.3.4"), noon);
     EXPECT_FALSE(blocked.entry);

@@ -2,7 +2,7 @@
 
 #include "ProgramFixture.h"
 #include "app/MainWindow.h"
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 #include "update/HistoryDialog.h"
 #include "update/HistoryModel.h"
 #include "update/UpdateArchive.h"
@@ -88,9 +88,9 @@ protected:
             }
             writeFile(projectFile(name), text);
         }
-        DeviceImageBuilder builder;
-        ASSERT_FALSE(builder.BuildDeviceImages(projectFilesIn(state().ProjectDir)));
-        ASSERT_FALSE(builder.WriteDeviceImages(state().ProjectDir));
+        const ImageBuild build = telvan::buildImages(state().ProjectDir);
+        ASSERT_FALSE(build.problem());
+        ASSERT_FALSE(writeDeviceImages(state().ProjectDir, build.images));
     }
 };
 

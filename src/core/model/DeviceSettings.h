@@ -1,9 +1,7 @@
 #pragma once
-// What the device gets from the communication parameters, as values: the builder interprets the
-// files into these and encodes the parameter block from them; every view reads them, never the
-// block's bytes.
+// What the device gets from the communication parameters, as values interpreted from ParGen.xml;
+// the parameter block is encoded from them, and every view reads them, never the block's bytes.
 #include "files/ParGenFile.h"
-#include "image/ParameterBlock.h"
 
 #include <array>
 #include <cstdint>
@@ -64,8 +62,5 @@ DeviceSettings interpretParGen(const ParGenContent& content);
 
 // "192.168.0.5".
 std::string dottedAddress(const std::array<std::uint8_t, 4>& address);
-
-// Writes the settings' fields of the parameter block; the rest of it is left as it is.
-void encodeSettings(const DeviceSettings& settings, ParameterBlock& block);
 
 } // namespace telvan

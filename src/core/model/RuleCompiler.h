@@ -2,11 +2,12 @@
 // Compiles one row of ModbusM_SetAccess.xml into a rule record.
 #include "files/AccessColumns.h"
 #include "files/CellTable.h"
-#include "image/RuleRecord.h"
+#include "model/RuleRecord.h"
 
 #include <pugixml.hpp>
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ struct RowPlace
     int row;
 };
 
-// The attributes of one rule that the builder reads: each one's text, or nothing where the row
+// The attributes of one rule that the device reads: each one's text, or nothing where the row
 // does not have it. From a row of the file (the first of a repeated name counts), or from a row
 // of an editor's table as the editor would save it. The texts stay where they were read.
 class RuleAttributes
@@ -75,6 +76,16 @@ struct CompiledRow
 // rows up to the table's rule count, compiled; rows that cannot be compiled yet (a cell still
 // empty) are left out, as the editor's checks will not let them be saved.
 std::vector<CompiledRow> compileTableRules(const CellTable& table, AccessTableKind kind);
+
+// How a rule that cannot be compiled yet (a required value missing or not a number) is taken.
+enum class UnfinishedRules { EndTheBuild, LeaveOut };
+
+// The rules the device runs from rows 1 to `rows` of one table's section: the enabled ones in
+// order, compiled. More enabled rules than the device has slots end the build (BuildError), and so
+// does an unfinished rule unless it is left out.
+std::vector<CompiledRow> compileRules(AccessTableKind kind, const std::string& fileName, int rows,
+                                      const std::function<RuleAttributes(int row)>& rowAt,
+                                      UnfinishedRules unfinished);
 
 // A missing or non-integer required attribute throws BuildError naming the place.
 RuleRecord compileReadRow(const RuleAttributes& row, const RowPlace& place);

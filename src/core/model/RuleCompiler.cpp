@@ -1,9 +1,9 @@
-#include "image/RuleCompiler.h"
+#include "model/RuleCompiler.h"
 
 #include "base/Text.h"
 #include "files/ModbusAccessFile.h"
 #include "files/ModbusAccessNames.h"
-#include "image/BuildError.h"
+#include "model/BuildError.h"
 
 #include <array>
 #include <string_view>
@@ -131,13 +131,23 @@ constexpr std::array<std::pair<std::string_view, Attr>, Attr::Count> kAttributeN
 RuleAttributes RuleAttributes::of(pugi::xml_node row)
 {
     RuleAttributes found;
+    // Rows written by this program list the attributes in this order: each search starts after
+    // the last name found.
+    std::size_t guess = 0;
     for (pugi::xml_attribute attribute = row.first_attribute(); attribute;
-         attribute = attribute.next_attribute())
-        for (const auto& [name, id] : kAttributeNames)
-            if (name == attribute.name() && !found.values_[id]) {
+         attribute = attribute.next_attribute()) {
+        const std::string_view name(attribute.name());
+        for (std::size_t tried = 0; tried < kAttributeNames.size(); ++tried) {
+            const std::size_t index = (guess + tried) % kAttributeNames.size();
+            const auto& [known, id] = kAttributeNames[index];
+            if (known != name)
+                continue;
+            if (!found.values_[id])
                 found.values_[id] = std::string_view(attribute.value());
-                break;
-            }
+            guess = index + 1;
+            break;
+        }
+    }
     return found;
 }
 
@@ -227,6 +237,34 @@ RuleRecord compileWriteRow(const RuleAttributes& row, const RowPlace& place)
         record.Options |= options::kOnCommand;
     readCommonTail(read, record);
     return record;
+}
+
+std::vector<CompiledRow> compileRules(AccessTableKind kind, const std::string& fileName, int rows,
+                                      const std::function<RuleAttributes(int row)>& rowAt,
+                                      UnfinishedRules unfinished)
+{
+    const bool write = kind == AccessTableKind::Write;
+    RowPlace place{fileName, write ? access::kWriteSection : access::kReadSection, 0};
+    std::vector<CompiledRow> rules;
+    for (int row = 1; row <= rows; ++row) {
+        place.row = row;
+        const RuleAttributes attributes = rowAt(row);
+        if (!isCompiled(attributes))
+            continue;
+        if (rules.size() == kRuleSlots)
+            throw BuildError({.message = Msg::BuildTooManyRules,
+                              .file = fileName,
+                              .section = place.section,
+                              .value = std::to_string(kRuleSlots)});
+        try {
+            rules.push_back({row, write ? compileWriteRow(attributes, place)
+                                        : compileReadRow(attributes, place)});
+        } catch (const BuildError&) {
+            if (unfinished == UnfinishedRules::EndTheBuild)
+                throw;
+        }
+    }
+    return rules;
 }
 
 std::vector<CompiledRow> compileTableRules(const CellTable& table, AccessTableKind kind)

@@ -1,4 +1,4 @@
-#include "image/RuleRecord.h"
+#include "image/RuleRecordLayout.h"
 
 #include "image/ByteWriter.h"
 

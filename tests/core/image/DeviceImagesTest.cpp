@@ -1,7 +1,9 @@
-#include "image/ImageBuilder.h"
+#include "image/DeviceImages.h"
 
 #include "files/ParGenFile.h"
 #include "image/ByteWriter.h"
+#include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 
 #include "ByteCompare.h"
 #include "Described.h"
@@ -17,12 +19,13 @@ using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
-class ImageBuilderTest : public ::testing::Test
+class DeviceImagesTest : public ::testing::Test
 {
 protected:
     std::optional<std::string> build()
     {
-        return test::described(builder.BuildDeviceImages(projectFilesIn(dir.path())));
+        built = buildImages(dir.path());
+        return test::described(built.problem());
     }
     // Builds and fails the test when the build reports an error.
     void buildOk()
@@ -30,13 +33,17 @@ protected:
         const std::optional<std::string> error = build();
         ASSERT_FALSE(error) << *error;
     }
-    std::uint8_t b1(std::size_t offset) const { return builder.bank1()[offset]; }
-    std::uint16_t u16(std::size_t offset) const { return getU16(builder.bank1(), offset); }
-    std::uint32_t u32(std::size_t offset) const { return getU32(builder.bank1(), offset); }
+    std::span<const std::uint8_t> bank1() const { return built.images.bank1; }
+    std::span<const std::uint8_t> bank2() const { return built.images.bank2; }
+    bool dmxOutput() const { return built.loaded.configuration.settings.dmxOutput; }
+    std::size_t ruleCount() const { return built.loaded.configuration.sent.size(); }
+    std::uint8_t b1(std::size_t offset) const { return bank1()[offset]; }
+    std::uint16_t u16(std::size_t offset) const { return getU16(bank1(), offset); }
+    std::uint32_t u32(std::size_t offset) const { return getU32(bank1(), offset); }
     RuleRecord slot(std::size_t index) const
     {
         return parseRuleRecord(std::span<const std::uint8_t, kRuleRecordSize>(
-            builder.bank2().data() + kDmxChannelSlots + index * kRuleRecordSize, kRuleRecordSize));
+            bank2().data() + kDmxChannelSlots + index * kRuleRecordSize, kRuleRecordSize));
     }
     void writeParGen(const std::string& elements)
     {
@@ -50,7 +57,7 @@ protected:
     }
 
     TempDir dir;
-    DeviceImageBuilder builder;
+    ImageBuild built;
 };
 
 std::string readRow(const std::string& enable, const std::string& extra = "")
@@ -69,11 +76,11 @@ std::string writeRow(const std::string& type, const std::string& points,
            points + "\" PollTime=\"0\" OnChange=\"N\" MaxError=\"0\" " + extra + "/>";
 }
 
-TEST_F(ImageBuilderTest, WithoutAnyFileTheBlockHoldsItsDefaults)
+TEST_F(DeviceImagesTest, WithoutAnyFileTheBlockHoldsItsDefaults)
 {
     buildOk();
-    ASSERT_EQ(builder.bank1().size(), 2048u);
-    ASSERT_EQ(builder.bank2().size(), 512u + 1024u * 32u);
+    ASSERT_EQ(bank1().size(), 2048u);
+    ASSERT_EQ(bank2().size(), 512u + 1024u * 32u);
     EXPECT_EQ(u32(0), 250000u);
     EXPECT_EQ(u32(4), 250000u);
     EXPECT_EQ(u32(12), 9600u);
@@ -93,20 +100,20 @@ TEST_F(ImageBuilderTest, WithoutAnyFileTheBlockHoldsItsDefaults)
     EXPECT_EQ(u32(196), 0x80200u);
     EXPECT_EQ(u32(480), 0x80000u);
     EXPECT_EQ(u32(72), 0u);
-    EXPECT_TRUE(builder.DmxIsOutput());
+    EXPECT_TRUE(dmxOutput());
     EXPECT_EQ(u32(2044), 3476u);
-    EXPECT_TRUE(test::bytesEqual(std::vector<std::uint8_t>{0x94, 0x0D, 0x00, 0x00},
-                                 builder.bank1().subspan(2044)));
-    EXPECT_TRUE(test::bytesEqual(std::vector<std::uint8_t>(kBank2Size, 0), builder.bank2()));
+    EXPECT_TRUE(
+        test::bytesEqual(std::vector<std::uint8_t>{0x94, 0x0D, 0x00, 0x00}, bank1().subspan(2044)));
+    EXPECT_TRUE(test::bytesEqual(std::vector<std::uint8_t>(kBank2Size, 0), bank2()));
 }
 
-TEST_F(ImageBuilderTest, EditorDefaultParGen)
+TEST_F(DeviceImagesTest, EditorDefaultParGen)
 {
     ASSERT_TRUE(writeParGenFile(dir / "ParGen.xml", CommParameters{}));
     buildOk();
     const std::vector<std::uint8_t> addresses = {192, 168, 0,   5,   255, 255,
                                                  255, 0,   255, 255, 255, 255};
-    EXPECT_TRUE(test::bytesEqual(addresses, builder.bank1().subspan(40, 12)));
+    EXPECT_TRUE(test::bytesEqual(addresses, bank1().subspan(40, 12)));
     EXPECT_EQ(u16(476), 0);
     EXPECT_EQ(u16(478), 512);
     EXPECT_EQ(b1(97), 1);
@@ -118,8 +125,8 @@ TEST_F(ImageBuilderTest, EditorDefaultParGen)
     EXPECT_EQ(u32(36), 100u);
     EXPECT_EQ(u32(196), 0x80200u);
     EXPECT_EQ(u32(480), 0x80000u);
-    EXPECT_TRUE(test::bytesEqual(std::vector<std::uint8_t>{0xDF, 0x0E, 0x00, 0x00},
-                                 builder.bank1().subspan(2044)));
+    EXPECT_TRUE(
+        test::bytesEqual(std::vector<std::uint8_t>{0xDF, 0x0E, 0x00, 0x00}, bank1().subspan(2044)));
 }
 
 struct ParGenCase
@@ -131,7 +138,7 @@ struct ParGenCase
     std::uint32_t expected;
 };
 
-class ParGenFieldTest : public ImageBuilderTest, public ::testing::WithParamInterface<ParGenCase>
+class ParGenFieldTest : public DeviceImagesTest, public ::testing::WithParamInterface<ParGenCase>
 {};
 
 TEST_P(ParGenFieldTest, StoresTheField)
@@ -182,27 +189,27 @@ INSTANTIATE_TEST_SUITE_P(
         ParGenCase{"CyclicMissing", "<DMX_DMX>1</DMX_DMX>", 36, 4, 100}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImageBuilderTest, DirectionDecidesTheCompiledSection)
+TEST_F(DeviceImagesTest, DirectionDecidesTheCompiledSection)
 {
     writeParGen("<DMX_DMX>0</DMX_DMX>");
     writeAccess(readRow("Y"), writeRow("Coil Status", "1"));
     buildOk();
-    EXPECT_FALSE(builder.DmxIsOutput());
-    EXPECT_EQ(builder.RuleCount(), 1u);
+    EXPECT_FALSE(dmxOutput());
+    EXPECT_EQ(ruleCount(), 1u);
     EXPECT_EQ(slot(0).FunctionCode, 5);
     writeParGen("<DMX_DMX>true</DMX_DMX>"); // anything but "1" is an input
     buildOk();
-    EXPECT_FALSE(builder.DmxIsOutput());
+    EXPECT_FALSE(dmxOutput());
 }
 
-TEST_F(ImageBuilderTest, OnlyEnabledRowsTakeSlotsInOrder)
+TEST_F(DeviceImagesTest, OnlyEnabledRowsTakeSlotsInOrder)
 {
     writeAccess(readRow("Y", "Position=\"11\"") + readRow("N", "Position=\"22\"") +
                     readRow("Y", "Position=\"33\"") + readRow("y", "Position=\"44\"") +
                     "<row Slave_ID=\"1\"/>",
                 writeRow("Bogus", "1") + "<row Enable=\"Y\"/>");
     buildOk();
-    EXPECT_EQ(builder.RuleCount(), 2u);
+    EXPECT_EQ(ruleCount(), 2u);
     EXPECT_EQ(u32(72), 2u);
     EXPECT_EQ(slot(0).Position, 11);
     EXPECT_EQ(slot(1).Position, 33);
@@ -217,8 +224,7 @@ TEST_F(ImageBuilderTest, OnlyEnabledRowsTakeSlotsInOrder)
     for (std::size_t index = 2; index < kRuleSlots; ++index)
         ASSERT_EQ(slot(index), RuleRecord{}) << "slot " << index;
     const std::size_t lastSlot = kDmxChannelSlots + 1023 * kRuleRecordSize;
-    EXPECT_TRUE(
-        test::bytesEqual(std::vector<std::uint8_t>(32, 0), builder.bank2().subspan(lastSlot, 32)));
+    EXPECT_TRUE(test::bytesEqual(std::vector<std::uint8_t>(32, 0), bank2().subspan(lastSlot, 32)));
 }
 
 struct RuleCase
@@ -231,7 +237,7 @@ struct RuleCase
     std::uint8_t byteCount;
 };
 
-class RuleFunctionTest : public ImageBuilderTest, public ::testing::WithParamInterface<RuleCase>
+class RuleFunctionTest : public DeviceImagesTest, public ::testing::WithParamInterface<RuleCase>
 {};
 
 TEST_P(RuleFunctionTest, FunctionCodeAndByteCount)
@@ -266,7 +272,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RuleCase{"ReadLeadingBlank", false, " COIL STATUS", "8", 0, 16}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ImageBuilderTest, OptionsAndOptionalFields)
+TEST_F(DeviceImagesTest, OptionsAndOptionalFields)
 {
     writeAccess(readRow("Y", "Swap=\"Y\" SwapWord=\"y\" Bit=\"\" Index_Topic=\"\""),
                 writeRow("HOLDING REGISTER", "2", "OnCMD=\"Y\" Bit=\"\" Position=\"x\""));
@@ -293,7 +299,7 @@ TEST_F(ImageBuilderTest, OptionsAndOptionalFields)
     EXPECT_EQ(write.MaxError, 7u);
 }
 
-TEST_F(ImageBuilderTest, DataFormatGroup)
+TEST_F(DeviceImagesTest, DataFormatGroup)
 {
     const std::pair<const char*, std::pair<int, int>> cases[] = {
         {"Float_Conv=\"Y\" Operation=\"x 100\" Endian=\"little\"", {0x03, 6}},
@@ -312,15 +318,15 @@ TEST_F(ImageBuilderTest, DataFormatGroup)
     }
 }
 
-TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
+TEST_F(DeviceImagesTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
 {
     writeAccess(readRow("Y") + "<row Enable=\"Y\" Slave_ID=\"1\" Type=\"COIL STATUS\" NPoint=\"1\" "
                                "PollTime=\"1\" MaxError=\"0\"/>",
                 "");
     EXPECT_EQ(build(),
               "ModbusM_SetAccess.xml, Modbus_Read row 2: the attribute is missing: Address");
-    EXPECT_TRUE(builder.bank1().empty());
-    EXPECT_TRUE(builder.bank2().empty());
+    EXPECT_TRUE(bank1().empty());
+    EXPECT_TRUE(bank2().empty());
     const std::pair<const char*, const char*> bad[] = {
         {"Slave_ID=\"\" Type=\"A\" NPoint=\"1\" Address=\"1\" PollTime=\"1\" MaxError=\"0\"",
          "not an integer: Slave_ID"},
@@ -352,7 +358,7 @@ TEST_F(ImageBuilderTest, RequiredAttributeEndsTheBuildNamingFileRowAndAttribute)
               "ModbusM_SetAccess.xml, Modbus_Write row 2: the attribute is missing: OnChange");
 }
 
-TEST_F(ImageBuilderTest, BrokenFilesAndMissingSectionsEndTheBuild)
+TEST_F(DeviceImagesTest, BrokenFilesAndMissingSectionsEndTheBuild)
 {
     writeFile(dir / "ParGen.xml", "<Par_Gen><DMX_DMX>1");
     EXPECT_EQ(build(), "ParGen.xml is not well-formed XML: line 1, column 20: no element found");
@@ -380,7 +386,7 @@ TEST_F(ImageBuilderTest, BrokenFilesAndMissingSectionsEndTheBuild)
 
 // A declaration or a comment before the root once made the whole file read as empty: the build
 // wrote the default address and rules with exit 0.
-TEST_F(ImageBuilderTest, DeclarationsAndCommentsBeforeTheRootKeepTheFile)
+TEST_F(DeviceImagesTest, DeclarationsAndCommentsBeforeTheRootKeepTheFile)
 {
     writeFile(dir / "ParGen.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--by hand-->"
                                   "<Par_Gen><Ethernet_IP1>10</Ethernet_IP1></Par_Gen>");
@@ -390,23 +396,23 @@ TEST_F(ImageBuilderTest, DeclarationsAndCommentsBeforeTheRootKeepTheFile)
     writeFile(dir / "ModbusM_SetAccess.xml",
               "<?xml version=\"1.0\"?><EtherNetIP_to_Modbus><Modbus_Read/></EtherNetIP_to_Modbus>");
     ASSERT_EQ(build(), std::nullopt);
-    EXPECT_EQ(builder.bank1()[block::kIpAddress], 10);
+    EXPECT_EQ(bank1()[block::kIpAddress], 10);
 }
 
-TEST_F(ImageBuilderTest, MoreEnabledRulesThanSlotsIsAnError)
+TEST_F(DeviceImagesTest, MoreEnabledRulesThanSlotsIsAnError)
 {
     std::string rows;
     for (int row = 0; row < 1024; ++row)
         rows += readRow("Y");
     writeAccess(rows, "");
     buildOk();
-    EXPECT_EQ(builder.RuleCount(), 1024u);
+    EXPECT_EQ(ruleCount(), 1024u);
     writeAccess(rows + readRow("N") + readRow("Y"), "");
     EXPECT_EQ(build(),
               "ModbusM_SetAccess.xml, Modbus_Read: enables more rules than the device holds: 1024");
 }
 
-TEST_F(ImageBuilderTest, DmxDefaultsByPositionLow8BitsFirst512)
+TEST_F(DeviceImagesTest, DmxDefaultsByPositionLow8BitsFirst512)
 {
     std::string rows;
     for (int row = 0; row < 600; ++row)
@@ -419,42 +425,42 @@ TEST_F(ImageBuilderTest, DmxDefaultsByPositionLow8BitsFirst512)
               "<DMX_Default_Values>" + rows +
                   "<!--x--><Row/><Row Default_Value=\"abc\"/></DMX_Default_Values>");
     buildOk();
-    const auto dmx = builder.bank2().subspan(0, 512);
+    const auto dmx = bank2().subspan(0, 512);
     EXPECT_EQ(dmx[0], 44);
     EXPECT_EQ(dmx[1], 255);
     EXPECT_EQ(dmx[2], 2);
     EXPECT_EQ(dmx[511], 511 % 256);
-    EXPECT_EQ(builder.bank2().size(), kBank2Size);
+    EXPECT_EQ(bank2().size(), kBank2Size);
 }
 
-TEST_F(ImageBuilderTest, EachBuildStartsAfreshAndIsByteIdentical)
+TEST_F(DeviceImagesTest, EachBuildStartsAfreshAndIsByteIdentical)
 {
     writeAccess(readRow("Y") + readRow("Y"), "");
     buildOk();
-    const std::vector<std::uint8_t> bank1(builder.bank1().begin(), builder.bank1().end());
-    const std::vector<std::uint8_t> bank2(builder.bank2().begin(), builder.bank2().end());
+    const DeviceImages first = built.images;
     buildOk();
-    EXPECT_TRUE(test::bytesEqual(bank1, builder.bank1()));
-    EXPECT_TRUE(test::bytesEqual(bank2, builder.bank2()));
+    EXPECT_TRUE(test::bytesEqual(first.bank1, bank1()));
+    EXPECT_TRUE(test::bytesEqual(first.bank2, bank2()));
     writeAccess(readRow("Y"), "");
     buildOk();
-    EXPECT_EQ(builder.RuleCount(), 1u);
+    EXPECT_EQ(ruleCount(), 1u);
     EXPECT_EQ(slot(1), RuleRecord{});
 }
 
-TEST_F(ImageBuilderTest, WritesBothFilesCreatingBin)
+TEST_F(DeviceImagesTest, WritesBothFilesCreatingBin)
 {
     buildOk();
-    EXPECT_FALSE(builder.WriteDeviceImages(dir.path()));
+    EXPECT_FALSE(writeDeviceImages(dir.path(), built.images));
     EXPECT_EQ(fs::file_size(dir / "bin" / "bank1.bin"), 2048u);
     EXPECT_EQ(fs::file_size(dir / "bin" / "bank2.bin"), kBank2Size);
 }
 
-TEST_F(ImageBuilderTest, AFileStandingAsBinIsReportedAndKept)
+TEST_F(DeviceImagesTest, AFileStandingAsBinIsReportedAndKept)
 {
     buildOk();
     writeFile(dir / "bin", "not a folder");
-    const std::optional<std::string> error = test::described(builder.WriteDeviceImages(dir.path()));
+    const std::optional<std::string> error =
+        test::described(writeDeviceImages(dir.path(), built.images));
     ASSERT_TRUE(error);
     EXPECT_EQ(*error, "The device images could not be written; the images in bin are unchanged. " +
                           (dir / "bin").string() +
@@ -468,18 +474,17 @@ TEST_F(ImageBuilderTest, AFileStandingAsBinIsReportedAndKept)
 namespace telvan {
 namespace {
 
-TEST_F(ImageBuilderTest, AStoppedBuildNamesItsPlaceAsAValue)
+TEST_F(DeviceImagesTest, AStoppedBuildNamesItsPlaceAsAValue)
 {
     writeAccess(readRow("Y") + "<row Enable=\"Y\" Slave_ID=\"1\" NPoint=\"1\" Address=\"1\" "
                                "PollTime=\"1\" MaxError=\"0\"/>",
                 "");
-    EXPECT_EQ(builder.BuildDeviceImages(projectFilesIn(dir.path())),
-              (Problem{.message = Msg::BuildAttributeMissing,
-                       .file = "ModbusM_SetAccess.xml",
-                       .section = "Modbus_Read",
-                       .row = 2,
-                       .attribute = "Type",
-                       .value = "Type"}));
+    EXPECT_EQ(buildImages(dir.path()).problem(), (Problem{.message = Msg::BuildAttributeMissing,
+                                                          .file = "ModbusM_SetAccess.xml",
+                                                          .section = "Modbus_Read",
+                                                          .row = 2,
+                                                          .attribute = "Type",
+                                                          .value = "Type"}));
 }
 
 } // namespace
