@@ -46,14 +46,14 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
     if (!lock)
         return 2;
     const fs::path projectDir = pathFromUtf8(folder);
+    const ImageBuild build = buildImages(projectDir);
     // An address the device would take otherwise than typed is never built into an image.
     for (const Problem& problem :
-         commParameterProblems(readParGenFile(projectDir / kParGenFileName).values, false))
+         commParameterProblems(build.loaded.configuration.parameters, false))
         if (isAddressProblem(problem.message)) {
             err << "telvan-cli: " << describe(problem, cliTexts()) << '\n';
             return 1;
         }
-    const ImageBuild build = buildImages(projectDir);
     if (const std::optional<Problem>& problem = build.problem()) {
         err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return isFileLoadProblem(*problem) ? 2 : 1;
