@@ -8,7 +8,6 @@
 #include "bench/DmxStrip.h"
 #include "bus/BenchSession.h"
 #include "bus/ProbeReport.h"
-#include "bus/SerialPorts.h"
 #include "editors/DataMapView.h"
 #include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
@@ -86,9 +85,7 @@ QTableWidgetItem* readOnlyCell(const QString& text)
 BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, Clock& clock,
                                Setup setup, QWidget* parent)
     : QDialog(parent), strings_(strings), boxes_(boxes), clock_(clock), setup_(std::move(setup)),
-      serialChoice_(new QRadioButton(this)), tcpChoice_(new QRadioButton(this)),
-      simulatedChoice_(new QRadioButton(this)), portBox_(new QComboBox(this)),
-      tcpAddress_(new QLineEdit(this)), lineSettings_(new QLabel(this)),
+      lineChoice_(new LineChoice(strings, this)), lineSettings_(new QLabel(this)),
       dmxSource_(new QComboBox(this)), universe_(new QSpinBox(this)), hostLabel_(new QLabel(this)),
       sacnHost_(new QLineEdit(this)), sendWrites_(new QCheckBox(this)),
       start_(new QPushButton(this)), stop_(new QPushButton(this)), command_(new QPushButton(this)),
@@ -102,29 +99,12 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     const auto text = [this](Msg id) { return qs(strings_[id]); };
     setWindowTitle(text(Msg::BenchTitle));
 
-    serialChoice_->setObjectName("RB_Serial");
-    serialChoice_->setText(text(Msg::ProbeSerialPort));
-    tcpChoice_->setObjectName("RB_Tcp");
-    tcpChoice_->setText(text(Msg::ProbeTcpAddress));
-    simulatedChoice_->setObjectName("RB_Simulated");
-    simulatedChoice_->setText(text(Msg::SimulatedLine));
-    portBox_->setObjectName("CB_Port");
-    portBox_->setEditable(true);
-    portBox_->setMinimumWidth(300);
-    for (const std::string& port : serialPortNames())
-        portBox_->addItem(qs(port));
-    tcpAddress_->setObjectName("E_Tcp");
-    tcpAddress_->setPlaceholderText("192.168.0.20:502");
-    if (setup_.lastEndpoint.tcp()) {
-        tcpChoice_->setChecked(true);
-        tcpAddress_->setText(qs(setup_.lastEndpoint.text()));
-    } else if (!setup_.lastEndpoint.serialPort.empty()) {
-        serialChoice_->setChecked(true);
-        portBox_->setCurrentText(qs(setup_.lastEndpoint.serialPort));
-    } else {
-        // No plant on the desk yet: the simulated slaves answer at once.
-        simulatedChoice_->setChecked(true);
-    }
+    lineChoice_->offerSimulated(QString(), true);
+    // No plant on the desk yet: the simulated slaves answer at once.
+    lineChoice_->select(setup_.lastEndpoint.tcp()                 ? LineChoice::Kind::Tcp
+                        : !setup_.lastEndpoint.serialPort.empty() ? LineChoice::Kind::Serial
+                                                                  : LineChoice::Kind::Simulated,
+                        setup_.lastEndpoint);
 
     auto* dmxLabel = new QLabel(text(Msg::BenchDmxLabel), this);
     dmxSource_->setObjectName("CB_Dmx_Source");
@@ -238,13 +218,8 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     status_->setText(text(Msg::BenchIdle));
 
     auto* where = new QGridLayout;
-    where->addWidget(serialChoice_, 0, 0);
-    where->addWidget(portBox_, 0, 1);
-    where->addWidget(lineSettings_, 0, 2);
-    where->addWidget(tcpChoice_, 1, 0);
-    where->addWidget(tcpAddress_, 1, 1);
-    where->addWidget(simulatedChoice_, 2, 0, 1, 2);
-    where->setColumnStretch(2, 1);
+    lineChoice_->grid()->addWidget(lineSettings_, 0, 2);
+    where->addWidget(lineChoice_, 0, 0);
     auto* dmxLine = new QHBoxLayout;
     dmxLine->addWidget(dmxLabel);
     dmxLine->addWidget(dmxSource_);
@@ -266,8 +241,7 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     layout->addWidget(status_);
     layout->addWidget(tabs_, 1);
 
-    for (QRadioButton* choice : {serialChoice_, tcpChoice_, simulatedChoice_})
-        connect(choice, &QRadioButton::toggled, this, &BenchRunDialog::followChoices);
+    connect(lineChoice_, &LineChoice::choiceChanged, this, &BenchRunDialog::followChoices);
     connect(dmxSource_, &QComboBox::currentIndexChanged, this, &BenchRunDialog::followChoices);
     prepare(setup_.configuration());
     setRunning(false);
@@ -355,13 +329,10 @@ void BenchRunDialog::setRunning(bool running)
     stop_->setEnabled(running);
     command_->setEnabled(running && sendWrites_->isChecked());
     unblock_->setEnabled(running);
-    for (QWidget* widget : {static_cast<QWidget*>(serialChoice_), static_cast<QWidget*>(tcpChoice_),
-                            static_cast<QWidget*>(simulatedChoice_),
-                            static_cast<QWidget*>(dmxSource_), static_cast<QWidget*>(universe_),
+    lineChoice_->setRunning(running);
+    for (QWidget* widget : {static_cast<QWidget*>(dmxSource_), static_cast<QWidget*>(universe_),
                             static_cast<QWidget*>(sacnHost_), static_cast<QWidget*>(sendWrites_)})
         widget->setEnabled(!running);
-    portBox_->setEnabled(!running && serialChoice_->isChecked());
-    tcpAddress_->setEnabled(!running && tcpChoice_->isChecked());
     savePcap_->setEnabled(tcpRun_ && frameLog_ != nullptr);
     saveText_->setEnabled(frameLog_ != nullptr);
     saveFigures_->setEnabled(snapshot_.has_value());
@@ -393,22 +364,15 @@ void BenchRunDialog::start()
     // The line.
     std::optional<ProbeEndpoint> endpoint;
     bool ownSlaves = false;
-    if (simulatedChoice_->isChecked()) {
+    if (lineChoice_->kind() == LineChoice::Kind::Simulated) {
         endpoint = setup_.servedSlaves ? setup_.servedSlaves() : std::nullopt;
         ownSlaves = !endpoint;
-    } else if (tcpChoice_->isChecked()) {
-        endpoint = tcpEndpoint(toStd(tcpAddress_->text().trimmed()));
-        if (!endpoint) {
-            runFailed(qs(strings_[Msg::ProbeHostNotFound]) + tcpAddress_->text());
-            return;
-        }
     } else {
-        const QString port = portBox_->currentText().trimmed();
-        if (port.isEmpty()) {
-            runFailed(qs(strings_[Msg::ProbePortMissing]));
+        endpoint = lineChoice_->endpoint();
+        if (!endpoint) {
+            runFailed(lineChoice_->problem());
             return;
         }
-        endpoint = ProbeEndpoint{.serialPort = toStd(port)};
     }
 
     // The DMX.

@@ -5,6 +5,7 @@
 // time-outs, exceptions, bad replies, round trips, blocked or not; the measured pass and bus load
 // beside the timing model's; the data area with its values; the 512 channels; the last 1,000
 // frames, saved as text or, over Modbus TCP, as a pcap capture.
+#include "app/LineChoice.h"
 #include "app/MessageBoxes.h"
 #include "base/Clock.h"
 #include "bus/ConverterRun.h"
@@ -89,11 +90,12 @@ public:
     QString proposedFile(const QString& what, const QString& extension) const;
     bool saveFramesPcap(const std::filesystem::path& file);
 
-    QRadioButton* serialChoice() const { return serialChoice_; }
-    QRadioButton* tcpChoice() const { return tcpChoice_; }
-    QRadioButton* simulatedChoice() const { return simulatedChoice_; }
-    QComboBox* portBox() const { return portBox_; }
-    QLineEdit* tcpAddress() const { return tcpAddress_; }
+    LineChoice* lineChoice() const { return lineChoice_; }
+    QRadioButton* serialChoice() const { return lineChoice_->serialChoice(); }
+    QRadioButton* tcpChoice() const { return lineChoice_->tcpChoice(); }
+    QRadioButton* simulatedChoice() const { return lineChoice_->simulatedChoice(); }
+    QComboBox* portBox() const { return lineChoice_->portBox(); }
+    QLineEdit* tcpAddress() const { return lineChoice_->tcpAddress(); }
     QComboBox* dmxSource() const { return dmxSource_; }
     QSpinBox* universe() const { return universe_; }
     QLineEdit* sacnHost() const { return sacnHost_; }
@@ -148,11 +150,7 @@ private:
     std::mutex unblockMutex_;
     std::vector<std::size_t> unblockAsked_;
 
-    QRadioButton* serialChoice_;
-    QRadioButton* tcpChoice_;
-    QRadioButton* simulatedChoice_;
-    QComboBox* portBox_;
-    QLineEdit* tcpAddress_;
+    LineChoice* lineChoice_;
     QLabel* lineSettings_;
     QComboBox* dmxSource_;
     QSpinBox* universe_;

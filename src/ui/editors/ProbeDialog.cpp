@@ -3,7 +3,6 @@
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
 #include "bus/ProbeSession.h"
-#include "bus/SerialPorts.h"
 #include "editors/ProbeResultsModel.h"
 #include "editors/RunButtons.h"
 #include "lang/MessageId.h"
@@ -31,9 +30,7 @@ namespace telvan {
 ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeSetup setup,
                          QWidget* parent)
     : QDialog(parent), strings_(strings), boxes_(boxes), setup_(std::move(setup)),
-      serialChoice_(new QRadioButton(this)), tcpChoice_(new QRadioButton(this)),
-      simulatedChoice_(new QRadioButton(this)), portBox_(new QComboBox(this)),
-      tcpAddress_(new QLineEdit(this)), lineSettings_(new QLabel(this)),
+      lineChoice_(new LineChoice(strings, this)), lineSettings_(new QLabel(this)),
       sendWrites_(new QCheckBox(this)), writeNote_(new QLabel(this)), start_(new QPushButton(this)),
       stop_(new QPushButton(this)), close_(new QPushButton(this)),
       progress_(new QProgressBar(this)), model_(new ProbeResultsModel(strings, this)),
@@ -48,39 +45,12 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
         baseWriteArea_ = *setup_.lastReadArea;
     model_->setRules(probeRules(setup_.tables.table(setup_.kind), setup_.kind), baseWriteArea_);
 
-    serialChoice_->setObjectName("RB_Serial");
-    serialChoice_->setText(text(Msg::ProbeSerialPort));
-    tcpChoice_->setObjectName("RB_Tcp");
-    tcpChoice_->setText(text(Msg::ProbeTcpAddress));
-    portBox_->setObjectName("CB_Port");
-    portBox_->setEditable(true);
-    portBox_->setMinimumWidth(360);
-    for (const std::string& port : serialPortNames())
-        portBox_->addItem(qs(port));
-    tcpAddress_->setObjectName("E_Tcp");
-    tcpAddress_->setPlaceholderText("192.168.0.20:502");
-    simulatedChoice_->setObjectName("RB_Simulated");
-    simulatedChoice_->setText(
-        text(Msg::SimulatedLine) +
-        (setup_.simulated ? " (" + qs(setup_.simulated->text()) + ")" : QString()));
-    simulatedChoice_->setEnabled(setup_.simulated.has_value());
-    if (setup_.simulated) {
-        simulatedChoice_->setChecked(true);
-    } else if (setup_.endpoint.tcp()) {
-        tcpChoice_->setChecked(true);
-        tcpAddress_->setText(qs(setup_.endpoint.text()));
-    } else {
-        serialChoice_->setChecked(true);
-        if (!setup_.endpoint.serialPort.empty())
-            portBox_->setCurrentText(qs(setup_.endpoint.serialPort));
-    }
-    const auto followChoice = [this] {
-        portBox_->setEnabled(serialChoice_->isChecked());
-        tcpAddress_->setEnabled(tcpChoice_->isChecked());
-    };
-    connect(serialChoice_, &QRadioButton::toggled, this, followChoice);
-    connect(tcpChoice_, &QRadioButton::toggled, this, followChoice);
-    followChoice();
+    lineChoice_->offerSimulated(setup_.simulated ? qs(setup_.simulated->text()) : QString(),
+                                setup_.simulated.has_value());
+    lineChoice_->select(setup_.simulated        ? LineChoice::Kind::Simulated
+                        : setup_.endpoint.tcp() ? LineChoice::Kind::Tcp
+                                                : LineChoice::Kind::Serial,
+                        setup_.endpoint);
     lineSettings_->setText(text(Msg::ProbeLineSettings) +
                            qs(lineSettingsText(setup_.parameters, strings_)));
 
@@ -127,11 +97,7 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
         summary_->setText(text(Msg::ProbeNoRules));
 
     auto* where = new QGridLayout;
-    where->addWidget(serialChoice_, 0, 0);
-    where->addWidget(portBox_, 0, 1);
-    where->addWidget(tcpChoice_, 1, 0);
-    where->addWidget(tcpAddress_, 1, 1);
-    where->addWidget(simulatedChoice_, 2, 0, 1, 2);
+    where->addWidget(lineChoice_, 0, 0, 3, 2);
     where->addWidget(lineSettings_, 3, 0, 1, 2);
     where->addWidget(sendWrites_, 4, 0, 1, 2);
     where->addWidget(writeNote_, 5, 0, 1, 2);
@@ -173,14 +139,9 @@ ProbeDialog::~ProbeDialog()
 
 std::optional<ProbeEndpoint> ProbeDialog::endpoint() const
 {
-    if (simulatedChoice_->isChecked())
+    if (lineChoice_->kind() == LineChoice::Kind::Simulated)
         return setup_.simulated;
-    if (tcpChoice_->isChecked())
-        return tcpEndpoint(toStd(tcpAddress_->text().trimmed()));
-    const QString port = portBox_->currentText().trimmed();
-    if (port.isEmpty())
-        return std::nullopt;
-    return ProbeEndpoint{.serialPort = toStd(port)};
+    return lineChoice_->endpoint();
 }
 
 void ProbeDialog::start()
@@ -189,9 +150,7 @@ void ProbeDialog::start()
         return;
     const std::optional<ProbeEndpoint> target = endpoint();
     if (!target) {
-        showError(tcpChoice_->isChecked()
-                      ? qs(strings_[Msg::ProbeHostNotFound]) + tcpAddress_->text()
-                      : qs(strings_[Msg::ProbePortMissing]));
+        showError(lineChoice_->problem());
         return;
     }
     ProbeOptions options;
@@ -310,11 +269,8 @@ void ProbeDialog::setRunning(bool running)
     running_ = running;
     start_->setEnabled(!running && !rules().empty());
     stop_->setEnabled(running);
-    for (QWidget* widget : {static_cast<QWidget*>(serialChoice_), static_cast<QWidget*>(tcpChoice_),
-                            static_cast<QWidget*>(sendWrites_)})
-        widget->setEnabled(!running);
-    portBox_->setEnabled(!running && serialChoice_->isChecked());
-    tcpAddress_->setEnabled(!running && tcpChoice_->isChecked());
+    lineChoice_->setRunning(running);
+    sendWrites_->setEnabled(!running);
 }
 
 void ProbeDialog::showError(const QString& text)

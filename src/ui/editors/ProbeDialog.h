@@ -1,6 +1,7 @@
 #pragma once
 // "Test on the bus": sends the rules of the shown access table to the real slaves, off the GUI
 // thread, and shows per rule what came back, then the data area the read rules filled.
+#include "app/LineChoice.h"
 #include "app/MessageBoxes.h"
 #include "bus/ModbusProbe.h"
 #include "bus/ProbeReport.h"
@@ -55,11 +56,12 @@ public:
     // The endpoint on the screen; nothing when the TCP address cannot be read.
     std::optional<ProbeEndpoint> endpoint() const;
 
-    QRadioButton* serialChoice() const { return serialChoice_; }
-    QRadioButton* tcpChoice() const { return tcpChoice_; }
-    QRadioButton* simulatedChoice() const { return simulatedChoice_; }
-    QComboBox* portBox() const { return portBox_; }
-    QLineEdit* tcpAddress() const { return tcpAddress_; }
+    LineChoice* lineChoice() const { return lineChoice_; }
+    QRadioButton* serialChoice() const { return lineChoice_->serialChoice(); }
+    QRadioButton* tcpChoice() const { return lineChoice_->tcpChoice(); }
+    QRadioButton* simulatedChoice() const { return lineChoice_->simulatedChoice(); }
+    QComboBox* portBox() const { return lineChoice_->portBox(); }
+    QLineEdit* tcpAddress() const { return lineChoice_->tcpAddress(); }
     QCheckBox* sendWrites() const { return sendWrites_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* stopButton() const { return stop_; }
@@ -98,11 +100,7 @@ private:
     bool running_ = false;
     bool closeWhenDone_ = false;
 
-    QRadioButton* serialChoice_;
-    QRadioButton* tcpChoice_;
-    QRadioButton* simulatedChoice_;
-    QComboBox* portBox_;
-    QLineEdit* tcpAddress_;
+    LineChoice* lineChoice_;
     QLabel* lineSettings_;
     QCheckBox* sendWrites_;
     QLabel* writeNote_;

@@ -2,7 +2,6 @@
 
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
-#include "bus/SerialPorts.h"
 #include "editors/RunButtons.h"
 
 #include <QCheckBox>
@@ -35,8 +34,7 @@ QTableWidgetItem* cell(const QString& text)
 
 ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidget* parent)
     : QDialog(parent), strings_(strings), projectLine_(projectLine),
-      serialChoice_(new QRadioButton(this)), tcpChoice_(new QRadioButton(this)),
-      portBox_(new QComboBox(this)), tcpAddress_(new QLineEdit(this)), ids_(new QLineEdit(this)),
+      lineChoice_(new LineChoice(strings, this)), ids_(new QLineEdit(this)),
       projectLineOnly_(new QCheckBox(this)), timeout_(new QSpinBox(this)),
       start_(new QPushButton(this)), stop_(new QPushButton(this)), close_(new QPushButton(this)),
       progress_(new QProgressBar(this)), results_(new QTableWidget(this)),
@@ -45,18 +43,6 @@ ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidg
     setObjectName("TFScan");
     const auto text = [this](Msg id) { return qs(strings_[id]); };
     setWindowTitle(text(Msg::ScanTitle));
-    serialChoice_->setObjectName("RB_Serial");
-    serialChoice_->setText(text(Msg::ProbeSerialPort));
-    serialChoice_->setChecked(true);
-    tcpChoice_->setObjectName("RB_Tcp");
-    tcpChoice_->setText(text(Msg::ProbeTcpAddress));
-    portBox_->setObjectName("CB_Port");
-    portBox_->setEditable(true);
-    portBox_->setMinimumWidth(320);
-    for (const std::string& port : serialPortNames())
-        portBox_->addItem(qs(port));
-    tcpAddress_->setObjectName("E_Tcp");
-    tcpAddress_->setPlaceholderText("192.168.0.20:502");
     ids_->setObjectName("E_Ids");
     ids_->setText("1-247");
     projectLineOnly_->setObjectName("CB_Project_Line");
@@ -66,11 +52,9 @@ ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidg
     timeout_->setRange(1, 10000);
     timeout_->setValue(50);
     const auto followChoice = [this] {
-        portBox_->setEnabled(serialChoice_->isChecked() && !running_);
-        projectLineOnly_->setEnabled(serialChoice_->isChecked() && !running_);
-        tcpAddress_->setEnabled(tcpChoice_->isChecked() && !running_);
+        projectLineOnly_->setEnabled(lineChoice_->kind() == LineChoice::Kind::Serial && !running_);
     };
-    connect(serialChoice_, &QRadioButton::toggled, this, followChoice);
+    connect(lineChoice_, &LineChoice::choiceChanged, this, followChoice);
     connect(this, &ScanDialog::scanEnded, this, followChoice);
 
     setUpRunButtons(this, strings_, start_, stop_, close_);
@@ -94,11 +78,8 @@ ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidg
     summary_->setWordWrap(true);
 
     auto* where = new QGridLayout;
-    where->addWidget(serialChoice_, 0, 0);
-    where->addWidget(portBox_, 0, 1);
-    where->addWidget(projectLineOnly_, 1, 1);
-    where->addWidget(tcpChoice_, 2, 0);
-    where->addWidget(tcpAddress_, 2, 1);
+    lineChoice_->grid()->addWidget(projectLineOnly_, 0, 2);
+    where->addWidget(lineChoice_, 0, 0, 3, 2);
     where->addWidget(new QLabel(text(Msg::ScanIds), this), 3, 0);
     auto* numbers = new QHBoxLayout;
     numbers->addWidget(ids_, 1);
@@ -136,16 +117,16 @@ void ScanDialog::start()
         ids_->setFocus();
         return;
     }
-    ProbeEndpoint endpoint{.serialPort = portBox_->currentText().trimmed().toStdString()};
-    if (tcpChoice_->isChecked()) {
-        const std::optional<ProbeEndpoint> parsed = tcpEndpoint(tcpAddress_->text().toStdString());
-        if (!parsed) {
-            summary_->setText(qs(strings_[Msg::ProbeTcpAddress]) + " 192.168.0.20:502");
-            tcpAddress_->setFocus();
-            return;
-        }
-        endpoint = *parsed;
+    const std::optional<ProbeEndpoint> chosen = lineChoice_->endpoint();
+    if (!chosen) {
+        summary_->setText(lineChoice_->problem());
+        (lineChoice_->kind() == LineChoice::Kind::Tcp
+             ? static_cast<QWidget*>(lineChoice_->tcpAddress())
+             : static_cast<QWidget*>(lineChoice_->portBox()))
+            ->setFocus();
+        return;
     }
+    const ProbeEndpoint endpoint = *chosen;
     const std::vector<SerialLine> lines = projectLineOnly_->isChecked()
                                               ? std::vector<SerialLine>{projectLine_}
                                               : scanLineSettings(projectLine_);
@@ -230,8 +211,7 @@ void ScanDialog::setRunning(bool running)
     running_ = running;
     start_->setEnabled(!running);
     stop_->setEnabled(running);
-    serialChoice_->setEnabled(!running);
-    tcpChoice_->setEnabled(!running);
+    lineChoice_->setRunning(running);
     ids_->setEnabled(!running);
     timeout_->setEnabled(!running);
 }

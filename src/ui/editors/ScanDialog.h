@@ -1,6 +1,7 @@
 #pragma once
 // "Scan the bus": which slaves answer on a serial port or behind a Modbus TCP gateway, and at
 // which line settings, off the GUI thread, with a stop at any time and never a write.
+#include "app/LineChoice.h"
 #include "bus/BusScan.h"
 #include "lang/TextTable.h"
 
@@ -35,10 +36,11 @@ public:
     void stop();
     bool running() const { return running_; }
 
-    QRadioButton* serialChoice() const { return serialChoice_; }
-    QRadioButton* tcpChoice() const { return tcpChoice_; }
-    QComboBox* portBox() const { return portBox_; }
-    QLineEdit* tcpAddress() const { return tcpAddress_; }
+    LineChoice* lineChoice() const { return lineChoice_; }
+    QRadioButton* serialChoice() const { return lineChoice_->serialChoice(); }
+    QRadioButton* tcpChoice() const { return lineChoice_->tcpChoice(); }
+    QComboBox* portBox() const { return lineChoice_->portBox(); }
+    QLineEdit* tcpAddress() const { return lineChoice_->tcpAddress(); }
     QLineEdit* ids() const { return ids_; }
     QCheckBox* projectLineOnly() const { return projectLineOnly_; }
     QSpinBox* timeout() const { return timeout_; }
@@ -65,10 +67,7 @@ private:
     bool running_ = false;
     std::chrono::steady_clock::time_point started_;
 
-    QRadioButton* serialChoice_;
-    QRadioButton* tcpChoice_;
-    QComboBox* portBox_;
-    QLineEdit* tcpAddress_;
+    LineChoice* lineChoice_;
     QLineEdit* ids_;
     QCheckBox* projectLineOnly_;
     QSpinBox* timeout_;
