@@ -92,19 +92,19 @@ void okFull(benchmark::State& state, Dialog& (telvan::ProgramWindows::*dialogOf)
 
 void BM_DmxDefValShowFull(benchmark::State& state)
 {
-    showFull(state, &telvan::ProgramWindows::dmxDefVal);
+    showFull(state, &telvan::ProgramWindows::dmxDefaultsEditor);
 }
 BENCHMARK(BM_DmxDefValShowFull)->Unit(benchmark::kMillisecond);
 
 void BM_DmxDefValOkFull(benchmark::State& state)
 {
-    okFull(state, &telvan::ProgramWindows::dmxDefVal, &telvan::DmxDefaultsEditor::Btn_OKClick);
+    okFull(state, &telvan::ProgramWindows::dmxDefaultsEditor, &telvan::DmxDefaultsEditor::Btn_OKClick);
 }
 BENCHMARK(BM_DmxDefValOkFull)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessShowFull(benchmark::State& state)
 {
-    showFull(state, &telvan::ProgramWindows::setAccess);
+    showFull(state, &telvan::ProgramWindows::accessTableEditor);
 }
 BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
 
@@ -112,7 +112,7 @@ BENCHMARK(BM_SetAccessShowFull)->Unit(benchmark::kMillisecond);
 void BM_SetAccessShowToFirstPaint(benchmark::State& state)
 {
     Program program;
-    telvan::AccessTableEditor& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->accessTableEditor();
     for (auto _ : state) {
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab().width());
@@ -126,7 +126,7 @@ BENCHMARK(BM_SetAccessShowToFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessOkFull(benchmark::State& state)
 {
-    okFull(state, &telvan::ProgramWindows::setAccess, &telvan::AccessTableEditor::saveAndClose);
+    okFull(state, &telvan::ProgramWindows::accessTableEditor, &telvan::AccessTableEditor::saveAndClose);
 }
 BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);
 
@@ -141,7 +141,7 @@ void BM_SetAccessShowAndPaint10MBMnemonic(benchmark::State& state)
     access.read.set(13, 1, std::string(10u * 1024u * 1024u, 'w'));
     telvan::writeModbusAccessFile(program.appDir / "PROJECTS" / "Full" / "ModbusM_SetAccess.xml",
                                   access);
-    telvan::AccessTableEditor& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->accessTableEditor();
     for (auto _ : state) {
         dialog.show();
         benchmark::DoNotOptimize(dialog.grab().width());
@@ -157,7 +157,7 @@ BENCHMARK(BM_SetAccessShowAndPaint10MBMnemonic)->Unit(benchmark::kMillisecond)->
 void BM_MapRedrawAfterOneEdit(benchmark::State& state)
 {
     Program program;
-    telvan::AccessTableEditor& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->accessTableEditor();
     dialog.show();
     telvan::DataMapView& map = *dialog.analysis().map();
     QImage canvas(map.size(), QImage::Format_ARGB32_Premultiplied);
@@ -179,7 +179,7 @@ BENCHMARK(BM_MapRedrawAfterOneEdit)->Unit(benchmark::kMillisecond);
 void BM_UndoAndRedoAFullTableChange(benchmark::State& state)
 {
     Program program;
-    telvan::AccessTableEditor& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->accessTableEditor();
     dialog.show();
     dialog.readGrid().setCurrentCell(1, 1);
     dialog.insertRowAtCursor();
@@ -195,7 +195,7 @@ BENCHMARK(BM_UndoAndRedoAFullTableChange)->Unit(benchmark::kMillisecond);
 void BM_UndoA512RowPaste(benchmark::State& state)
 {
     Program program;
-    telvan::AccessTableEditor& dialog = program.windows->setAccess();
+    telvan::AccessTableEditor& dialog = program.windows->accessTableEditor();
     dialog.show();
     std::string rows;
     for (int row = 1; row <= 512; ++row)

@@ -144,49 +144,49 @@ int main(int argc, char* argv[])
 
     telvan::ProgramWindows windows(appDir.path(), env.services());
     save(windows.mainWindow(), folder, "main-window");
-    windows.newProject().show();
-    windows.newProject().findChild<QLineEdit*>("E_New_Proj")->setText("Concert Hall");
-    save(windows.newProject(), folder, "new-configuration");
-    windows.newProject().hide();
-    save(windows.openConf(), folder, "open-configuration");
-    windows.openConf().hide();
-    save(windows.parGen(), folder, "communication");
-    windows.parGen().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
-    save(windows.parGen(), folder, "communication-folded");
-    windows.parGen().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
-    windows.parGen().findChild<QLineEdit*>("E_DMX_ChannelNum")->setText("10");
-    windows.parGen().findChild<QLineEdit*>("E_ModbusMaster_TimeOut")->setText("x");
+    windows.newConfigurationDialog().show();
+    windows.newConfigurationDialog().findChild<QLineEdit*>("E_New_Proj")->setText("Concert Hall");
+    save(windows.newConfigurationDialog(), folder, "new-configuration");
+    windows.newConfigurationDialog().hide();
+    save(windows.openConfigurationDialog(), folder, "open-configuration");
+    windows.openConfigurationDialog().hide();
+    save(windows.communicationEditor(), folder, "communication");
+    windows.communicationEditor().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
+    save(windows.communicationEditor(), folder, "communication-folded");
+    windows.communicationEditor().findChild<QToolButton*>("CP_Modbus_Master_Header")->click();
+    windows.communicationEditor().findChild<QLineEdit*>("E_DMX_ChannelNum")->setText("10");
+    windows.communicationEditor().findChild<QLineEdit*>("E_ModbusMaster_TimeOut")->setText("x");
     // An address the device would take otherwise, a mask that is not contiguous.
-    windows.parGen().findChild<QLineEdit*>("E_Ethernet_IP4")->setText("300");
-    windows.parGen().findChild<QLineEdit*>("E_Ethernet_SM2")->setText("0");
-    windows.parGen().findChild<QLineEdit*>("E_Ethernet_SM3")->setText("255");
-    save(windows.parGen(), folder, "communication-problems");
-    windows.parGen().hide();
-    save(windows.dmxDefVal(), folder, "dmx-default-values");
-    telvan::TableGridModel& dmx = windows.dmxDefVal().grid()->gridModel();
+    windows.communicationEditor().findChild<QLineEdit*>("E_Ethernet_IP4")->setText("300");
+    windows.communicationEditor().findChild<QLineEdit*>("E_Ethernet_SM2")->setText("0");
+    windows.communicationEditor().findChild<QLineEdit*>("E_Ethernet_SM3")->setText("255");
+    save(windows.communicationEditor(), folder, "communication-problems");
+    windows.communicationEditor().hide();
+    save(windows.dmxDefaultsEditor(), folder, "dmx-default-values");
+    telvan::TableGridModel& dmx = windows.dmxDefaultsEditor().grid()->gridModel();
     dmx.setData(dmx.index(5, 1), "300", Qt::EditRole);
-    save(windows.dmxDefVal(), folder, "dmx-default-values-problem");
-    windows.dmxDefVal().grid()->setColumnWidth(2, 700);
+    save(windows.dmxDefaultsEditor(), folder, "dmx-default-values-problem");
+    windows.dmxDefaultsEditor().grid()->setColumnWidth(2, 700);
     QApplication::processEvents();
-    windows.dmxDefVal().grid()->horizontalScrollBar()->setValue(
-        windows.dmxDefVal().grid()->horizontalScrollBar()->maximum());
-    windows.dmxDefVal().grid()->verticalScrollBar()->setValue(22 * 200);
-    save(windows.dmxDefVal(), folder, "dmx-default-values-scrolled");
-    windows.dmxDefVal().hide();
-    save(windows.setAccess(), folder, "access-read");
-    windows.setAccess().resize(1280, 800);
-    save(windows.setAccess(), folder, "access-read-1280x800");
-    windows.setAccess().analysis().tabs()->setCurrentIndex(1);
-    save(windows.setAccess(), folder, "access-map-1280x800");
-    windows.setAccess().showFind();
-    windows.setAccess().findChild<QLineEdit*>("E_Find")->setText("Zone 7");
-    windows.setAccess().findNext();
-    save(windows.setAccess(), folder, "access-find-1280x800");
-    windows.setAccess().setConversionsShown(true);
-    windows.setAccess().readGrid().scrollTo(
-        windows.setAccess().readGrid().gridModel().index(0, telvan::readcol::kFloatConv + 3));
-    save(windows.setAccess(), folder, "access-conversions-1280x800");
-    windows.setAccess().setConversionsShown(false);
+    windows.dmxDefaultsEditor().grid()->horizontalScrollBar()->setValue(
+        windows.dmxDefaultsEditor().grid()->horizontalScrollBar()->maximum());
+    windows.dmxDefaultsEditor().grid()->verticalScrollBar()->setValue(22 * 200);
+    save(windows.dmxDefaultsEditor(), folder, "dmx-default-values-scrolled");
+    windows.dmxDefaultsEditor().hide();
+    save(windows.accessTableEditor(), folder, "access-read");
+    windows.accessTableEditor().resize(1280, 800);
+    save(windows.accessTableEditor(), folder, "access-read-1280x800");
+    windows.accessTableEditor().analysis().tabs()->setCurrentIndex(1);
+    save(windows.accessTableEditor(), folder, "access-map-1280x800");
+    windows.accessTableEditor().showFind();
+    windows.accessTableEditor().findChild<QLineEdit*>("E_Find")->setText("Zone 7");
+    windows.accessTableEditor().findNext();
+    save(windows.accessTableEditor(), folder, "access-find-1280x800");
+    windows.accessTableEditor().setConversionsShown(true);
+    windows.accessTableEditor().readGrid().scrollTo(
+        windows.accessTableEditor().readGrid().gridModel().index(0, telvan::readcol::kFloatConv + 3));
+    save(windows.accessTableEditor(), folder, "access-conversions-1280x800");
+    windows.accessTableEditor().setConversionsShown(false);
     // An import from a spreadsheet: the report the user confirms, and the editor after it.
     telvan::test::writeFile(appDir / "plan.csv",
                             "Slave_ID;Type;Address;NPoint;PollTime;MaxError;Position;Bit;Mnemonic;"
@@ -195,8 +195,8 @@ int main(int argc, char* argv[])
                             "2;HOLDING REGISTER;40001;2;500;3;4;0;Stage right dimmer;blue\r\n"
                             "3;Coil Status;1;8;1000;3;8;0;Smoke machine;\r\n");
     env.boxes.importAnswers = {telvan::ImportChoice::Replace};
-    windows.setAccess().importCsvFile(appDir / "plan.csv");
-    windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+    windows.accessTableEditor().importCsvFile(appDir / "plan.csv");
+    windows.accessTableEditor().analysis().tabs()->setCurrentIndex(0);
     {
         telvan::ImportPreviewDialog preview(env.boxes.previews.back(), nullptr);
         save(preview, folder, "import-preview");
@@ -204,14 +204,14 @@ int main(int argc, char* argv[])
     telvan::test::writeFile(appDir / "refused.csv", "Slave_ID;Type;Address;NPoint\r\n"
                                                     "1;Holding Register;40001;2\r\n"
                                                     "2;Coil Status;-4;8\r\n");
-    windows.setAccess().importCsvFile(appDir / "refused.csv");
+    windows.accessTableEditor().importCsvFile(appDir / "refused.csv");
     {
         telvan::ImportPreviewDialog preview(env.boxes.previews.back(), nullptr);
         save(preview, folder, "import-preview-refused");
     }
-    windows.setAccess().refreshAnalysis();
-    save(windows.setAccess(), folder, "access-after-import-1280x800");
-    windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+    windows.accessTableEditor().refreshAnalysis();
+    save(windows.accessTableEditor(), folder, "access-after-import-1280x800");
+    windows.accessTableEditor().analysis().tabs()->setCurrentIndex(0);
 
     // A probe on a real slave (slave 1 over TCP): answers, a time-out, an exception.
     {
@@ -248,9 +248,9 @@ int main(int argc, char* argv[])
             set(telvan::access::kBit, "0");
             ++row;
         }
-        windows.setAccess().readGrid().gridModel().replaceTable(probed);
-        windows.setAccess().refreshAnalysis();
-        telvan::ProbeDialog* probe = windows.setAccess().openProbe();
+        windows.accessTableEditor().readGrid().gridModel().replaceTable(probed);
+        windows.accessTableEditor().refreshAnalysis();
+        telvan::ProbeDialog* probe = windows.accessTableEditor().openProbe();
         probe->tcpChoice()->setChecked(true);
         probe->tcpAddress()->setText("127.0.0.1:" + QString::number(slave->port()));
         QEventLoop loop;
@@ -259,19 +259,19 @@ int main(int argc, char* argv[])
         loop.exec();
         save(*probe, folder, "probe-dialog");
         probe->close();
-        windows.setAccess().analysis().tabs()->setCurrentIndex(1);
-        save(windows.setAccess(), folder, "access-map-probed-1280x800");
+        windows.accessTableEditor().analysis().tabs()->setCurrentIndex(1);
+        save(windows.accessTableEditor(), folder, "access-map-probed-1280x800");
         // The picture Save picture... writes: title, map and legend.
-        windows.setAccess().analysis().map()->savePicture(
+        windows.accessTableEditor().analysis().map()->savePicture(
             folder + "/data-map-picture.png", "Data map \u2013 Stage \u2013 Modbus Read");
-        windows.setAccess().analysis().tabs()->setCurrentIndex(0);
+        windows.accessTableEditor().analysis().tabs()->setCurrentIndex(0);
 
         // The same rules served by the simulated slaves, probed through them, then scanned.
-        telvan::SimulatorDialog* simulator = windows.setAccess().openSimulator();
+        telvan::SimulatorDialog* simulator = windows.accessTableEditor().openSimulator();
         simulator->values()->setCurrentIndex(1);
         simulator->tcpPort()->setValue(0);
         simulator->startButton()->click();
-        telvan::ProbeDialog* simulatedProbe = windows.setAccess().openProbe();
+        telvan::ProbeDialog* simulatedProbe = windows.accessTableEditor().openProbe();
         QEventLoop simulatedLoop;
         QObject::connect(simulatedProbe, &telvan::ProbeDialog::passEnded, &simulatedLoop,
                          &QEventLoop::quit);
@@ -283,7 +283,7 @@ int main(int argc, char* argv[])
         QThread::msleep(150);
         QCoreApplication::processEvents();
         save(*simulator, folder, "simulated-slaves");
-        telvan::ScanDialog* scan = windows.setAccess().openScan();
+        telvan::ScanDialog* scan = windows.accessTableEditor().openScan();
         scan->tcpChoice()->setChecked(true);
         scan->tcpAddress()->setText(QString::fromStdString(simulator->endpoint()->text()));
         scan->ids()->setText("1-10");
@@ -296,7 +296,7 @@ int main(int argc, char* argv[])
 
         // The same rules run as the converter would, against the simulated slaves.
         env.clock.real = true;
-        telvan::BenchRunDialog* bench = windows.setAccess().openBench();
+        telvan::BenchRunDialog* bench = windows.accessTableEditor().openBench();
         bench->simulatedChoice()->setChecked(true);
         bench->start();
         QTest::qWait(2500);
@@ -315,14 +315,14 @@ int main(int argc, char* argv[])
         simulator->close();
         env.clock.real = false;
     }
-    windows.setAccess().resize(1040, 600);
-    windows.setAccess().hide();
+    windows.accessTableEditor().resize(1040, 600);
+    windows.accessTableEditor().hide();
     telvan::test::writeFile(appDir / "PROJECTS" / project / "ParGen.xml",
                             "<Par_Gen><DMX_DMX>0</DMX_DMX></Par_Gen>");
-    save(windows.setAccess(), folder, "access-write");
-    windows.setAccess().hide();
-    save(windows.boot(), folder, "update-device");
-    windows.boot().hide();
+    save(windows.accessTableEditor(), folder, "access-write");
+    windows.accessTableEditor().hide();
+    save(windows.updateDialog(), folder, "update-device");
+    windows.updateDialog().hide();
     // An update recorded yesterday, then two DMX defaults and a rule changed since.
     {
         const std::filesystem::path projectDir = appDir / "PROJECTS" / project;
@@ -350,37 +350,37 @@ int main(int argc, char* argv[])
                            "NPoint=\"6");
         telvan::test::writeFile(projectDir / "ModbusM_SetAccess.xml", accessFile);
         buildImages();
-        windows.boot().show();
-        windows.boot().setChangesExpanded(true);
-        save(windows.boot(), folder, "update-device-changes");
-        windows.boot().setChangesExpanded(false);
+        windows.updateDialog().show();
+        windows.updateDialog().setChangesExpanded(true);
+        save(windows.updateDialog(), folder, "update-device-changes");
+        windows.updateDialog().setChangesExpanded(false);
         // An update under way: its steps, the updater's running time and Stop.
         telvan::test::writeFile(appDir / "Ethernet_Update", "#!/bin/sh\nsleep 2\n");
         std::filesystem::permissions(appDir / "Ethernet_Update", std::filesystem::perms::owner_all);
         env.clock.real = true;
         env.echo.script = {true, true};
         env.boxes.answers = {true, true};
-        windows.boot().findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2);
-        windows.boot().askAndUpdate();
+        windows.updateDialog().findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2);
+        windows.updateDialog().askAndUpdate();
         (void)QTest::qWaitFor(
-            [&] { return windows.boot().findChild<QPushButton*>("Btn_Stop")->isEnabled(); }, 10000);
+            [&] { return windows.updateDialog().findChild<QPushButton*>("Btn_Stop")->isEnabled(); }, 10000);
         QTest::qWait(1200);
-        save(windows.boot(), folder, "update-device-running");
-        windows.boot().stopWaiting();
-        (void)QTest::qWaitFor([&] { return !windows.boot().updating(); }, 5000);
+        save(windows.updateDialog(), folder, "update-device-running");
+        windows.updateDialog().stopWaiting();
+        (void)QTest::qWaitFor([&] { return !windows.updateDialog().updating(); }, 5000);
         env.boxes.shown.clear();
-        windows.boot().hide();
+        windows.updateDialog().hide();
         // The commissioning report of this configuration (scripts/screenshots turns its first
         // pages into pictures).
         windows.mainWindow().writeReport(QDir(folder).filePath("report.pdf").toStdString());
-        save(windows.history(), folder, "history");
-        windows.history().compareWithCurrent();
-        save(windows.history(), folder, "history-compared");
-        windows.history().hide();
+        save(windows.historyDialog(), folder, "history");
+        windows.historyDialog().compareWithCurrent();
+        save(windows.historyDialog(), folder, "history-compared");
+        windows.historyDialog().hide();
         // The site: this configuration beside a copy of it, which has the same address.
         std::filesystem::copy(appDir / "PROJECTS" / project, appDir / "PROJECTS" / "Foyer copy",
                               std::filesystem::copy_options::recursive);
-        telvan::SiteDialog& site = windows.site();
+        telvan::SiteDialog& site = windows.siteDialog();
         QSignalSpy refreshed(&site, &telvan::SiteDialog::refreshed);
         site.show();
         (void)refreshed.wait(20000);
@@ -393,15 +393,15 @@ int main(int argc, char* argv[])
         save(site, folder, "site-checked");
         site.hide();
     }
-    save(windows.softOptions(), folder, "options-language");
-    auto* optionPages = windows.softOptions().findChild<QTabWidget*>("PC_Options");
+    save(windows.optionsDialog(), folder, "options-language");
+    auto* optionPages = windows.optionsDialog().findChild<QTabWidget*>("PC_Options");
     optionPages->setCurrentIndex(1);
-    save(windows.softOptions(), folder, "options-connection");
+    save(windows.optionsDialog(), folder, "options-connection");
     optionPages->setCurrentIndex(2);
-    save(windows.softOptions(), folder, "options-settings");
-    windows.softOptions().hide();
-    save(windows.about(), folder, "about");
-    windows.about().hide();
+    save(windows.optionsDialog(), folder, "options-settings");
+    windows.optionsDialog().hide();
+    save(windows.aboutDialog(), folder, "about");
+    windows.aboutDialog().hide();
     // The about box of an installed program: a prefix with its shared data, a fresh home.
     {
         telvan::test::TempDir installRoot;
@@ -416,8 +416,8 @@ int main(int argc, char* argv[])
                 return std::nullopt;
             });
         telvan::ProgramWindows installedWindows(installed, env.services());
-        save(installedWindows.about(), folder, "about-installed");
-        installedWindows.about().hide();
+        save(installedWindows.aboutDialog(), folder, "about-installed");
+        installedWindows.aboutDialog().hide();
     }
     // What an editor says of a file it cannot load.
     const std::filesystem::path parGen = appDir / "PROJECTS" / project / "ParGen.xml";
@@ -444,13 +444,13 @@ int main(int argc, char* argv[])
         windows.mainWindow().state().settings.LanguageName = name;
         windows.mainWindow().applyLanguage();
         save(windows.mainWindow(), folder, QString("main-window-") + language);
-        windows.setAccess().resize(1280, 800);
-        save(windows.setAccess(), folder, QString("access-") + language);
-        windows.setAccess().hide();
-        save(windows.parGen(), folder, QString("communication-") + language);
-        windows.parGen().hide();
+        windows.accessTableEditor().resize(1280, 800);
+        save(windows.accessTableEditor(), folder, QString("access-") + language);
+        windows.accessTableEditor().hide();
+        save(windows.communicationEditor(), folder, QString("communication-") + language);
+        windows.communicationEditor().hide();
         if (name == "Deutsch") {
-            telvan::SiteDialog& site = windows.site();
+            telvan::SiteDialog& site = windows.siteDialog();
             QSignalSpy refreshed(&site, &telvan::SiteDialog::refreshed);
             site.show();
             (void)refreshed.wait(20000);
@@ -502,7 +502,7 @@ int main(int argc, char* argv[])
             whole.setTextFormat(Qt::PlainText);
             save(whole, folder, "site-result-whole-Deutsch");
             site.hide();
-            telvan::BenchRunDialog* bench = windows.setAccess().openBench();
+            telvan::BenchRunDialog* bench = windows.accessTableEditor().openBench();
             save(*bench, folder, "bench-Deutsch");
             bench->close();
         }

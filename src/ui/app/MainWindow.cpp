@@ -275,12 +275,12 @@ void MainWindow::buttonClicked(QObject* control)
         return;
     }
     if (control == btnInfo_) {
-        if (dialogs_.about)
-            dialogs_.about()->exec();
+        if (dialogs_.aboutDialog)
+            dialogs_.aboutDialog()->exec();
         return;
     }
     if (control == btnOpz_) {
-        if (dialogs_.softOptions && dialogs_.softOptions()->exec() == QDialog::Accepted) {
+        if (dialogs_.optionsDialog && dialogs_.optionsDialog()->exec() == QDialog::Accepted) {
             dialogContext().reportUnlessSaved(Save_Setting(), state_.settingsFile());
             updateTimerEnabling();
         }
@@ -290,18 +290,18 @@ void MainWindow::buttonClicked(QObject* control)
         services_.boxes.error(strings_[Msg::ProjectNotValid]);
         return;
     }
-    if (control == btnPrmGen_ && dialogs_.parGen)
-        dialogs_.parGen()->exec();
-    else if (control == btnModMSetAccess_ && dialogs_.setAccess)
-        dialogs_.setAccess()->exec();
-    else if (control == btnDmxDefault_ && dialogs_.dmxDefVal)
-        dialogs_.dmxDefVal()->exec();
+    if (control == btnPrmGen_ && dialogs_.communicationEditor)
+        dialogs_.communicationEditor()->exec();
+    else if (control == btnModMSetAccess_ && dialogs_.accessTableEditor)
+        dialogs_.accessTableEditor()->exec();
+    else if (control == btnDmxDefault_ && dialogs_.dmxDefaultsEditor)
+        dialogs_.dmxDefaultsEditor()->exec();
     else if (control == btnCreateBin_)
         buildAndShowUpdate();
-    else if (control == btnHistory_ && dialogs_.history)
-        dialogs_.history()->exec();
-    else if (control == btnSite_ && dialogs_.site)
-        dialogs_.site()->exec();
+    else if (control == btnHistory_ && dialogs_.historyDialog)
+        dialogs_.historyDialog()->exec();
+    else if (control == btnSite_ && dialogs_.siteDialog)
+        dialogs_.siteDialog()->exec();
     else if (control == btnReport_) {
         const QString file = QFileDialog::getSaveFileName(
             this, qs(strings_[Msg::ReportSaveTitle]),
@@ -365,8 +365,8 @@ void MainWindow::buildAndShowUpdate()
             return;
         }
     }
-    if (dialogs_.boot) {
-        UpdateDialog* boot = dialogs_.boot();
+    if (dialogs_.updateDialog) {
+        UpdateDialog* boot = dialogs_.updateDialog();
         boot->Form_Type = 1;
         boot->exec();
     }
@@ -374,15 +374,17 @@ void MainWindow::buildAndShowUpdate()
 
 void MainWindow::askOpenConfiguration()
 {
-    if (!dialogs_.openConf || dialogs_.openConf()->exec() != QDialog::Accepted)
+    if (!dialogs_.openConfigurationDialog ||
+        dialogs_.openConfigurationDialog()->exec() != QDialog::Accepted)
         return;
-    openConfiguration(state_, dialogs_.openConf()->Name_Conf());
+    openConfiguration(state_, dialogs_.openConfigurationDialog()->Name_Conf());
     showConfigurationLabels();
 }
 
 void MainWindow::askNewConfiguration()
 {
-    if (dialogs_.newProject && dialogs_.newProject()->exec() == QDialog::Accepted)
+    if (dialogs_.newConfigurationDialog &&
+        dialogs_.newConfigurationDialog()->exec() == QDialog::Accepted)
         showConfigurationLabels();
 }
 

@@ -39,16 +39,16 @@ class SiteDialog;
 // The dialogs the main window opens, each made the first time it is asked for.
 struct MainWindowDialogs
 {
-    std::function<NewConfigurationDialog*()> newProject;
-    std::function<OpenConfigurationDialog*()> openConf;
-    std::function<DmxDefaultsEditor*()> dmxDefVal;
-    std::function<CommunicationEditor*()> parGen;
-    std::function<AccessTableEditor*()> setAccess;
-    std::function<UpdateDialog*()> boot;
-    std::function<AboutDialog*()> about;
-    std::function<OptionsDialog*()> softOptions;
-    std::function<HistoryDialog*()> history;
-    std::function<SiteDialog*()> site;
+    std::function<NewConfigurationDialog*()> newConfigurationDialog;
+    std::function<OpenConfigurationDialog*()> openConfigurationDialog;
+    std::function<DmxDefaultsEditor*()> dmxDefaultsEditor;
+    std::function<CommunicationEditor*()> communicationEditor;
+    std::function<AccessTableEditor*()> accessTableEditor;
+    std::function<UpdateDialog*()> updateDialog;
+    std::function<AboutDialog*()> aboutDialog;
+    std::function<OptionsDialog*()> optionsDialog;
+    std::function<HistoryDialog*()> historyDialog;
+    std::function<SiteDialog*()> siteDialog;
 };
 
 class MainWindow : public QWidget, public LanguageAware

@@ -27,11 +27,13 @@ ProgramWindows::ProgramWindows(const DataLocations& locations, Services services
 {
     MainWindow& main = *main_;
     centre_ = new CentreOnShow(&main);
-    main.setDialogs({[this] { return &newProject(); }, [this] { return &openConf(); },
-                     [this] { return &dmxDefVal(); }, [this] { return &parGen(); },
-                     [this] { return &setAccess(); }, [this] { return &boot(); },
-                     [this] { return &about(); }, [this] { return &softOptions(); },
-                     [this] { return &history(); }, [this] { return &site(); }});
+    main.setDialogs({[this] { return &newConfigurationDialog(); },
+                     [this] { return &openConfigurationDialog(); },
+                     [this] { return &dmxDefaultsEditor(); },
+                     [this] { return &communicationEditor(); },
+                     [this] { return &accessTableEditor(); }, [this] { return &updateDialog(); },
+                     [this] { return &aboutDialog(); }, [this] { return &optionsDialog(); },
+                     [this] { return &historyDialog(); }, [this] { return &siteDialog(); }});
 }
 
 template <class Dialog, class Make>
@@ -49,66 +51,66 @@ Dialog& ProgramWindows::made(Dialog*& slot, int languageOrder, Make make)
 }
 
 // The language windows take their texts again in the order of their numbers.
-NewConfigurationDialog& ProgramWindows::newProject()
+NewConfigurationDialog& ProgramWindows::newConfigurationDialog()
 {
-    return made(newProject_, 0,
+    return made(newConfigurationDialog_, 0,
                 [&](DialogContext c) { return new NewConfigurationDialog(c, main_.get()); });
 }
 
-OpenConfigurationDialog& ProgramWindows::openConf()
+OpenConfigurationDialog& ProgramWindows::openConfigurationDialog()
 {
-    return made(openConf_, 1,
+    return made(openConfigurationDialog_, 1,
                 [&](DialogContext c) { return new OpenConfigurationDialog(c, main_.get()); });
 }
 
-OptionsDialog& ProgramWindows::softOptions()
+OptionsDialog& ProgramWindows::optionsDialog()
 {
-    return made(softOptions_, 2, [&](DialogContext c) {
+    return made(optionsDialog_, 2, [&](DialogContext c) {
         MainWindow* main = main_.get();
         return new OptionsDialog(
             c, main->strings(), [main] { main->applyLanguage(); }, main);
     });
 }
 
-DmxDefaultsEditor& ProgramWindows::dmxDefVal()
+DmxDefaultsEditor& ProgramWindows::dmxDefaultsEditor()
 {
-    return made(dmxDefVal_, 3,
+    return made(dmxDefaultsEditor_, 3,
                 [&](DialogContext c) { return new DmxDefaultsEditor(c, main_.get()); });
 }
 
-CommunicationEditor& ProgramWindows::parGen()
+CommunicationEditor& ProgramWindows::communicationEditor()
 {
-    return made(parGen_, 4,
+    return made(communicationEditor_, 4,
                 [&](DialogContext c) { return new CommunicationEditor(c, main_.get()); });
 }
 
-AccessTableEditor& ProgramWindows::setAccess()
+AccessTableEditor& ProgramWindows::accessTableEditor()
 {
-    return made(setAccess_, 5,
+    return made(accessTableEditor_, 5,
                 [&](DialogContext c) { return new AccessTableEditor(c, main_.get()); });
 }
 
-UpdateDialog& ProgramWindows::boot()
+UpdateDialog& ProgramWindows::updateDialog()
 {
-    return made(boot_, kNoLanguageOrder,
+    return made(updateDialog_, kNoLanguageOrder,
                 [&](DialogContext c) { return new UpdateDialog(c, main_.get()); });
 }
 
-AboutDialog& ProgramWindows::about()
+AboutDialog& ProgramWindows::aboutDialog()
 {
-    return made(about_, kNoLanguageOrder,
+    return made(aboutDialog_, kNoLanguageOrder,
                 [&](DialogContext c) { return new AboutDialog(c, main_.get()); });
 }
 
-HistoryDialog& ProgramWindows::history()
+HistoryDialog& ProgramWindows::historyDialog()
 {
-    return made(history_, kNoLanguageOrder,
+    return made(historyDialog_, kNoLanguageOrder,
                 [&](DialogContext c) { return new HistoryDialog(c, main_.get()); });
 }
 
-SiteDialog& ProgramWindows::site()
+SiteDialog& ProgramWindows::siteDialog()
 {
-    return made(site_, kNoLanguageOrder,
+    return made(siteDialog_, kNoLanguageOrder,
                 [&](DialogContext c) { return new SiteDialog(c, main_.get()); });
 }
 

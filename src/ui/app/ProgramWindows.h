@@ -33,16 +33,16 @@ public:
     ~ProgramWindows();
 
     MainWindow& mainWindow() { return *main_; }
-    NewConfigurationDialog& newProject();
-    OpenConfigurationDialog& openConf();
-    DmxDefaultsEditor& dmxDefVal();
-    CommunicationEditor& parGen();
-    AccessTableEditor& setAccess();
-    UpdateDialog& boot();
-    AboutDialog& about();
-    HistoryDialog& history();
-    SiteDialog& site();
-    OptionsDialog& softOptions();
+    NewConfigurationDialog& newConfigurationDialog();
+    OpenConfigurationDialog& openConfigurationDialog();
+    DmxDefaultsEditor& dmxDefaultsEditor();
+    CommunicationEditor& communicationEditor();
+    AccessTableEditor& accessTableEditor();
+    UpdateDialog& updateDialog();
+    AboutDialog& aboutDialog();
+    HistoryDialog& historyDialog();
+    SiteDialog& siteDialog();
+    OptionsDialog& optionsDialog();
 
 private:
     // Makes the dialog in `slot` when it is not there yet: centred on showing, and, with a
@@ -52,16 +52,16 @@ private:
     std::unique_ptr<MainWindow> main_;
     CentreOnShow* centre_ = nullptr;
     // Owned by the main window, which is their parent.
-    NewConfigurationDialog* newProject_ = nullptr;
-    OpenConfigurationDialog* openConf_ = nullptr;
-    DmxDefaultsEditor* dmxDefVal_ = nullptr;
-    CommunicationEditor* parGen_ = nullptr;
-    AccessTableEditor* setAccess_ = nullptr;
-    UpdateDialog* boot_ = nullptr;
-    AboutDialog* about_ = nullptr;
-    HistoryDialog* history_ = nullptr;
-    SiteDialog* site_ = nullptr;
-    OptionsDialog* softOptions_ = nullptr;
+    NewConfigurationDialog* newConfigurationDialog_ = nullptr;
+    OpenConfigurationDialog* openConfigurationDialog_ = nullptr;
+    DmxDefaultsEditor* dmxDefaultsEditor_ = nullptr;
+    CommunicationEditor* communicationEditor_ = nullptr;
+    AccessTableEditor* accessTableEditor_ = nullptr;
+    UpdateDialog* updateDialog_ = nullptr;
+    AboutDialog* aboutDialog_ = nullptr;
+    HistoryDialog* historyDialog_ = nullptr;
+    SiteDialog* siteDialog_ = nullptr;
+    OptionsDialog* optionsDialog_ = nullptr;
 };
 
 } // namespace telvan

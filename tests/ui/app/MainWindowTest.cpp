@@ -186,14 +186,14 @@ TEST_F(MainWindowTest, DialogsAreMadeWhenFirstAskedForInTheLanguageOfThatTime)
     LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,
                  window.state().LanguageVersion);
     window.applyLanguage();
-    EXPECT_EQ(windows.parGen().windowTitle(), "Kommunikation");
+    EXPECT_EQ(windows.communicationEditor().windowTitle(), "Kommunikation");
     EXPECT_EQ(window.findChildren<QDialog*>().size(), 1);
     writeFile(appDir / "LANGUAGE" / "Deutsch.lng", "STR1000 = Parameter\n");
     LoadLanguage(window.strings(), window.state().LanguageDir, window.state().settings.LanguageName,
                  window.state().LanguageVersion);
     window.applyLanguage();
-    EXPECT_EQ(windows.parGen().windowTitle(), "Parameter");
-    EXPECT_EQ(&windows.parGen(), &windows.parGen()); // made once
+    EXPECT_EQ(windows.communicationEditor().windowTitle(), "Parameter");
+    EXPECT_EQ(&windows.communicationEditor(), &windows.communicationEditor()); // made once
 }
 
 // Qt's own buttons follow the chosen language when the system has Qt's translations.
@@ -365,9 +365,14 @@ TEST_F(CentredWindowsTest, EveryWindowOpensInTheMiddleOfTheMainWindowsScreen)
     };
     EXPECT_TRUE(centred(main()));
     main().move(0, 0); // a window the user moved keeps its place; the dialogs follow the screen
-    QWidget* dialogs[] = {&windows->newProject(), &windows->openConf(),   &windows->dmxDefVal(),
-                          &windows->parGen(),     &windows->setAccess(),  &windows->boot(),
-                          &windows->about(),      &windows->softOptions()};
+    QWidget* dialogs[] = {&windows->newConfigurationDialog(),
+                          &windows->openConfigurationDialog(),
+                          &windows->dmxDefaultsEditor(),
+                          &windows->communicationEditor(),
+                          &windows->accessTableEditor(),
+                          &windows->updateDialog(),
+                          &windows->aboutDialog(),
+                          &windows->optionsDialog()};
     for (QWidget* dialog : dialogs)
         EXPECT_TRUE(centred(*dialog)) << dialog->objectName().toStdString();
 }

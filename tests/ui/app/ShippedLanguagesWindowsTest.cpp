@@ -49,15 +49,15 @@ protected:
     std::vector<std::pair<const char*, QWidget*>> windowsToCheck()
     {
         return {{"main window", &main()},
-                {"communication", &windows->parGen()},
-                {"DMX defaults", &windows->dmxDefVal()},
-                {"access table", &windows->setAccess()},
-                {"update", &windows->boot()},
-                {"options", &windows->softOptions()},
-                {"about", &windows->about()},
-                {"new configuration", &windows->newProject()},
-                {"open configuration", &windows->openConf()},
-                {"history", &windows->history()}};
+                {"communication", &windows->communicationEditor()},
+                {"DMX defaults", &windows->dmxDefaultsEditor()},
+                {"access table", &windows->accessTableEditor()},
+                {"update", &windows->updateDialog()},
+                {"options", &windows->optionsDialog()},
+                {"about", &windows->aboutDialog()},
+                {"new configuration", &windows->newConfigurationDialog()},
+                {"open configuration", &windows->openConfigurationDialog()},
+                {"history", &windows->historyDialog()}};
     }
 };
 

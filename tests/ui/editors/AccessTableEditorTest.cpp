@@ -39,7 +39,7 @@ protected:
         start();
         openProject("P");
     }
-    AccessTableEditor& dialog() { return windows->setAccess(); }
+    AccessTableEditor& dialog() { return windows->accessTableEditor(); }
     void writeAccess(const std::string& read, const std::string& write = "")
     {
         writeFile(projectFile("ModbusM_SetAccess.xml"),

@@ -45,7 +45,7 @@ protected:
                   "<Par_Gen><DMX_DMX>1</DMX_DMX><ModbusM_TIMEOUT>200</ModbusM_TIMEOUT></Par_Gen>");
         editor().show();
     }
-    AccessTableEditor& editor() { return windows->setAccess(); }
+    AccessTableEditor& editor() { return windows->accessTableEditor(); }
     SimulatorDialog& serve(int fixed)
     {
         SimulatorDialog& simulator = *editor().openSimulator();

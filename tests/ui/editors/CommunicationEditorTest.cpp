@@ -27,7 +27,7 @@ protected:
         start();
         openProject("P");
     }
-    CommunicationEditor& dialog() { return windows->parGen(); }
+    CommunicationEditor& dialog() { return windows->communicationEditor(); }
     QLineEdit* edit(const char* name) { return dialog().findChild<QLineEdit*>(name); }
     QComboBox* list(const char* name) { return dialog().findChild<QComboBox*>(name); }
     QCheckBox* box(const char* name) { return dialog().findChild<QCheckBox*>(name); }

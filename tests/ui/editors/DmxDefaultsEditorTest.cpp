@@ -27,7 +27,7 @@ protected:
         start();
         openProject("P");
     }
-    DmxDefaultsEditor& dialog() { return windows->dmxDefVal(); }
+    DmxDefaultsEditor& dialog() { return windows->dmxDefaultsEditor(); }
     TableGridView* grid() { return dialog().grid(); }
     TableGridModel& model() { return grid()->gridModel(); }
     int rowCount() { return model().rowCount(); }

@@ -26,18 +26,18 @@ using test::ProgramFixture;
 struct CommunicationCase
 {
     static constexpr const char* kFile = "ParGen.xml";
-    static QDialog& dialog(ProgramWindows& windows) { return windows.parGen(); }
-    static void ok(ProgramWindows& windows) { windows.parGen().Btn_OKClick(); }
+    static QDialog& dialog(ProgramWindows& windows) { return windows.communicationEditor(); }
+    static void ok(ProgramWindows& windows) { windows.communicationEditor().Btn_OKClick(); }
 };
 
 struct DmxDefaultsCase
 {
     static constexpr const char* kFile = "DMX_Default_Values.xml";
     static constexpr int kMnemonic = 2;
-    static QDialog& dialog(ProgramWindows& windows) { return windows.dmxDefVal(); }
-    static void ok(ProgramWindows& windows) { windows.dmxDefVal().Btn_OKClick(); }
-    static TableGridView& grid(ProgramWindows& windows) { return *windows.dmxDefVal().grid(); }
-    static QUndoStack& undo(ProgramWindows& windows) { return windows.dmxDefVal().undoStack(); }
+    static QDialog& dialog(ProgramWindows& windows) { return windows.dmxDefaultsEditor(); }
+    static void ok(ProgramWindows& windows) { windows.dmxDefaultsEditor().Btn_OKClick(); }
+    static TableGridView& grid(ProgramWindows& windows) { return *windows.dmxDefaultsEditor().grid(); }
+    static QUndoStack& undo(ProgramWindows& windows) { return windows.dmxDefaultsEditor().undoStack(); }
     static void writeMnemonic(const fs::path& file, const std::string& mnemonic)
     {
         writeDmxDefaultsFile(file, {{"1", mnemonic}});
@@ -52,10 +52,10 @@ struct AccessTableCase
 {
     static constexpr const char* kFile = "ModbusM_SetAccess.xml";
     static constexpr int kMnemonic = 13;
-    static QDialog& dialog(ProgramWindows& windows) { return windows.setAccess(); }
-    static void ok(ProgramWindows& windows) { windows.setAccess().saveAndClose(); }
-    static TableGridView& grid(ProgramWindows& windows) { return windows.setAccess().readGrid(); }
-    static QUndoStack& undo(ProgramWindows& windows) { return windows.setAccess().undoStack(); }
+    static QDialog& dialog(ProgramWindows& windows) { return windows.accessTableEditor(); }
+    static void ok(ProgramWindows& windows) { windows.accessTableEditor().saveAndClose(); }
+    static TableGridView& grid(ProgramWindows& windows) { return windows.accessTableEditor().readGrid(); }
+    static QUndoStack& undo(ProgramWindows& windows) { return windows.accessTableEditor().undoStack(); }
     static void writeMnemonic(const fs::path& file, const std::string& mnemonic)
     {
         AccessTables tables = blankAccessTables();

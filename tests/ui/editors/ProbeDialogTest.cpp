@@ -63,7 +63,7 @@ protected:
         probe.startButton()->click();
         return ended.wait(10000);
     }
-    AccessTableEditor& editor() { return windows->setAccess(); }
+    AccessTableEditor& editor() { return windows->accessTableEditor(); }
     static QVariant cell(ProbeDialog& probe, int line, int column, int role = Qt::DisplayRole)
     {
         const ProbeResultsModel& model = probe.resultsModel();

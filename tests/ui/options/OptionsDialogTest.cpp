@@ -23,7 +23,7 @@ class OptionsDialogTest : public ProgramFixture
 {
 protected:
     void SetUp() override { fs::create_directories(appDir / "LANGUAGE"); }
-    OptionsDialog& dialog() { return windows->softOptions(); }
+    OptionsDialog& dialog() { return windows->optionsDialog(); }
     void addLanguages(std::initializer_list<const char*> names)
     {
         for (const char* name : names)
@@ -228,7 +228,7 @@ TEST_F(OptionsDialogTest, AboutBoxShowsTheCodesAndOpensTheMakersPage)
 {
     writeFile(appDir / "LANGUAGE" / "English.lng", "//VERSION 2.3\n");
     start();
-    AboutDialog& about = windows->about();
+    AboutDialog& about = windows->aboutDialog();
     about.show();
     // Wider and taller than the device's box: the folders this run uses are listed under it.
     EXPECT_EQ(about.size(), QSize(560, 256));

@@ -19,8 +19,8 @@ class ProjectDialogsTest : public ProgramFixture
 {
 protected:
     void SetUp() override { start(); }
-    QLineEdit* nameField() { return windows->newProject().findChild<QLineEdit*>("E_New_Proj"); }
-    QListView* list() { return windows->openConf().findChild<QListView*>("ListBox1"); }
+    QLineEdit* nameField() { return windows->newConfigurationDialog().findChild<QLineEdit*>("E_New_Proj"); }
+    QListView* list() { return windows->openConfigurationDialog().findChild<QListView*>("ListBox1"); }
     QStringList listed()
     {
         QStringList names;
@@ -54,27 +54,27 @@ TEST_F(ProjectDialogsTest, RefusedNamesKeepTheDialogOpenWithTheirMessage)
         {"stage", "Error! Name project is not valid because directory already exists"},
         {"../outside", "Error! Name project is not valid"},
         {"..", "Error! Name project is not valid"}};
-    windows->newProject().show();
+    windows->newConfigurationDialog().show();
     for (const auto& [name, message] : cases) {
         boxes.shown.clear();
         nameField()->setText(name);
         QTest::keyClick(nameField(), Qt::Key_Return);
         EXPECT_EQ(boxes.shown, errors({message})) << name;
-        EXPECT_TRUE(windows->newProject().isVisible());
+        EXPECT_TRUE(windows->newConfigurationDialog().isVisible());
     }
     EXPECT_FALSE(state().projectOpen());
     EXPECT_FALSE(fs::exists(appDir / "outside"));
-    windows->newProject().reject();
+    windows->newConfigurationDialog().reject();
 }
 
 TEST_F(ProjectDialogsTest, EachShowingStartsWithAnEmptyName)
 {
-    windows->newProject().show();
+    windows->newConfigurationDialog().show();
     nameField()->setText("typed");
-    windows->newProject().reject();
-    windows->newProject().show();
+    windows->newConfigurationDialog().reject();
+    windows->newConfigurationDialog().show();
     EXPECT_EQ(nameField()->text(), "");
-    windows->newProject().reject();
+    windows->newConfigurationDialog().reject();
 }
 
 TEST_F(ProjectDialogsTest, OpenPreselectsTheActiveConfigurationIgnoringCase)
@@ -83,12 +83,12 @@ TEST_F(ProjectDialogsTest, OpenPreselectsTheActiveConfigurationIgnoringCase)
     fs::create_directories(appDir / "PROJECTS" / "ABC");
     test::writeFile(appDir / "PROJECTS" / "file.xml", "x");
     openConfiguration(state(), "Abc");
-    windows->openConf().FormShow();
+    windows->openConfigurationDialog().FormShow();
     QStringList sorted = listed();
     sorted.sort();
     EXPECT_EQ(sorted, (QStringList{"ABC", "First"}));
     EXPECT_EQ(list()->currentIndex().data().toString(), "ABC");
-    EXPECT_EQ(windows->openConf().Name_Conf(), "ABC");
+    EXPECT_EQ(windows->openConfigurationDialog().Name_Conf(), "ABC");
 }
 
 TEST_F(ProjectDialogsTest, OpenFromTheMainWindowTakesTheClickedEntry)
@@ -111,9 +111,9 @@ TEST_F(ProjectDialogsTest, OpenFromTheMainWindowTakesTheClickedEntry)
 
 TEST_F(ProjectDialogsTest, EmptyProjectsKeepsThePreviousChoiceAndCancelChangesNothing)
 {
-    windows->openConf().FormShow();
+    windows->openConfigurationDialog().FormShow();
     EXPECT_EQ(list()->model()->rowCount(), 0);
-    EXPECT_EQ(windows->openConf().Name_Conf(), "");
+    EXPECT_EQ(windows->openConfigurationDialog().Name_Conf(), "");
 
     whenModalShown([](QWidget* dialog) { dialog->findChild<QPushButton*>("Btn_OK")->click(); });
     main().findChild<QPushButton*>("Btn_Open")->click();

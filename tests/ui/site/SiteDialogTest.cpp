@@ -32,7 +32,7 @@ protected:
         parGen.replace(parGen.find("<Ethernet_IP1>10<"), 17, "<Ethernet_IP1>127<");
         test::writeFile(appDir / "PROJECTS" / "Stage" / "ParGen.xml", parGen);
     }
-    SiteDialog& dialog() { return windows->site(); }
+    SiteDialog& dialog() { return windows->siteDialog(); }
     // Shows the window and waits until it has read the configurations.
     void showRead()
     {

@@ -35,7 +35,7 @@ protected:
         openProject("P");
         writeFile(appDir / "MASTER" / "Vur40217.sim", "firmware");
     }
-    UpdateDialog& dialog() { return windows->boot(); }
+    UpdateDialog& dialog() { return windows->updateDialog(); }
     // Execute, and the wait until the update has ended (it runs beside the event loop). The
     // golden configuration's warnings (overlaps, poll times) are asked about and accepted; the
     // question is left out of the boxes shown.
@@ -344,7 +344,7 @@ TEST_F(UpdateDialogTest, AnUpdateIsRecordedAndTheNextOneShowsWhatChanges)
     EXPECT_EQ(dialog().changesList()->toPlainText(), "DMX channel 2: 128 -> 200");
     EXPECT_EQ(dialog().size(), QSize(449, 578)); // with the steps of the last update
     // The history lists the update; comparing it with bin names the change; its folder opens.
-    HistoryDialog& history = windows->history();
+    HistoryDialog& history = windows->historyDialog();
     history.show();
     const HistoryModel& listed = history.model();
     const auto shown = [&](int row, int column, int role = Qt::DisplayRole) {
