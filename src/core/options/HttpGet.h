@@ -12,12 +12,11 @@ public:
     virtual std::string get(const std::string& url) = 0;
 };
 
-// libcurl over HTTP/1.0, without cookies, with finite time limits.
+// libcurl over HTTP/1.0, without cookies, with finite time limits. The library is loaded at the
+// first request; where it cannot be, every request fails as one without a connection.
 class CurlHttpGet : public HttpGet
 {
 public:
-    CurlHttpGet();
-    ~CurlHttpGet() override;
     std::string get(const std::string& url) override;
 };
 

@@ -4,9 +4,11 @@
 #include "app/ProgramWindows.h"
 #include "app/QtMessageBoxes.h"
 #include "app/QtUrlOpener.h"
+#include "app/QuitOnFirstPaint.h"
 #include "app/UiText.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 
@@ -42,6 +44,10 @@ int main(int argc, char* argv[])
     application.onFailure = [&boxes, &windows](const std::string& reason) {
         boxes.error(windows.mainWindow().strings()[telvan::Msg::UnexpectedFailure] + reason);
     };
+    // For timing the start-up as a whole process: the program ends once its window has painted.
+    telvan::QuitOnFirstPaint quitOnFirstPaint;
+    if (std::getenv("TELVAN_QUIT_WHEN_SHOWN"))
+        windows.mainWindow().installEventFilter(&quitOnFirstPaint);
     windows.mainWindow().show();
     return application.exec();
 }
