@@ -19,8 +19,8 @@
 #include "base/ProductInfo.h"
 #include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
-#include "image/RuleRecordLayout.h"
 #include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 #include "lang/AddedTexts.h"
 #include "project/ProjectFolders.h"
 
@@ -71,23 +71,45 @@ int build(const std::vector<std::string>& arguments, std::ostream& out, std::ost
 int newConfiguration(const std::vector<std::string>& arguments, std::ostream& out,
                      std::ostream& err)
 {
-    if (arguments.size() != 1) {
+    std::vector<std::string> rest = arguments;
+    std::optional<std::string> from;
+    bool usable = true;
+    if (const auto option = std::find(rest.begin(), rest.end(), "--from"); option != rest.end()) {
+        usable = option + 1 != rest.end();
+        if (usable)
+            from = *(option + 1);
+        rest.erase(option, std::min(option + 2, rest.end()));
+    }
+    if (!usable || rest.size() != 1) {
         err << usageLine("new");
         return 2;
     }
+    const std::string& name = rest[0];
+    if (from && !isProjectFolder(*from, err))
+        return 2;
     AppState state;
     const std::vector<FolderProblem> folders =
         initFolders(state, resolveDataLocations(runningProgramDir(), std::nullopt));
     for (const FolderProblem& problem : folders)
         err << "telvan-cli: " << cliTexts()[Msg::FolderNotCreated] << pathToUtf8(problem.folder)
             << " (" << problem.reason << ")\n";
-    if (const std::optional<Problem> problem = createConfiguration(state, arguments[0])) {
+    const std::optional<Problem> problem =
+        from ? createConfigurationFrom(state, name, pathFromUtf8(*from))
+             : createConfiguration(state, name);
+    if (problem) {
         err << "telvan-cli: " << describe(*problem, cliTexts()) << '\n';
         return 1;
     }
-    out << pathToUtf8(state.ProjectDir) << '\n'
-        << "device address "
-        << composeIpAddress(readParGenFile(state.ProjectDir / kParGenFileName).values.ip) << '\n';
+    const std::string address =
+        composeIpAddress(readParGenFile(state.ProjectDir / kParGenFileName).values.ip);
+    if (from) {
+        // The address first: it is what the technician sets on the converter.
+        out << "device address " << address << " (the next free one after "
+            << pathToUtf8(pathFromUtf8(*from).filename()) << "'s)\n"
+            << pathToUtf8(state.ProjectDir) << '\n';
+        return 0;
+    }
+    out << pathToUtf8(state.ProjectDir) << '\n' << "device address " << address << '\n';
     return 0;
 }
 

@@ -68,7 +68,8 @@ constexpr std::array<Command, 17> kCommands = {{
      "without a terminal --yes is needed), writes its images, pings the device, waits\n"
      "for another update using the updater, writes the job file, records the update\n"
      "in the history, starts the updater and waits for it, one line (or JSON object) a\n"
-     "step, then a summary with the record's folder and the image checksums. The address is the configuration's own unless given; NAME\n"
+     "step, then a summary with the record's folder and the image checksums. The address is the "
+     "configuration's own unless given; NAME\n"
      "is \"Firmware + Configuration\", \"Firmware\" or \"Configuration\" (the default).\n"
      "Several configurations are updated one after the other, each at its own address,\n"
      "one failing not stopping the others, then a result per configuration",
@@ -154,13 +155,16 @@ constexpr std::array<Command, 17> kCommands = {{
      "(as telvan-cli site lists them), then each configuration's report",
      "0 written; 2 the output cannot be written (it is then left as it was), or usage",
      "telvan-cli report \"Hall A\" --output hall-a.pdf --technician \"J. Rossi\""},
-    {"new", "NAME",
+    {"new", "NAME [--from OTHER]",
      "creates configuration NAME in the configurator's PROJECTS (the user's data\n"
      "folder when installed, TELVAN_DATA_DIR when set) with the communication\n"
      "defaults at the next free address of 192.168.0.x, and prints its folder and\n"
-     "that address",
-     "0 created; 1 the name cannot be used, exists, or the folder cannot be made",
-     "telvan-cli new \"Hall B\""},
+     "that address. With --from, NAME is a copy of configuration OTHER (a folder or\n"
+     "a name in PROJECTS): its three files, not its images nor its history, at the\n"
+     "next address of OTHER's subnet that no configuration holds, said first",
+     "0 created; 1 the name cannot be used or exists, a file of OTHER cannot be read,\n"
+     "or the folder cannot be made; 2 OTHER is no configuration",
+     "telvan-cli new \"Hall C\" --from \"Hall B\""},
     {"help", "[COMMAND]", "prints this help, or one command's help with an example",
      "0 printed; 2 no such command", "telvan-cli help probe"},
 }};

@@ -301,6 +301,30 @@ TEST_F(CliSafetyTest, NewRefusesNamesThatCannotBeAConfiguration)
     EXPECT_FALSE(fs::exists(dir / "data" / "PROJECTS" / "-rf"));
 }
 
+// The next converter from the last: the address said first, the copy buildable at once; a
+// missing OTHER, a missing value of --from or a name taken change nothing.
+TEST_F(CliSafetyTest, NewFromCopiesAnotherAtTheNextFreeAddress)
+{
+    setenv("TELVAN_DATA_DIR", (dir / "data").c_str(), 1);
+    const CliRun first = run({"new", "Hall B"});
+    const CliRun copy = run({"new", "Hall C", "--from", "Hall B"});
+    const CliRun built = run({"build", "Hall C"});
+    const CliRun taken = run({"new", "hall c", "--from", "Hall B"});
+    const CliRun nowhere = run({"new", "Hall D", "--from", "Nowhere"});
+    const CliRun noValue = run({"new", "Hall D", "--from"});
+    unsetenv("TELVAN_DATA_DIR");
+    ASSERT_EQ(first.code, 0) << first.err;
+    ASSERT_EQ(copy.code, 0) << copy.err;
+    EXPECT_TRUE(copy.out.starts_with("device address 192.168.0.6 (the next free one after Hall "
+                                     "B's)\n"))
+        << copy.out;
+    EXPECT_EQ(built.code, 0) << built.err;
+    EXPECT_EQ(taken.code, 1);
+    EXPECT_EQ(nowhere.code, 2);
+    EXPECT_EQ(noValue.code, 2);
+    EXPECT_FALSE(fs::exists(dir / "data" / "PROJECTS" / "Hall D"));
+}
+
 // A record edited by hand is listed as it is: damaged ones said so, control characters escaped.
 TEST_F(CliSafetyTest, HistoryListsDamagedRecordsAndEscapesWhatTheyHold)
 {

@@ -22,6 +22,23 @@ bool isSafeConfigurationName(const std::string& name);
 // problem is returned and nothing changes.
 std::optional<Problem> createConfiguration(AppState& state, const std::string& name);
 
+// The address a copy of the configuration in `source` gets: the next address after the source's own
+// within its subnet (wrapping round to the subnet's first host) that no configuration of
+// `projectsDir` holds; as for a new configuration when the source's address or mask is not one.
+std::array<std::string, 4> copyAddress(const std::filesystem::path& projectsDir,
+                                       const std::filesystem::path& source);
+
+// Creates configuration `name` as a copy of the configuration in `source`: its three project files
+// (a missing one stays missing), not its images nor its history, with the device address
+// `address` (copyAddress when none is given). The name is checked as createConfiguration checks
+// it, the address as the communication editor does; a source file that cannot be read refuses
+// the copy, and nothing is left behind then. On success the copy becomes the active
+// configuration.
+std::optional<Problem>
+createConfigurationFrom(AppState& state, const std::string& name,
+                        const std::filesystem::path& source,
+                        const std::optional<std::array<std::string, 4>>& address = std::nullopt);
+
 // The first device address from `start` on, within its subnet (`mask`), that no configuration of
 // `projectsDir` holds; `start` when every one is taken or the fields are no address.
 std::array<std::string, 4> nextFreeAddress(const std::filesystem::path& projectsDir,

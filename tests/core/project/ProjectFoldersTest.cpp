@@ -1,5 +1,6 @@
 #include "project/ProjectFolders.h"
 #include "files/ParGenFile.h"
+#include "lang/AddedTexts.h"
 
 #include "Described.h"
 #include "TempDir.h"
@@ -147,6 +148,100 @@ TEST_F(ProjectFoldersTest, RestoringNeverLeavesProjects)
         EXPECT_FALSE(restoreLastConfiguration(state)) << name;
         EXPECT_EQ(state.settings.ProjectName, name);
     }
+}
+
+} // namespace
+} // namespace telvan
+
+namespace telvan {
+namespace {
+
+class ConfigurationCopyTest : public ProjectFoldersTest
+{
+protected:
+    // A configuration of the site at `address`, with a rule and a default of its own, built
+    // images and an update record.
+    fs::path makeSource(const std::string& name, const std::array<std::string, 4>& address)
+    {
+        const fs::path folder = appDir / "PROJECTS" / name;
+        fs::create_directories(folder / "bin");
+        fs::create_directories(folder / "history");
+        CommParameters parameters;
+        parameters.ip = address;
+        parameters.timeout = "750";
+        EXPECT_TRUE(writeParGenFile(folder / "ParGen.xml", parameters));
+        writeFile(folder / "DMX_Default_Values.xml",
+                  "<DMX_Default_Values><Row Default_Value=\"42\" Mnemonic=\"Haze\"/>"
+                  "</DMX_Default_Values>");
+        writeFile(folder / "ModbusM_SetAccess.xml", kAccess);
+        writeFile(folder / "bin" / "bank1.bin", "old image");
+        writeFile(folder / "history" / "2026-12-01.json", "{}");
+        return folder;
+    }
+    std::array<std::string, 4> addressOf(const std::string& name) const
+    {
+        return readParGenFile(appDir / "PROJECTS" / name / "ParGen.xml").values.ip;
+    }
+
+    static constexpr const char* kAccess =
+        "<EtherNetIP_to_Modbus><Modbus_Read><row Enable=\"Y\" Slave_ID=\"3\" Type=\"Coil Status\" "
+        "Address=\"1\" NPoint=\"1\" PollTime=\"100\" MaxError=\"0\"/></Modbus_Read>"
+        "<Modbus_Write/></EtherNetIP_to_Modbus>";
+};
+
+// The next converter is made from the last one: its files, its settings and rules, at the next
+// address of its subnet that no configuration holds, without the images or the history.
+TEST_F(ConfigurationCopyTest, ACopyTakesTheFilesAndTheNextFreeAddressOfTheSourcesSubnet)
+{
+    const fs::path source = makeSource("Hall 1", {"10", "0", "0", "20"});
+    makeSource("Hall 2", {"10", "0", "0", "21"});
+    makeSource("Hall 3", {"10", "0", "0", "23"});
+    EXPECT_EQ(copyAddress(state.ProjectsDir, source),
+              (std::array<std::string, 4>{"10", "0", "0", "22"}));
+    ASSERT_EQ(createConfigurationFrom(state, "Hall 4", source), std::nullopt);
+    const fs::path copy = appDir / "PROJECTS" / "Hall 4";
+    EXPECT_EQ(state.ProjectDir, copy);
+    EXPECT_EQ(addressOf("Hall 4"), (std::array<std::string, 4>{"10", "0", "0", "22"}));
+    EXPECT_EQ(readParGenFile(copy / "ParGen.xml").values.timeout, "750");
+    EXPECT_EQ(test::readFile(copy / "ModbusM_SetAccess.xml"), kAccess);
+    EXPECT_EQ(test::readFile(copy / "DMX_Default_Values.xml"),
+              test::readFile(source / "DMX_Default_Values.xml"));
+    EXPECT_TRUE(fs::is_directory(copy / "bin"));
+    EXPECT_EQ(entriesIn(copy / "bin"), 0u);
+    EXPECT_FALSE(fs::exists(copy / "history"));
+    // The next copy skips the address just given; at the subnet's end it wraps to its start.
+    EXPECT_EQ(copyAddress(state.ProjectsDir, source),
+              (std::array<std::string, 4>{"10", "0", "0", "24"}));
+    const fs::path last = makeSource("Edge", {"10", "0", "0", "254"});
+    EXPECT_EQ(copyAddress(state.ProjectsDir, last),
+              (std::array<std::string, 4>{"10", "0", "0", "1"}));
+    // An address typed in its place is taken, when the device can take it.
+    ASSERT_EQ(createConfigurationFrom(state, "Hall 5", source,
+                                      std::array<std::string, 4>{"10", "0", "0", "99"}),
+              std::nullopt);
+    EXPECT_EQ(addressOf("Hall 5"), (std::array<std::string, 4>{"10", "0", "0", "99"}));
+}
+
+// A copy that cannot be made leaves nothing behind and keeps the open configuration.
+TEST_F(ConfigurationCopyTest, ARefusedCopyLeavesNothingBehind)
+{
+    const fs::path source = makeSource("Hall 1", {"10", "0", "0", "20"});
+    openConfiguration(state, "Hall 1");
+    const auto refused = [&](const std::string& name,
+                             const std::optional<std::array<std::string, 4>>& address) {
+        const std::optional<Problem> problem =
+            createConfigurationFrom(state, name, source, address);
+        EXPECT_EQ(state.ProjectDir, source);
+        EXPECT_EQ(Load_Existing_Configuration(state.ProjectsDir),
+                  std::vector<std::string>{"Hall 1"});
+        return problem ? problem->message : Msg{};
+    };
+    EXPECT_EQ(refused("hall 1", std::nullopt), Msg::ConfigurationNameExists);
+    EXPECT_EQ(refused("../x", std::nullopt), Msg::ConfigurationNameInvalid);
+    EXPECT_EQ(refused("Hall 2", std::array<std::string, 4>{"10", "0", "0", "300"}),
+              Msg::ParGenAddressOctet);
+    writeFile(source / "ModbusM_SetAccess.xml", "<EtherNetIP_to_Modbus><Modbus_Read>");
+    EXPECT_EQ(refused("Hall 2", std::nullopt), loadProblem({FileRead::Malformed, ""}, "").message);
 }
 
 } // namespace
