@@ -16,6 +16,7 @@
 #include "options/AboutDialog.h"
 #include "options/OptionsDialog.h"
 #include "project/NewConfigurationDialog.h"
+#include "project/NewFromDialog.h"
 #include "project/OpenConfigurationDialog.h"
 #include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
@@ -391,7 +392,19 @@ int main(int argc, char* argv[])
         site.checkSelected();
         (void)checked.wait(20000);
         save(site, folder, "site-checked");
+        // The copy's address edited in place: the duplicate is gone.
+        QSignalSpy edited(&site, &telvan::SiteDialog::refreshed);
+        for (int row = 0; row < site.table()->rowCount(); ++row)
+            if (site.table()->item(row, 0)->text() == "Foyer copy")
+                site.table()->item(row, 1)->setText("10.20.30.41");
+        (void)edited.wait(20000);
+        save(site, folder, "site-address-edited");
         site.hide();
+        // The next converter made from this one.
+        windows.newFromDialog().show();
+        windows.newFromDialog().name()->setText("Foyer 3");
+        save(windows.newFromDialog(), folder, "new-from");
+        windows.newFromDialog().hide();
     }
     save(windows.optionsDialog(), folder, "options-language");
     auto* optionPages = windows.optionsDialog().findChild<QTabWidget*>("PC_Options");
@@ -455,6 +468,12 @@ int main(int argc, char* argv[])
             site.show();
             (void)refreshed.wait(20000);
             save(site, folder, "site-Deutsch");
+            site.hide();
+            windows.newFromDialog().show();
+            windows.newFromDialog().name()->setText("Foyer 3");
+            save(windows.newFromDialog(), folder, "new-from-Deutsch");
+            windows.newFromDialog().hide();
+            site.show();
             // An update of the site that the updater refuses: the question, the results and a
             // result read whole.
             site.hide();

@@ -26,6 +26,22 @@ bool Split_IP_Address(const std::string& text, std::array<std::string, 4>& parts
     return true;
 }
 
+std::array<std::string, 4> addressFields(const std::string& text)
+{
+    std::array<std::string, 4> fields;
+    const std::string typed(trimView(text));
+    // Four dot-separated parts as typed; the checks then say what is wrong with each.
+    std::size_t start = 0;
+    for (std::size_t field = 0; field < 4; ++field) {
+        const std::size_t dot = typed.find('.', start);
+        if (field == 3 ? dot != std::string::npos : dot == std::string::npos)
+            return {typed, "", "", ""};
+        fields[field] = typed.substr(start, field == 3 ? std::string::npos : dot - start);
+        start = dot + 1;
+    }
+    return fields;
+}
+
 std::string composeIpAddress(const std::array<std::string, 4>& fields)
 {
     std::string address;

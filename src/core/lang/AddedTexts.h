@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 463> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 471> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -536,6 +536,14 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 463> kAddedTexts =
     {Msg::SiteUpdateQuestionOne, "Send the configuration to this device?"},
     {Msg::SiteCountOne, "1 configuration in %2"},
     {Msg::SiteBuiltOne, "built: 1 rule"},
+    {Msg::NewFromButton, "New from..."},
+    {Msg::NewFromHint, "Make the next configuration from another: its files, at the next free device address"},
+    {Msg::NewFromTitle, "New configuration from another"},
+    {Msg::NewFromSource, "Copy of:"},
+    {Msg::NewFromName, "Name of the new configuration:"},
+    {Msg::NewFromAddress, "Device address:"},
+    {Msg::NewFromNote, "The three files are copied, not the images nor the history. The address proposed is the next one of the subnet that no configuration uses."},
+    {Msg::SiteAddressHint, "Double-click an address to change it"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

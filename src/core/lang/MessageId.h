@@ -581,6 +581,14 @@ enum class Msg : int {
     SiteUpdateQuestionOne = 964,
     SiteCountOne = 965,
     SiteBuiltOne = 966,
+    NewFromButton = 967,
+    NewFromHint = 968,
+    NewFromTitle = 969,
+    NewFromSource = 970,
+    NewFromName = 971,
+    NewFromAddress = 972,
+    NewFromNote = 973,
+    SiteAddressHint = 974,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

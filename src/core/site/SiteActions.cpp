@@ -2,6 +2,8 @@
 
 #include "analysis/ProjectCheck.h"
 #include "base/FolderLock.h"
+#include "base/IpAddress.h"
+#include "files/ParGenFile.h"
 #include "image/DeviceImages.h"
 #include "lang/AddedTexts.h"
 
@@ -79,6 +81,26 @@ SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strin
     result.result = withValues(strings[rules == 1 ? Msg::SiteBuiltOne : Msg::SiteBuilt],
                                {std::to_string(rules)});
     return result;
+}
+
+std::optional<std::string> setDeviceAddress(const std::filesystem::path& folder,
+                                            const std::string& address, const LangStrings& strings)
+{
+    std::string failure;
+    const std::optional<FolderLock> lock = FolderLock::tryLock(folder, failure);
+    if (!lock)
+        return lockFailureText(failure, strings);
+    const std::filesystem::path file = folder / kParGenFileName;
+    CommParametersRead read = readParGenFile(file);
+    if (read.status == FileRead::Unreadable || read.status == FileRead::Malformed)
+        return describe(loadProblem({read.status, read.reason}, kParGenFileName), strings);
+    read.values.ip = addressFields(address);
+    for (const Problem& problem : commParameterProblems(read.values, false))
+        if (isAddressProblem(problem.message))
+            return describe(problem, strings);
+    if (const SaveResult saved = writeParGenFile(file, read.values); !saved)
+        return std::string(kParGenFileName) + ": " + saved.failure;
+    return std::nullopt;
 }
 
 std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& strings)

@@ -32,6 +32,14 @@ SiteActionResult checkSiteEntry(const SiteEntry& entry, const Site& site,
 // Writes the configuration's images, as Build does; refused while another program holds it.
 SiteActionResult buildSiteEntry(const SiteEntry& entry, const LangStrings& strings);
 
+// Writes `address` (dotted, as typed) as the device address of the configuration in `folder`,
+// through the communication parameters' own writer, the rest of ParGen.xml kept. Refused, with
+// the words said, when the device would take the address otherwise than typed (as the
+// communication editor refuses it), when the file cannot be read or written, and while another
+// program holds the configuration. Empty when written.
+std::optional<std::string> setDeviceAddress(const std::filesystem::path& folder,
+                                            const std::string& address, const LangStrings& strings);
+
 // "Foyer (10.20.30.40): Baudrate 9600 -> 115200", what an update would change on the device as
 // the site read it, for the question asked before several are updated.
 std::string updateQuestionLine(const SiteEntry& entry, const LangStrings& strings);

@@ -16,6 +16,7 @@
 #include "options/OptionsDialog.h"
 #include "options/VersionCheck.h"
 #include "project/NewConfigurationDialog.h"
+#include "project/NewFromDialog.h"
 #include "project/OpenConfigurationDialog.h"
 #include "project/ProjectFolders.h"
 #include "site/SiteDialog.h"
@@ -126,6 +127,8 @@ void MainWindow::createControls()
 
     btnNew_ = makeButton(this, "Btn_New", {80, 112, 170, 36}, QStyle::SP_FileIcon);
     btnOpen_ = makeButton(this, "Btn_Open", {258, 112, 170, 36}, QStyle::SP_DialogOpenButton);
+    btnNewFrom_ =
+        makeButton(this, "Btn_New_From", {436, 112, 170, 36}, QStyle::SP_FileDialogNewFolder);
     btnPrmGen_ = makeButton(this, "Btn_Prm_Gen", {80, 156, 170, 36}, QStyle::SP_ComputerIcon);
     btnModMSetAccess_ =
         makeButton(this, "Btn_ModM_SetAccess", {80, 200, 170, 36}, QStyle::SP_FileDialogListView);
@@ -153,8 +156,8 @@ void MainWindow::createControls()
     line->setGeometry(10, kCreateBinTop + 51, 674, 1);
 
     for (QPushButton* button :
-         {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnPrmGen_, btnModMSetAccess_,
-          btnDmxDefault_, btnCreateBin_, btnHistory_, btnReport_, btnSite_})
+         {btnInfo_, btnOpz_, btnClose_, btnNew_, btnOpen_, btnNewFrom_, btnPrmGen_,
+          btnModMSetAccess_, btnDmxDefault_, btnCreateBin_, btnHistory_, btnReport_, btnSite_})
         connect(button, &QPushButton::clicked, this, [this, button] { buttonClicked(button); });
 
     setFixedSize(kClientWidth, kCreateBinTop + 52 + 100);
@@ -223,6 +226,7 @@ void MainWindow::retranslate()
         Msg hint;
     } steps[] = {{btnNew_, Msg::NewConfigurationCaption, Msg::NewConfigurationHint},
                  {btnOpen_, Msg::OpenConfigurationCaption, Msg::OpenConfigurationHint},
+                 {btnNewFrom_, Msg::NewFromButton, Msg::NewFromHint},
                  {btnPrmGen_, Msg::SetCommunicationCaption, Msg::SetCommunicationHint},
                  {btnDmxDefault_, Msg::DmxDefaultValueCaption, Msg::DmxDefaultValueHint},
                  {btnCreateBin_, Msg::UpdateDeviceCaption, Msg::UpdateDeviceHint}};
@@ -268,6 +272,11 @@ void MainWindow::buttonClicked(QObject* control)
     }
     if (control == btnOpen_) {
         askOpenConfiguration();
+        return;
+    }
+    if (control == btnNewFrom_) {
+        if (dialogs_.newFromDialog && dialogs_.newFromDialog()->exec() == QDialog::Accepted)
+            showConfigurationLabels();
         return;
     }
     if (control == btnClose_) {

@@ -34,6 +34,7 @@ class AboutDialog;
 class OptionsDialog;
 class HistoryDialog;
 class SiteDialog;
+class NewFromDialog;
 
 // The dialogs the step buttons open; a dialog that is not there yet is null.
 // The dialogs the main window opens, each made the first time it is asked for.
@@ -49,6 +50,7 @@ struct MainWindowDialogs
     std::function<OptionsDialog*()> optionsDialog;
     std::function<HistoryDialog*()> historyDialog;
     std::function<SiteDialog*()> siteDialog;
+    std::function<NewFromDialog*()> newFromDialog;
 };
 
 class MainWindow : public QWidget, public LanguageAware
@@ -122,6 +124,7 @@ private:
     QPushButton* btnClose_ = nullptr;
     QPushButton* btnNew_ = nullptr;
     QPushButton* btnOpen_ = nullptr;
+    QPushButton* btnNewFrom_ = nullptr;
     QPushButton* btnPrmGen_ = nullptr;
     QPushButton* btnModMSetAccess_ = nullptr;
     QPushButton* btnDmxDefault_ = nullptr;

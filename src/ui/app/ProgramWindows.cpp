@@ -8,6 +8,7 @@
 #include "options/AboutDialog.h"
 #include "options/OptionsDialog.h"
 #include "project/NewConfigurationDialog.h"
+#include "project/NewFromDialog.h"
 #include "project/OpenConfigurationDialog.h"
 #include "site/SiteDialog.h"
 #include "update/HistoryDialog.h"
@@ -27,13 +28,13 @@ ProgramWindows::ProgramWindows(const DataLocations& locations, Services services
 {
     MainWindow& main = *main_;
     centre_ = new CentreOnShow(&main);
-    main.setDialogs({[this] { return &newConfigurationDialog(); },
-                     [this] { return &openConfigurationDialog(); },
-                     [this] { return &dmxDefaultsEditor(); },
-                     [this] { return &communicationEditor(); },
-                     [this] { return &accessTableEditor(); }, [this] { return &updateDialog(); },
-                     [this] { return &aboutDialog(); }, [this] { return &optionsDialog(); },
-                     [this] { return &historyDialog(); }, [this] { return &siteDialog(); }});
+    main.setDialogs(
+        {[this] { return &newConfigurationDialog(); },
+         [this] { return &openConfigurationDialog(); }, [this] { return &dmxDefaultsEditor(); },
+         [this] { return &communicationEditor(); }, [this] { return &accessTableEditor(); },
+         [this] { return &updateDialog(); }, [this] { return &aboutDialog(); },
+         [this] { return &optionsDialog(); }, [this] { return &historyDialog(); },
+         [this] { return &siteDialog(); }, [this] { return &newFromDialog(); }});
 }
 
 template <class Dialog, class Make>
@@ -112,6 +113,12 @@ SiteDialog& ProgramWindows::siteDialog()
 {
     return made(siteDialog_, kNoLanguageOrder,
                 [&](DialogContext c) { return new SiteDialog(c, main_.get()); });
+}
+
+NewFromDialog& ProgramWindows::newFromDialog()
+{
+    return made(newFromDialog_, kNoLanguageOrder,
+                [&](DialogContext c) { return new NewFromDialog(c, main_.get()); });
 }
 
 ProgramWindows::~ProgramWindows() = default;

@@ -20,6 +20,7 @@ class HistoryDialog;
 class SiteDialog;
 class AboutDialog;
 class OptionsDialog;
+class NewFromDialog;
 class CentreOnShow;
 
 class ProgramWindows
@@ -43,6 +44,7 @@ public:
     HistoryDialog& historyDialog();
     SiteDialog& siteDialog();
     OptionsDialog& optionsDialog();
+    NewFromDialog& newFromDialog();
 
 private:
     // Makes the dialog in `slot` when it is not there yet: centred on showing, and, with a
@@ -62,6 +64,7 @@ private:
     HistoryDialog* historyDialog_ = nullptr;
     SiteDialog* siteDialog_ = nullptr;
     OptionsDialog* optionsDialog_ = nullptr;
+    NewFromDialog* newFromDialog_ = nullptr;
 };
 
 } // namespace telvan

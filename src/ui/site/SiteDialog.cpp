@@ -29,6 +29,7 @@ namespace telvan {
 namespace {
 
 constexpr int kColumns = 10;
+constexpr int kAddressColumn = 1;
 constexpr int kPingColumn = 9;
 constexpr int kResultColumns = 4;
 const QColor kProblemColour(0xB0, 0x20, 0x20);
@@ -69,6 +70,12 @@ SiteDialog::SiteDialog(DialogContext context, QWidget* parent)
     summary_->setObjectName("L_Site");
     summary_->setTextFormat(Qt::PlainText);
     table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The device address is edited in place; every other cell is read only.
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    connect(table_, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (item->column() == kAddressColumn)
+            changeAddress(item->row(), item->text());
+    });
     problems_->setObjectName("M_Site_Problems");
     problems_->setReadOnly(true);
     problems_->setMaximumHeight(70);
@@ -268,6 +275,7 @@ void SiteDialog::fillTable(const std::vector<std::string>& selectedNames)
                       {std::to_string(site_.entries.size()),
                        pathToUtf8(std::filesystem::path(context_.state.ProjectsDir))})));
     const std::vector<QStringList> lines = rows();
+    const QSignalBlocker filling(table_);
     table_->clearSelection();
     table_->setRowCount(static_cast<int>(lines.size()));
     const std::set<std::string> selected(selectedNames.begin(), selectedNames.end());
@@ -275,6 +283,10 @@ void SiteDialog::fillTable(const std::vector<std::string>& selectedNames)
         const SiteEntry& entry = site_.entries[static_cast<std::size_t>(row)];
         for (int column = 0; column < kColumns; ++column) {
             auto* item = new QTableWidgetItem(lines[static_cast<std::size_t>(row)][column]);
+            if (column != kAddressColumn)
+                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+            else
+                item->setToolTip(qs(context_.text(Msg::SiteAddressHint)));
             if ((column == 4 && entry.errors > 0) ||
                 (column == 6 && entry.images != ImagesState::Current) ||
                 (column == 7 && entry.changedSinceUpdate.value_or(false)))
@@ -290,6 +302,24 @@ void SiteDialog::fillTable(const std::vector<std::string>& selectedNames)
         problems << qs(siteProblemText(problem, ", ", context_.strings));
     problems_->setPlainText(problems.join("\n"));
     problems_->setVisible(!problems.isEmpty());
+}
+
+void SiteDialog::changeAddress(int row, const QString& typed)
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= site_.entries.size())
+        return;
+    const SiteEntry& entry = site_.entries[static_cast<std::size_t>(row)];
+    if (toStd(typed.trimmed()) == entry.address)
+        return;
+    if (const std::optional<std::string> refused =
+            setDeviceAddress(entry.folder, toStd(typed), context_.strings)) {
+        context_.services.boxes.error(*refused);
+        const QSignalBlocker restoring(table_);
+        table_->item(row, kAddressColumn)->setText(qs(entry.address));
+        return;
+    }
+    // The duplicate check and the row read the site again.
+    refresh();
 }
 
 std::vector<SiteEntry> SiteDialog::selectedEntries() const

@@ -65,6 +65,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // Writes the address typed in a row's address cell; a refused one is said and put back.
+    void changeAddress(int row, const QString& typed);
     void setTexts();
     void joinWorker();
     std::vector<QStringList> rows() const;

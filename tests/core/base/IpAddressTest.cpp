@@ -48,3 +48,31 @@ TEST(ComposeIpAddressTest, EachFieldIsItsDecimalValue)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// A typed address becomes four fields only when it has four parts; otherwise the fields are ones
+// the checks refuse, never the parts read before the fault (which would be an address unasked).
+TEST(AddressFieldsTest, FourPartsOrNothingTheChecksTake)
+{
+    using Fields = std::array<std::string, 4>;
+    const std::pair<const char*, Fields> cases[] = {
+        {"10.0.0.5", {"10", "0", "0", "5"}},
+        {"  10.0.0.5 ", {"10", "0", "0", "5"}},
+        {"10.0.0.x", {"10", "0", "0", "x"}},
+        {"10..0.5", {"10", "", "0", "5"}},
+        {"10.0.0.5.6", {"10.0.0.5.6", "", "", ""}},
+        {"10.0.0", {"10.0.0", "", "", ""}},
+        {"", {"", "", "", ""}},
+    };
+    for (const auto& [typed, fields] : cases) {
+        EXPECT_EQ(addressFields(typed), fields) << typed;
+        if (std::string(typed) == "10.0.0.5.6") {
+            EXPECT_FALSE(addressValue(addressFields(typed)));
+        }
+    }
+}
+
+} // namespace
+} // namespace telvan

@@ -1,8 +1,11 @@
+#include "files/ParGenFile.h"
 #include "project/NewConfigurationDialog.h"
 #include "project/OpenConfigurationDialog.h"
+#include "project/ProjectFolders.h"
 
 #include "ProgramFixture.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -19,8 +22,14 @@ class ProjectDialogsTest : public ProgramFixture
 {
 protected:
     void SetUp() override { start(); }
-    QLineEdit* nameField() { return windows->newConfigurationDialog().findChild<QLineEdit*>("E_New_Proj"); }
-    QListView* list() { return windows->openConfigurationDialog().findChild<QListView*>("ListBox1"); }
+    QLineEdit* nameField()
+    {
+        return windows->newConfigurationDialog().findChild<QLineEdit*>("E_New_Proj");
+    }
+    QListView* list()
+    {
+        return windows->openConfigurationDialog().findChild<QListView*>("ListBox1");
+    }
     QStringList listed()
     {
         QStringList names;
@@ -75,6 +84,36 @@ TEST_F(ProjectDialogsTest, EachShowingStartsWithAnEmptyName)
     windows->newConfigurationDialog().show();
     EXPECT_EQ(nameField()->text(), "");
     windows->newConfigurationDialog().reject();
+}
+
+// "New from..." proposes the open configuration and the next free address of its subnet; an
+// address the device cannot take keeps the dialog open, and the copy made is opened.
+TEST_F(ProjectDialogsTest, NewFromCopiesTheOpenConfigurationAtTheAddressShown)
+{
+    ASSERT_EQ(createConfiguration(state(), "Hall 1"), std::nullopt);
+    ASSERT_EQ(createConfiguration(state(), "Hall 2"), std::nullopt);
+    openConfiguration(state(), "Hall 1");
+    QString proposed;
+    QStringList errorsShown;
+    whenModalShown([&](QWidget* dialog) {
+        proposed = dialog->findChild<QLineEdit*>("E_Address")->text();
+        EXPECT_EQ(dialog->findChild<QComboBox*>("CB_Source")->currentText(), "Hall 1");
+        QTest::keyClicks(dialog->findChild<QLineEdit*>("E_New_Proj"), "Hall 3");
+        auto* address = dialog->findChild<QLineEdit*>("E_Address");
+        address->setText("192.168.0.300");
+        QTest::keyClick(address, Qt::Key_Return);
+        EXPECT_TRUE(dialog->isVisible());
+        errorsShown = QStringList(boxes.shown.size(), "shown");
+        address->setText("192.168.0.40");
+        QTest::keyClick(address, Qt::Key_Return);
+    });
+    main().findChild<QPushButton*>("Btn_New_From")->click();
+    EXPECT_EQ(proposed, "192.168.0.7");
+    EXPECT_EQ(errorsShown.size(), 1);
+    EXPECT_EQ(state().settings.ProjectName, "Hall 3");
+    EXPECT_EQ(readParGenFile(appDir / "PROJECTS" / "Hall 3" / "ParGen.xml").values.ip,
+              (std::array<std::string, 4>{"192", "168", "0", "40"}));
+    EXPECT_EQ(main().findChild<QLabel*>("L_Name_Conf_L2")->text(), "Hall 3");
 }
 
 TEST_F(ProjectDialogsTest, OpenPreselectsTheActiveConfigurationIgnoringCase)

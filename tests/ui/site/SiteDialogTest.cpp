@@ -1,6 +1,9 @@
 // The site window over a PROJECTS folder of three configurations, two of them with one address.
 #include "site/SiteDialog.h"
 
+#include "base/FolderLock.h"
+#include "files/ParGenFile.h"
+
 #include "GoldenProject.h"
 #include "ProgramFixture.h"
 
@@ -105,6 +108,42 @@ TEST_F(SiteDialogTest, EveryConfigurationItsProblemsAnExportAndAPing)
         << said;
     EXPECT_NE(said.find("\nStage: its configuration has errors (1)"), std::string::npos) << said;
     EXPECT_EQ(dialog().results()->rowCount(), 0);
+    dialog().reject();
+}
+
+// The device address is changed in place: one the device cannot take is refused and put back,
+// one held by another program is left alone, and a change clears the duplicate it mends.
+TEST_F(SiteDialogTest, TheAddressIsEditedInPlaceAndTheDuplicateCheckFollows)
+{
+    showRead();
+    const fs::path foyer = appDir / "PROJECTS" / "Foyer" / "ParGen.xml";
+    const std::string before = test::readFile(foyer);
+    const auto type = [&](int row, const QString& text) {
+        boxes.shown.clear();
+        dialog().table()->item(row, 1)->setText(text);
+    };
+    type(0, "10.20.30.300");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(cell(0, 1), "10.20.30.40");
+    EXPECT_EQ(test::readFile(foyer), before);
+    {
+        std::string failure;
+        const std::optional<FolderLock> held =
+            FolderLock::tryLock(appDir / "PROJECTS" / "Foyer", failure);
+        ASSERT_TRUE(held) << failure;
+        type(0, "10.20.30.41");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(test::readFile(foyer), before);
+    }
+    QSignalSpy refreshed(&dialog(), &SiteDialog::refreshed);
+    type(0, " 10.20.30.41 ");
+    ASSERT_TRUE(refreshed.wait(20000));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(cell(0, 1), "10.20.30.41");
+    EXPECT_EQ(readParGenFile(foyer).values.ip,
+              (std::array<std::string, 4>{"10", "20", "30", "41"}));
+    EXPECT_EQ(dialog().problems()->toPlainText(), "");
+    EXPECT_FALSE(dialog().table()->item(0, 0)->flags() & Qt::ItemIsEditable);
     dialog().reject();
 }
 
