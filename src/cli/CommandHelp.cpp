@@ -98,16 +98,22 @@ constexpr std::array<Command, 17> kCommands = {{
      "telvan-cli slaves \"Hall A\" --tcp 127.0.0.1:1502 --values counter"},
     {"scan",
      "[PROJECT_DIR] (--port DEVICE | --tcp HOST[:PORT]) [--ids 1-247]\n"
-     "[--line-settings auto|project] [--timeout MS] [--json]",
+     "[--line-settings auto|project] [--timeout MS] [--expect] [--json]",
      "asks each slave ID (1-247 unless --ids names others, such as 1,5,10-20) one\n"
      "harmless question: report server ID, then a read of holding register 0 when\n"
      "that is refused; an answer or an exception both mean a slave is there. On a\n"
      "serial port each line setting is tried in turn: PROJECT_DIR's first, then 9600,\n"
      "19200, 38400 and 115200 baud with even, none and odd parity (project: its own\n"
      "only). Each slave found is one line (JSON with --json) as it answers; the time-out\n"
-     "is 50 ms unless given; Ctrl+C stops; nothing is ever written",
-     "0 a slave answered; 1 none did; 2 usage, or a port that cannot be opened",
-     "telvan-cli scan --port /dev/ttyUSB0 --ids 1-32"},
+     "is 50 ms unless given; Ctrl+C stops; nothing is ever written. --expect (with\n"
+     "PROJECT_DIR) says beside each slave found the rules that name it, and ends with\n"
+     "the slaves the rules name that answered, those that did not (with their rules),\n"
+     "those that answered but no rule names, and any that answered only at another\n"
+     "line setting than the configuration's",
+     "0 a slave answered (with --expect: every slave the rules name answered); 1 none\n"
+     "did (with --expect: a slave the rules name did not); 2 usage, or a port that\n"
+     "cannot be opened",
+     "telvan-cli scan \"Hall B\" --port /dev/ttyUSB0 --ids 1-32 --expect"},
     {"run",
      "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT] | --simulated) [--seconds S]\n"
      "[--dmx-in sacn:UNIVERSE | --dmx-in-file FILE] [--dmx-out sacn:UNIVERSE[@HOST]]\n"

@@ -6,6 +6,7 @@
 #include "base/Text.h"
 #include "bus/BusScan.h"
 #include "bus/ProbeReport.h"
+#include "bus/ScanExpectation.h"
 #include "model/Configuration.h"
 
 #include <atomic>
@@ -31,6 +32,7 @@ Json lineJson(const std::optional<SerialLine>& line)
 int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
 {
     const bool json = takeFlag(arguments, "--json");
+    const bool expect = takeFlag(arguments, "--expect");
     const std::optional<std::string> port = takeOption(arguments, "--port");
     const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
     const std::optional<std::string> idsText = takeOption(arguments, "--ids");
@@ -38,7 +40,7 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     const std::optional<std::string> timeoutText = takeOption(arguments, "--timeout");
     if (arguments.size() > 1 || port.has_value() == tcp.has_value() || (port && port->empty()) ||
         (settings && *settings != "auto" && *settings != "project") ||
-        (settings == "project" && arguments.empty())) {
+        (settings == "project" && arguments.empty()) || (expect && arguments.empty())) {
         err << kScanUsage;
         if (settings == "project" && arguments.empty())
             sayFailure(err, Msg::CliLineSettingsProject);
@@ -56,11 +58,22 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
         return 2;
     const ProbeEndpoint endpoint = *parsedEndpoint;
     std::optional<SerialLine> projectLine;
+    Configuration configuration;
     if (!arguments.empty()) {
         if (!isProjectFolder(arguments[0], err))
             return 2;
-        projectLine = loadConfiguration(pathFromUtf8(arguments[0])).configuration.settings.line();
+        configuration = loadConfiguration(pathFromUtf8(arguments[0])).configuration;
+        projectLine = configuration.settings.line();
     }
+    // With --expect each find is said beside the rules that name its slave.
+    const std::map<int, std::vector<RuleRef>> named =
+        expect ? slavesNamed(configuration) : std::map<int, std::vector<RuleRef>>{};
+    const auto namedText = [&](int slave) -> std::optional<std::string> {
+        const auto rules = named.find(slave);
+        if (rules == named.end())
+            return std::nullopt;
+        return rulesText(rules->second, cliTexts());
+    };
     const std::vector<SerialLine> lines = settings == "project"
                                               ? std::vector<SerialLine>{*projectLine}
                                               : scanLineSettings(projectLine);
@@ -90,18 +103,24 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
                            },
                        .onFound =
                            [&](const ScanFind& find) {
-                               if (json)
-                                   out << jsonText({{"event", "found"},
-                                                    {"slave", find.slave},
-                                                    {"line", lineJson(find.line)},
-                                                    {"answered", find.answered},
-                                                    {"round_trip_us", find.roundTripUs}})
-                                       << std::flush;
-                               else
+                               const std::optional<std::string> rules = namedText(find.slave);
+                               if (json) {
+                                   Json found = {{"event", "found"},
+                                                 {"slave", find.slave},
+                                                 {"line", lineJson(find.line)},
+                                                 {"answered", find.answered},
+                                                 {"round_trip_us", find.roundTripUs}};
+                                   if (expect)
+                                       found["rules"] = rules ? Json(*rules) : Json(nullptr);
+                                   out << jsonText(found) << std::flush;
+                               } else {
                                    out << "slave " << find.slave << ": " << find.answered << " in "
-                                       << millisecondsText(static_cast<double>(find.roundTripUs))
-                                       << '\n'
-                                       << std::flush;
+                                       << millisecondsText(static_cast<double>(find.roundTripUs));
+                                   if (expect)
+                                       out << " \u2014 "
+                                           << rules.value_or(cliTexts()[Msg::ScanNamedByNoRule]);
+                                   out << '\n' << std::flush;
+                               }
                            },
                        .onProgress = {}});
         finished = true;
@@ -119,12 +138,47 @@ int scan(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
             << '\n';
         return 2;
     }
-    if (json)
-        out << jsonText({{"event", "done"}, {"found", run.found.size()}, {"stopped", run.stopped}});
-    else
+    if (!expect) {
+        if (json)
+            out << jsonText(
+                {{"event", "done"}, {"found", run.found.size()}, {"stopped", run.stopped}});
+        else
+            out << (run.stopped ? "stopped: " : "") << run.found.size()
+                << (run.found.size() == 1 ? " slave answered\n" : " slaves answered\n");
+        return run.found.empty() ? 1 : 0;
+    }
+    const ScanExpectation expectation = expectScan(configuration, *ids, run.found);
+    if (json) {
+        const auto slavesJson = [](const std::vector<ExpectedSlave>& slaves) {
+            Json list = Json::array();
+            for (const ExpectedSlave& slave : slaves)
+                list.push_back(
+                    {{"slave", slave.slave}, {"rules", rulesText(slave.rules, cliTexts())}});
+            return list;
+        };
+        Json otherLine = Json::array();
+        for (const OtherLine& other : expectation.otherLine)
+            otherLine.push_back({{"slave", other.slave},
+                                 {"line", lineJson(other.found)},
+                                 {"configured", lineJson(configuration.settings.line())}});
+        out << jsonText({{"event", "done"},
+                         {"found", run.found.size()},
+                         {"stopped", run.stopped},
+                         {"expected",
+                          {{"answered", slavesJson(expectation.answered)},
+                           {"silent", slavesJson(expectation.silent)},
+                           {"not_asked", slavesJson(expectation.notAsked)},
+                           {"unexpected", expectation.unexpected},
+                           {"other_line", otherLine}}}});
+    } else {
         out << (run.stopped ? "stopped: " : "") << run.found.size()
             << (run.found.size() == 1 ? " slave answered\n" : " slaves answered\n");
-    return run.found.empty() ? 1 : 0;
+        for (const std::string& line :
+             expectationLines(expectation, configuration.settings.line(), cliTexts()))
+            out << line << '\n';
+    }
+    // A slave the rules name that did not answer is the finding.
+    return expectation.silent.empty() ? 0 : 1;
 }
 
 } // namespace telvan::cli

@@ -7,8 +7,10 @@
 
 #include "RuleTables.h"
 #include "TempDir.h"
+#include "bus/SimulatedSlaves.h"
 #include "bus/SlaveServer.h"
 #include "dmx/SacnSocket.h"
+#include "model/Configuration.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +164,67 @@ TEST(SlavesCommandTest, ScanListsTheSlavesThatAnswer)
     const test::CliRun none = run({"scan", "--tcp", where, "--ids", "4-6", "--timeout", "30"});
     EXPECT_EQ(none.code, 1);
     EXPECT_NE(none.out.find("0 slaves answered"), std::string::npos) << none.out;
+}
+
+// A configuration in `folder` whose Read table holds `read`.
+std::filesystem::path projectWith(const std::filesystem::path& folder, const CellTable& read)
+{
+    std::filesystem::create_directories(folder);
+    AccessTables tables = blankAccessTables();
+    tables.read = read;
+    EXPECT_TRUE(writeModbusAccessFile(folder / "ModbusM_SetAccess.xml", tables));
+    return folder;
+}
+
+// The scan against the tables: rules naming slaves 1, 3 and 5 on a bus serving 1, 5 and 7.
+TEST(SlavesCommandTest, ScanExpectSaysWhichNamedSlavesAnsweredAndWhichDidNot)
+{
+    TempDir dir;
+    const char* holding = "Holding Register";
+    const std::filesystem::path expected = projectWith(
+        dir / "Expected", test::ruleTable(AccessTableKind::Read, {{"1", holding, "0", "1", "0"},
+                                                                  {"3", holding, "0", "1", "2"},
+                                                                  {"3", holding, "1", "1", "4"},
+                                                                  {"5", holding, "0", "1", "6"}}));
+    const std::filesystem::path served = projectWith(
+        dir / "Served", test::ruleTable(AccessTableKind::Read, {{"1", holding, "0", "1", "0"},
+                                                                {"5", holding, "0", "1", "2"},
+                                                                {"7", holding, "0", "1", "4"}}));
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> server = SlaveServer::start(
+        SimulatedSlaves::fromConfiguration(loadConfiguration(served).configuration),
+        {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+    ASSERT_TRUE(server) << failure.detail;
+    const std::string project = expected.string();
+
+    const test::CliRun plain = run({"scan", project, "--tcp", server->where(), "--ids", "1-10",
+                                    "--timeout", "30", "--expect"});
+    EXPECT_EQ(plain.code, 1) << plain.err;
+    for (const char* said : {"Read row 1\n", "slave 7: ", " \u2014 named by no rule\n",
+                             "\nNamed by the rules and answered: 1, 5\n",
+                             "\nNamed by the rules, did not answer: 3 (Read rows 2-3)\n",
+                             "\nAnswered, named by no rule: 7\n"})
+        EXPECT_NE(plain.out.find(said), std::string::npos) << said << "\n" << plain.out;
+
+    const test::CliRun json = run({"scan", project, "--tcp", server->where(), "--ids", "1-10",
+                                   "--timeout", "30", "--expect", "--json"});
+    std::string last;
+    std::istringstream events(json.out);
+    for (std::string line; std::getline(events, line);)
+        last = line;
+    const Json done = Json::parse(last);
+    EXPECT_EQ(done["expected"]["silent"][0]["slave"], 3);
+    EXPECT_EQ(done["expected"]["silent"][0]["rules"], "Read rows 2-3");
+    EXPECT_EQ(done["expected"]["unexpected"], Json::array({7}));
+
+    // Only slaves 1 and 2 asked: 3 and 5 are not among them, which is no failure.
+    const test::CliRun few = run(
+        {"scan", project, "--tcp", server->where(), "--ids", "1-2", "--timeout", "30", "--expect"});
+    EXPECT_EQ(few.code, 0) << few.out;
+    EXPECT_NE(few.out.find("not among the IDs scanned: 3 (Read rows 2-3); 5 (Read row 4)"),
+              std::string::npos)
+        << few.out;
+    EXPECT_EQ(run({"scan", "--tcp", server->where(), "--expect"}).code, 2);
 }
 
 } // namespace

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 471> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 483> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -544,6 +544,18 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 471> kAddedTexts =
     {Msg::NewFromAddress, "Device address:"},
     {Msg::NewFromNote, "The three files are copied, not the images nor the history. The address proposed is the next one of the subnet that no configuration uses."},
     {Msg::SiteAddressHint, "Double-click an address to change it"},
+    {Msg::ScanRulesColumn, "In the configuration"},
+    {Msg::ScanNamedByNoRule, "named by no rule"},
+    {Msg::ScanExpectedAnswered, "Named by the rules and answered: %1"},
+    {Msg::ScanExpectedSilent, "Named by the rules, did not answer: %1"},
+    {Msg::ScanUnexpected, "Answered, named by no rule: %1"},
+    {Msg::ScanNotAsked, "Named by the rules, not among the IDs scanned: %1"},
+    {Msg::ScanOtherLine, "slave %1 answered at %2; the configuration says %3"},
+    {Msg::ScanReadRows, "Read rows %1"},
+    {Msg::ScanReadRow, "Read row %1"},
+    {Msg::ScanWriteRows, "Write rows %1"},
+    {Msg::ScanWriteRow, "Write row %1"},
+    {Msg::ScanNone, "none"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -589,6 +589,18 @@ enum class Msg : int {
     NewFromAddress = 972,
     NewFromNote = 973,
     SiteAddressHint = 974,
+    ScanRulesColumn = 975,
+    ScanNamedByNoRule = 976,
+    ScanExpectedAnswered = 977,
+    ScanExpectedSilent = 978,
+    ScanUnexpected = 979,
+    ScanNotAsked = 980,
+    ScanOtherLine = 981,
+    ScanReadRows = 982,
+    ScanReadRow = 983,
+    ScanWriteRows = 984,
+    ScanWriteRow = 985,
+    ScanNone = 986,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the
