@@ -322,8 +322,19 @@ SimulatorDialog* AccessTableEditor::openSimulator()
 ScanDialog* AccessTableEditor::openScan()
 {
     if (!scan_) {
-        scan_ = new ScanDialog(context_.strings, serialLineOf(parameters_), this);
+        scan_ = new ScanDialog(
+            context_.strings, serialLineOf(parameters_),
+            [this] { return configurationOf(parameters_, tables(), {}); }, this);
         scan_->setAttribute(Qt::WA_DeleteOnClose);
+        // "Test on the bus..." with the slave's rules selected, on the page that holds them.
+        scan_->onSlaveActivated = [this](int slave) {
+            const Configuration configuration = configurationOf(parameters_, tables(), {});
+            const bool read = configuration.usedTable() == AccessTableKind::Read;
+            if (read != readPageActive())
+                pages_->setCurrentWidget(read ? readPage_ : writePage_);
+            if (ProbeDialog* probe = openProbe())
+                probe->selectSlave(slave);
+        };
     }
     scan_->show();
     scan_->raise();

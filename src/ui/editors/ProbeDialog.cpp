@@ -144,6 +144,22 @@ std::optional<ProbeEndpoint> ProbeDialog::endpoint() const
     return lineChoice_->endpoint();
 }
 
+void ProbeDialog::selectSlave(int slave)
+{
+    results_->clearSelection();
+    const QAbstractItemView::SelectionMode mode = results_->selectionMode();
+    results_->setSelectionMode(QAbstractItemView::MultiSelection);
+    bool first = true;
+    for (std::size_t index = 0; index < rules().size(); ++index)
+        if (rules()[index].slave == slave) {
+            results_->selectRow(static_cast<int>(index));
+            if (first)
+                results_->scrollTo(model_->index(static_cast<int>(index), 0));
+            first = false;
+        }
+    results_->setSelectionMode(mode);
+}
+
 void ProbeDialog::start()
 {
     if (running_ || rules().empty())

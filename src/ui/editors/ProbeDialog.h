@@ -71,6 +71,8 @@ public:
     QLabel* summary() const { return summary_; }
     QPlainTextEdit* details() const { return details_; }
     const std::vector<ProbeRule>& rules() const;
+    // Selects the result lines of the rules that ask `slave`, the first one shown.
+    void selectSlave(int slave);
     const std::optional<ProbePass>& lastPass() const { return lastPass_; }
 
     // A result line was double-clicked: the rule's 1-based row in its table.

@@ -2,6 +2,7 @@
 
 #include "app/UiText.h"
 #include "bus/ProbeReport.h"
+#include "bus/ScanExpectation.h"
 #include "editors/RunButtons.h"
 
 #include <QCheckBox>
@@ -21,7 +22,7 @@ namespace telvan {
 
 namespace {
 
-enum Column { kSlave, kLine, kAnswered, kTime, kColumns };
+enum Column { kSlave, kLine, kAnswered, kTime, kRules, kColumns };
 
 QTableWidgetItem* cell(const QString& text)
 {
@@ -32,13 +33,14 @@ QTableWidgetItem* cell(const QString& text)
 
 } // namespace
 
-ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidget* parent)
+ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine,
+                       std::function<Configuration()> configuration, QWidget* parent)
     : QDialog(parent), strings_(strings), projectLine_(projectLine),
-      lineChoice_(new LineChoice(strings, this)), ids_(new QLineEdit(this)),
-      projectLineOnly_(new QCheckBox(this)), timeout_(new QSpinBox(this)),
-      start_(new QPushButton(this)), stop_(new QPushButton(this)), close_(new QPushButton(this)),
-      progress_(new QProgressBar(this)), results_(new QTableWidget(this)),
-      summary_(new QLabel(this))
+      configuration_(std::move(configuration)), lineChoice_(new LineChoice(strings, this)),
+      ids_(new QLineEdit(this)), projectLineOnly_(new QCheckBox(this)),
+      timeout_(new QSpinBox(this)), start_(new QPushButton(this)), stop_(new QPushButton(this)),
+      close_(new QPushButton(this)), progress_(new QProgressBar(this)),
+      results_(new QTableWidget(this)), summary_(new QLabel(this))
 {
     setObjectName("TFScan");
     const auto text = [this](Msg id) { return qs(strings_[id]); };
@@ -66,12 +68,19 @@ ScanDialog::ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidg
     results_->setColumnCount(kColumns);
     results_->setHorizontalHeaderLabels({text(nthAfter(Msg::ProbeColumnRow, 1)),
                                          text(Msg::ScanLineColumn), text(Msg::ScanAnsweredColumn),
-                                         text(nthAfter(Msg::ProbeColumnRow, 6))});
+                                         text(nthAfter(Msg::ProbeColumnRow, 6)),
+                                         text(Msg::ScanRulesColumn)});
+    results_->setColumnHidden(kRules, !configuration_);
+    connect(results_, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
+        if (onSlaveActivated && results_->item(row, kSlave))
+            onSlaveActivated(results_->item(row, kSlave)->text().toInt());
+    });
     results_->verticalHeader()->hide();
     results_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_->setColumnWidth(kSlave, 60);
     results_->setColumnWidth(kLine, 230);
-    results_->setColumnWidth(kAnswered, 400);
+    results_->setColumnWidth(kAnswered, 320);
+    results_->setColumnWidth(kTime, 80);
     results_->horizontalHeader()->setStretchLastSection(true);
     summary_->setObjectName("L_Summary");
     summary_->setTextFormat(Qt::PlainText);
@@ -131,6 +140,8 @@ void ScanDialog::start()
                                               ? std::vector<SerialLine>{projectLine_}
                                               : scanLineSettings(projectLine_);
     results_->setRowCount(0);
+    expected_ = configuration_ ? std::optional(configuration_()) : std::nullopt;
+    scannedIds_ = *ids;
     progress_->setRange(0, static_cast<int>((endpoint.tcp() ? 1 : lines.size()) * ids->size()));
     progress_->setValue(0);
     summary_->clear();
@@ -179,6 +190,13 @@ void ScanDialog::addFind(const ScanFind& find)
     results_->setItem(line, kAnswered, cell(qs(find.answered)));
     results_->setItem(
         line, kTime, cell(QString::number(static_cast<double>(find.roundTripUs) / 1000.0, 'f', 1)));
+    if (expected_) {
+        const std::map<int, std::vector<RuleRef>> named = slavesNamed(*expected_);
+        const auto rules = named.find(find.slave);
+        results_->setItem(line, kRules,
+                          cell(rules == named.end() ? qs(strings_[Msg::ScanNamedByNoRule])
+                                                    : qs(rulesText(rules->second, strings_))));
+    }
 }
 
 void ScanDialog::showProgress(std::size_t done, std::size_t total)
@@ -200,9 +218,15 @@ void ScanDialog::scanDone(const ScanRun& run, const ProbeEndpoint& endpoint)
     setRunning(false);
     if (run.failure.kind != PortFailure::None)
         summary_->setText(qs(portFailureText(run.failure, endpoint, strings_)));
-    else
-        summary_->setText(
-            qs(withValues(strings_[Msg::ScanDone], {std::to_string(run.found.size())})));
+    else {
+        QString said = qs(withValues(strings_[Msg::ScanDone], {std::to_string(run.found.size())}));
+        if (expected_)
+            for (const std::string& line :
+                 expectationLines(expectScan(*expected_, scannedIds_, run.found),
+                                  expected_->settings.line(), strings_))
+                said += "\n" + qs(line);
+        summary_->setText(said);
+    }
     emit scanEnded();
 }
 

@@ -4,10 +4,12 @@
 #include "app/LineChoice.h"
 #include "bus/BusScan.h"
 #include "lang/TextTable.h"
+#include "model/Configuration.h"
 
 #include <QDialog>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -28,8 +30,12 @@ class ScanDialog : public QDialog
     Q_OBJECT
 
 public:
-    // `projectLine` is the configuration's line setting, tried first.
-    ScanDialog(const LangStrings& strings, SerialLine projectLine, QWidget* parent);
+    // `projectLine` is the configuration's line setting, tried first. With `configuration` (the
+    // tables as the editor holds them, read at each start) each slave found is said beside the
+    // rules that name it, and the scan ends with the named slaves that answered and those that
+    // did not.
+    ScanDialog(const LangStrings& strings, SerialLine projectLine,
+               std::function<Configuration()> configuration, QWidget* parent);
     ~ScanDialog() override;
 
     void start();
@@ -50,6 +56,9 @@ public:
     QTableWidget* results() const { return results_; }
     QLabel* summary() const { return summary_; }
 
+    // A found slave was double-clicked.
+    std::function<void(int slave)> onSlaveActivated;
+
 signals:
     void scanEnded();
 
@@ -64,6 +73,10 @@ private:
 
     const LangStrings& strings_;
     SerialLine projectLine_;
+    std::function<Configuration()> configuration_;
+    // What the scan under way or last ended is read against.
+    std::optional<Configuration> expected_;
+    std::vector<int> scannedIds_;
     bool running_ = false;
     std::chrono::steady_clock::time_point started_;
 

@@ -3,6 +3,10 @@
 // 127.0.0.1 with the event loop turning.
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessTableEditor.h"
+#include "editors/ProbeDialog.h"
+#include "editors/ScanDialog.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
 
 #include "ProgramFixture.h"
 #include "RuleTables.h"
@@ -147,6 +151,12 @@ TEST_F(BusToolsDialogTest, TheScanListsTheSlavesThatAnswerAndStaysResponsive)
 {
     SimulatorDialog& simulator = serve(0);
     ASSERT_TRUE(simulator.serving());
+    // Served: slaves 4 and 9. The table now names slave 11 in place of 9: the scan is read
+    // against the table as the editor holds it when it starts.
+    TableGridModel& rules = editor().readGrid().gridModel();
+    ASSERT_TRUE(
+        rules.setData(rules.index(1, accessColumnOf(AccessTableKind::Read, access::kSlaveId)),
+                      QString("11"), Qt::EditRole));
     ScanDialog& scan = *editor().openScan();
     scan.tcpChoice()->setChecked(true);
     scan.tcpAddress()->setText(QString::fromStdString(simulator.endpoint()->text()));
@@ -165,7 +175,21 @@ TEST_F(BusToolsDialogTest, TheScanListsTheSlavesThatAnswerAndStaysResponsive)
     EXPECT_EQ(scan.results()->item(0, 0)->text(), "4");
     EXPECT_EQ(scan.results()->item(1, 0)->text(), "9");
     EXPECT_EQ(scan.results()->item(0, 2)->text(), "server ID: Telvan simulated slave 4");
-    EXPECT_EQ(scan.summary()->text(), "2 found. Nothing was written.");
+    EXPECT_EQ(scan.results()->item(0, 4)->text(), "Read row 1");
+    EXPECT_EQ(scan.results()->item(1, 4)->text(), "named by no rule");
+    EXPECT_EQ(scan.summary()->text(), "2 found. Nothing was written.\n"
+                                      "Named by the rules and answered: 4\n"
+                                      "Named by the rules, did not answer: 11 (Read row 2)\n"
+                                      "Answered, named by no rule: 9");
+
+    // A double click on a slave opens the test on the bus with that slave's rules selected.
+    emit scan.results()->cellDoubleClicked(0, 0);
+    ProbeDialog* probe = editor().findChild<ProbeDialog*>();
+    ASSERT_NE(probe, nullptr);
+    const QModelIndexList selected = probe->results()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected[0].row(), 0);
+    probe->close();
 
     scan.ids()->setText("0-300");
     scan.startButton()->click();
