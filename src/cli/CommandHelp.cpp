@@ -51,12 +51,13 @@ constexpr std::array<Command, 17> kCommands = {{
      "telvan-cli import \"Hall A\" --table dmx dmx.csv --dry-run"},
     {"probe",
      "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
-     "[--write [--yes] [--data FILE]] [--json]",
+     "[--write [--yes] [--data FILE]] [--keep] [--json]",
      "sends the enabled rules of one table (read by default) once each to the real\n"
      "slaves, on a serial port with the project's line settings or over Modbus TCP,\n"
      "and shows what each answered; write rules are sent only with --write, after a\n"
      "question (--yes: without), with the bytes of --data (a JSON array, or the output\n"
-     "of probe --json) or zeros",
+     "of probe --json) or zeros. --keep keeps the outcome as evidence in the\n"
+     "configuration's evidence folder, for the report and the history",
      "0 every rule sent was answered; 1 any failed; 2 the port could not be opened, or\n"
      "usage",
      "telvan-cli probe \"Hall A\" --port /dev/ttyUSB0"},
@@ -117,7 +118,7 @@ constexpr std::array<Command, 17> kCommands = {{
     {"run",
      "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT] | --simulated) [--seconds S]\n"
      "[--dmx-in sacn:UNIVERSE | --dmx-in-file FILE] [--dmx-out sacn:UNIVERSE[@HOST]]\n"
-     "[--write [--yes]] [--command] [--json]",
+     "[--write [--yes]] [--command] [--keep] [--json]",
      "runs the configuration as the converter would: the rules of the device's table\n"
      "polled at their poll times, one request at a time, the cyclic delay after each,\n"
      "a rule blocked after Max Error failures in a row; read rules fill the data area\n"
@@ -129,7 +130,7 @@ constexpr std::array<Command, 17> kCommands = {{
      "question (--yes: without); --command sends the On CMD rules once. --simulated\n"
      "serves the slaves the rules address on this computer. A line (JSON with --json,\n"
      "with the 512 DMX channels) every second, then a summary per rule; until Ctrl+C,\n"
-     "SIGTERM or S seconds",
+     "SIGTERM or S seconds. --keep keeps the counts as evidence, as probe --keep does",
      "0 stopped; 1 a rule never answered, or a write failed; 2 usage, a configuration\n"
      "that cannot be built, or a line that cannot be opened",
      "telvan-cli run \"Hall A\" --port /dev/ttyUSB0 --seconds 60"},
@@ -150,15 +151,21 @@ constexpr std::array<Command, 17> kCommands = {{
      "0 equal; 1 they differ; 2 an image cannot be read",
      "telvan-cli diff \"Hall A/history/20261212-203835\" \"Hall A\""},
     {"history", "PROJECT_DIR [--json]",
-     "lists the updates recorded in PROJECT_DIR/history, newest first: time, device\n"
-     "address, option, the updater's exit code, checksum and folder",
+     "lists the updates recorded in PROJECT_DIR/history and the evidence kept in\n"
+     "PROJECT_DIR/evidence, newest first: an update's time, device address, option,\n"
+     "the updater's exit code, checksum and folder; a record of evidence's time,\n"
+     "kind (probe or run), line, rules and failures, and file",
      "0 listed (damaged records included, as such); 2 the folder cannot be read",
      "telvan-cli history \"Hall A\""},
-    {"report", "(PROJECT_DIR [--technician NAME] [--remarks TEXT] | --site) --output FILE.pdf",
+    {"report",
+     "(PROJECT_DIR [--technician NAME] [--remarks TEXT] [--evidence none|latest|all] |\n"
+     "--site) --output FILE.pdf",
      "writes the commissioning report of the configuration as a PDF (A4, or Letter\n"
-     "where the locale measures in inches), every page numbered; with --site, one PDF\n"
-     "for every configuration of PROJECTS: a cover with the site's table and problems\n"
-     "(as telvan-cli site lists them), then each configuration's report",
+     "where the locale measures in inches), every page numbered, with the evidence\n"
+     "kept by probe --keep and run --keep after the images (latest: the newest of\n"
+     "each, the default); with --site, one PDF for every configuration of PROJECTS: a\n"
+     "cover with the site's table and problems (as telvan-cli site lists them), then\n"
+     "each configuration's report",
      "0 written; 2 the output cannot be written (it is then left as it was), or usage",
      "telvan-cli report \"Hall A\" --output hall-a.pdf --technician \"J. Rossi\""},
     {"new", "NAME [--from OTHER]",

@@ -8,6 +8,7 @@
 #include "image/ImagePairWriter.h"
 #include "image/ParameterBlock.h"
 #include "image/RuleRecordLayout.h"
+#include "update/Evidence.h"
 #include "update/UpdateArchive.h"
 
 #include <optional>
@@ -134,6 +135,8 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
         }
     }
     const std::vector<ArchiveEntry> entries = listArchive(pathFromUtf8(arguments[0]));
+    // The plain listing: updates and evidence together, newest first (by their UTC times).
+    std::vector<std::pair<std::string, std::string>> lines;
     Json items = Json::array();
     for (const ArchiveEntry& entry : entries) {
         const UpdateManifest& manifest = entry.manifest;
@@ -149,7 +152,7 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
                                : std::string("exit code not recorded")) +
                           "  checksum " + std::to_string(manifest.checksum) + "  " +
                           pathToUtf8(entry.folder);
-            out << escapeControlCharacters(line) << '\n';
+            lines.emplace_back(entry.damaged() ? std::string() : manifest.timeUtc, line);
             continue;
         }
         Json item = {{"folder", pathToUtf8(entry.folder)}};
@@ -158,8 +161,38 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
             item["damage"] = describe(*entry.damage, builtInTexts());
         items.push_back(std::move(item));
     }
-    if (json)
-        out << jsonText(Json{{"entries", std::move(items)}});
+    Json evidenceItems = Json::array();
+    for (const EvidenceEntry& entry : listEvidence(pathFromUtf8(arguments[0]))) {
+        if (!entry.evidence) {
+            lines.emplace_back(std::string(), "damaged evidence: " + entry.damaged + "  " +
+                                                  pathToUtf8(entry.file));
+            evidenceItems.push_back({{"file", pathToUtf8(entry.file)}, {"damage", entry.damaged}});
+            continue;
+        }
+        const Evidence& evidence = *entry.evidence;
+        const auto failed = std::count_if(evidence.rules.begin(), evidence.rules.end(),
+                                          [](const EvidenceRule& rule) { return rule.failed; });
+        lines.emplace_back(evidence.timeUtc,
+                           evidence.timeLocal + "  " + evidenceKindName(evidence.kind) +
+                               " evidence  " + evidence.line + "  " +
+                               std::to_string(evidence.rules.size()) + " rules, " +
+                               std::to_string(failed) + " failed  " + pathToUtf8(entry.file));
+        Json item = evidenceJson(evidence);
+        item.erase("rules");
+        item["file"] = pathToUtf8(entry.file);
+        item["rules"] = evidence.rules.size();
+        item["failed"] = failed;
+        evidenceItems.push_back(std::move(item));
+    }
+    if (json) {
+        out << jsonText(
+            Json{{"entries", std::move(items)}, {"evidence", std::move(evidenceItems)}});
+        return 0;
+    }
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [time, line] : lines)
+        out << escapeControlCharacters(line) << '\n';
     return 0;
 }
 

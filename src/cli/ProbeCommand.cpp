@@ -3,6 +3,7 @@
 #include "CliSupport.h"
 #include "CommandHelp.h"
 #include "base/FileIo.h"
+#include "bus/EvidenceOf.h"
 #include "bus/ProbeReport.h"
 #include "bus/ProbeSession.h"
 #include "bus/ProbeWriteData.h"
@@ -59,6 +60,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     const bool json = takeFlag(arguments, "--json");
     const bool write = takeFlag(arguments, "--write");
     const bool yes = takeFlag(arguments, "--yes");
+    const bool keep = takeFlag(arguments, "--keep");
     const std::optional<std::string> port = takeOption(arguments, "--port");
     const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
     const std::optional<std::string> table = takeOption(arguments, "--table");
@@ -173,6 +175,21 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         out << passCountsText(pass, strings) << '\n'
             << probeTimingText(static_cast<double>(pass.passUs), estimate, endpoint.tcp(), strings)
             << '\n';
+    }
+    if (keep) {
+        const EvidenceWrite kept = keepEvidence(
+            pathFromUtf8(arguments[0]),
+            probeEvidence(*project, rules, pass, estimate, endpoint.tcp(),
+                          evidenceLine(endpoint, false, project->parameters, strings), strings),
+            std::chrono::system_clock::now());
+        if (!kept.file) {
+            err << "telvan-cli: the evidence was not kept: " << kept.failure << '\n';
+            return 2;
+        }
+        if (json)
+            out << jsonText(Json{{"evidence", pathToUtf8(*kept.file)}});
+        else
+            out << "evidence kept: " << pathToUtf8(*kept.file) << '\n';
     }
     return pass.timedOut + pass.failed > 0 ? 1 : 0;
 }

@@ -17,9 +17,11 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     const std::optional<std::string> output = takeOption(arguments, "--output");
     const std::optional<std::string> technician = takeOption(arguments, "--technician");
     const std::optional<std::string> remarks = takeOption(arguments, "--remarks");
+    const std::optional<std::string> evidence = takeOption(arguments, "--evidence");
     const bool wholeSite = takeFlag(arguments, "--site");
     if (arguments.size() != (wholeSite ? 0u : 1u) || !output || output->empty() ||
-        (wholeSite && (technician || remarks))) {
+        (wholeSite && (technician || remarks || evidence)) ||
+        (evidence && *evidence != "none" && *evidence != "latest" && *evidence != "all")) {
         err << usageLine("report");
         return 2;
     }
@@ -54,7 +56,10 @@ int report(std::vector<std::string> arguments, std::ostream& out, std::ostream& 
     ReportRequest request{.projectDir = folder,
                           .configurationName = pathToUtf8(folder.lexically_normal().filename()),
                           .technician = technician.value_or(""),
-                          .remarks = remarks.value_or("")};
+                          .remarks = remarks.value_or(""),
+                          .evidence = evidence == "none"  ? EvidenceShown::None
+                                      : evidence == "all" ? EvidenceShown::All
+                                                          : EvidenceShown::Latest};
     if (request.configurationName.empty())
         request.configurationName = pathToUtf8(folder.lexically_normal().parent_path().filename());
     const ReportWrite written = writeCommissioningReport(request, pathFromUtf8(*output));

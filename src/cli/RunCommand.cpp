@@ -9,6 +9,7 @@
 #include "bus/BenchSession.h"
 #include "bus/ConverterRun.h"
 #include "bus/DmxExchange.h"
+#include "bus/EvidenceOf.h"
 #include "bus/ProbeWriteData.h"
 #include "dmx/SacnSocket.h"
 #include "model/Configuration.h"
@@ -168,6 +169,7 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
     const bool yes = takeFlag(arguments, "--yes");
     const bool command = takeFlag(arguments, "--command");
     const bool simulated = takeFlag(arguments, "--simulated");
+    const bool keep = takeFlag(arguments, "--keep");
     const std::optional<std::string> port = takeOption(arguments, "--port");
     const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
     const std::optional<std::string> seconds = takeOption(arguments, "--seconds");
@@ -304,6 +306,23 @@ int runConverter(std::vector<std::string> arguments, std::ostream& out, std::ost
         }
         if (converter.writesFailed())
             out << "writes failed: the slaves may not hold what the run sent\n";
+    }
+    if (keep) {
+        const EvidenceWrite kept = keepEvidence(
+            pathFromUtf8(arguments[0]),
+            runEvidence(configuration, converter, estimateBusTiming(configuration).passAnsweredUs,
+                        evidenceLine(session.endpoint(), session.simulated(),
+                                     configuration.parameters, cliTexts()),
+                        cliTexts()),
+            std::chrono::system_clock::now());
+        if (!kept.file) {
+            err << "telvan-cli: the evidence was not kept: " << kept.failure << '\n';
+            return 2;
+        }
+        if (json)
+            out << jsonText(Json{{"event", "evidence"}, {"file", pathToUtf8(*kept.file)}});
+        else
+            out << "evidence kept: " << pathToUtf8(*kept.file) << '\n';
     }
     return silentRule || converter.writesFailed() ? 1 : 0;
 }

@@ -14,6 +14,7 @@
 #include "image/DeviceImages.h"
 #include "image/ImageInspector.h"
 #include "model/Configuration.h"
+#include "update/Evidence.h"
 #include "update/UpdateArchive.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -247,6 +248,50 @@ std::string sha256Of(std::span<const std::uint8_t> bytes)
 }
 
 // The report as rich text; the data map is the resource "datamap.png".
+// One record of the bus: when, on which line, with which images, each rule's outcome (the
+// failures first).
+QString evidenceHtml(const Evidence& evidence, const std::string& bank1Sha256,
+                     const std::string& bank2Sha256)
+{
+    const bool probe = evidence.kind == EvidenceKind::Probe;
+    QString html = "<h3>" + QString(probe ? "Test on the bus" : "Bench run") + ", " +
+                   esc(evidence.timeLocal) + "</h3>";
+    html += "<p>Line: " + esc(evidence.line) + "<br>" + esc(evidence.summary).replace("\n", "<br>");
+    if (evidence.passMeasuredMs && evidence.passModelMs)
+        html += "<br>First pass: " + QString::number(*evidence.passMeasuredMs, 'f', 1) +
+                " ms measured, " + QString::number(*evidence.passModelMs, 'f', 1) +
+                " ms by the timing model";
+    html += "</p>";
+    if (evidence.bank1Sha256 != bank1Sha256 || evidence.bank2Sha256 != bank2Sha256)
+        html += "<p><b>Made with other images than the ones described here.</b></p>";
+    std::vector<const EvidenceRule*> rules;
+    for (const EvidenceRule& rule : evidence.rules)
+        rules.push_back(&rule);
+    std::stable_sort(rules.begin(), rules.end(), [](const EvidenceRule* a, const EvidenceRule* b) {
+        return a->failed && !b->failed;
+    });
+    html += "<table class='grid' width='100%' cellspacing='0'>" +
+            row({"Table", "Row", "Mnemonic", "Slave", "Asked", "Outcome",
+                 probe ? "Values" : "Counts", probe ? "Time (ms)" : "Mean (ms)"},
+                true);
+    for (const EvidenceRule* rule : rules) {
+        QString counts = esc(rule->values);
+        if (rule->counts)
+            counts = QString("%1 requests, %2 answers, %3 time-outs, %4 exceptions")
+                         .arg(rule->counts->requests)
+                         .arg(rule->counts->answers)
+                         .arg(rule->counts->timeouts)
+                         .arg(rule->counts->exceptions);
+        const QString outcome =
+            rule->failed ? "<b>" + esc(rule->outcome) + "</b>" : esc(rule->outcome);
+        html += row({rule->table == AccessTableKind::Read ? "Read" : "Write",
+                     QString::number(rule->row), esc(rule->mnemonic), QString::number(rule->slave),
+                     esc(rule->asked), outcome, counts,
+                     rule->timeMs ? QString::number(*rule->timeMs, 'f', 1) : QString()});
+    }
+    return html + "</table>";
+}
+
 QString reportHtml(const ReportRequest& request, const LoadedConfiguration& loaded)
 {
     const Configuration& configuration = loaded.configuration;
@@ -371,6 +416,31 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
         html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(images.bank1)) + "</tt>"});
         html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(images.bank2)) + "</tt>"});
         html += "</table>";
+    }
+
+    if (request.evidence != EvidenceShown::None) {
+        const std::vector<EvidenceEntry> entries = listEvidence(request.projectDir);
+        std::vector<Evidence> shown;
+        if (request.evidence == EvidenceShown::All) {
+            for (const EvidenceEntry& entry : entries)
+                if (entry.evidence)
+                    shown.push_back(*entry.evidence);
+        } else {
+            for (const EvidenceKind kind : {EvidenceKind::Probe, EvidenceKind::Run})
+                if (std::optional<Evidence> newest = newestEvidence(entries, kind))
+                    shown.push_back(std::move(*newest));
+        }
+        if (!shown.empty()) {
+            std::string bank1, bank2;
+            if (configuration.built()) {
+                const DeviceImages images = encodeImages(configuration);
+                bank1 = sha256Of(images.bank1);
+                bank2 = sha256Of(images.bank2);
+            }
+            html += "<h2>Evidence of the bus</h2>";
+            for (const Evidence& evidence : shown)
+                html += evidenceHtml(evidence, bank1, bank2);
+        }
     }
 
     const QString blank = "<br>____________________________________________";

@@ -10,6 +10,10 @@
 
 namespace telvan {
 
+// Which evidence of the bus the report prints after the images: none, the newest probe and the
+// newest run, or every record.
+enum class EvidenceShown { None, Latest, All };
+
 struct ReportRequest
 {
     std::filesystem::path projectDir;
@@ -17,6 +21,7 @@ struct ReportRequest
     // Written into the free field; left blank lines for a pen when empty.
     std::string technician = {};
     std::string remarks = {};
+    EvidenceShown evidence = EvidenceShown::Latest;
 };
 
 struct ReportWrite

@@ -255,6 +255,52 @@ TEST(RunCommandTest, RunsTheGoldenProjectAgainstTheSimulatedSlaves)
     }
 }
 
+// The evidence of a probe and of a run: kept, listed beside the updates, printed in the report
+// (read back by pdftotext), and said to be of other images once the configuration changed.
+TEST(RunCommandTest, EvidenceIsKeptListedAndPrinted)
+{
+    TempDir dir;
+    const std::filesystem::path project = goldenCopy(dir);
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> server = SlaveServer::start(
+        SimulatedSlaves::fromConfiguration(loadConfiguration(project).configuration),
+        {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+    ASSERT_TRUE(server) << failure.detail;
+    const test::CliRun probed =
+        run({"probe", project.string(), "--tcp", server->where(), "--keep"});
+    EXPECT_NE(probed.out.find("evidence kept: "), std::string::npos) << probed.out << probed.err;
+    const test::CliRun ran =
+        run({"run", project.string(), "--simulated", "--seconds", "1", "--keep"});
+    EXPECT_EQ(ran.code, 0) << ran.err;
+    EXPECT_NE(ran.out.find("evidence kept: "), std::string::npos) << ran.out;
+
+    const test::CliRun history = run({"history", project.string()});
+    EXPECT_NE(history.out.find(" probe evidence  " + server->where() + " (Modbus TCP)  "),
+              std::string::npos)
+        << history.out;
+    EXPECT_NE(history.out.find(" run evidence  "), std::string::npos) << history.out;
+
+    const std::filesystem::path pdf = dir / "report.pdf";
+    ASSERT_EQ(run({"report", project.string(), "--output", pdf.string()}).code, 0);
+    const std::optional<std::string> text = test::pdfText(pdf);
+    ASSERT_TRUE(text);
+    for (const char* expected : {"Evidence of the bus", "Test on the bus", "Bench run",
+                                 "(Modbus TCP)", "First pass:", "answered"})
+        EXPECT_NE(text->find(expected), std::string::npos) << expected;
+    EXPECT_EQ(text->find("Made with other images"), std::string::npos);
+    ASSERT_EQ(
+        run({"report", project.string(), "--output", pdf.string(), "--evidence", "none"}).code, 0);
+    EXPECT_EQ(test::pdfText(pdf)->find("Evidence of the bus"), std::string::npos);
+
+    // A default changed after the evidence: the images differ from the ones it was made with.
+    std::string defaults = test::readFile(project / "DMX_Default_Values.xml");
+    defaults.replace(defaults.find("Default_Value=\""), 15, "Default_Value=\"9");
+    test::writeFile(project / "DMX_Default_Values.xml", defaults);
+    ASSERT_EQ(run({"report", project.string(), "--output", pdf.string()}).code, 0);
+    EXPECT_NE(test::pdfText(pdf)->find("Made with other images than the ones described here"),
+              std::string::npos);
+}
+
 TEST(RunCommandTest, ARuleThatNeverAnswersAndWhatCannotRun)
 {
     TempDir dir;

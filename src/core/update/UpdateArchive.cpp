@@ -23,17 +23,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-std::string formatTime(std::time_t time, bool utc, const char* format)
-{
-    std::tm parts{};
-    if (utc)
-        gmtime_r(&time, &parts);
-    else
-        localtime_r(&time, &parts);
-    char text[64] = {};
-    std::strftime(text, sizeof text, format, &parts);
-    return text;
-}
 
 } // namespace
 
@@ -178,9 +167,21 @@ std::string sha256Hex(std::string_view bytes)
     return text;
 }
 
-std::optional<fs::path> historyOutsideFolder(const fs::path& projectDir)
+std::string formatTime(std::time_t time, bool utc, const char* format)
 {
-    const fs::path history = projectDir / kHistoryFolder;
+    std::tm parts{};
+    if (utc)
+        gmtime_r(&time, &parts);
+    else
+        localtime_r(&time, &parts);
+    char text[64] = {};
+    std::strftime(text, sizeof text, format, &parts);
+    return text;
+}
+
+std::optional<fs::path> recordFolderOutside(const fs::path& projectDir, const char* name)
+{
+    const fs::path history = projectDir / name;
     std::error_code error;
     const fs::file_status status = fs::symlink_status(history, error);
     if (error || status.type() == fs::file_type::not_found)
@@ -189,9 +190,14 @@ std::optional<fs::path> historyOutsideFolder(const fs::path& projectDir)
         return history;
     const fs::path folder = fs::canonical(projectDir, error);
     const fs::path resolved = fs::canonical(history, error);
-    if (error || resolved != folder / kHistoryFolder)
+    if (error || resolved != folder / name)
         return history;
     return std::nullopt;
+}
+
+std::optional<fs::path> historyOutsideFolder(const fs::path& projectDir)
+{
+    return recordFolderOutside(projectDir, kHistoryFolder);
 }
 
 ArchiveWrite archiveUpdate(const fs::path& projectDir, const fs::path& jobFile,

@@ -66,6 +66,12 @@ ArchiveWrite archiveUpdate(const std::filesystem::path& projectDir,
 // The history folder of `projectDir` when it is a link, not a folder, or resolves outside
 // `projectDir`: nothing may be written or removed there. Nothing when it is sound or absent.
 std::optional<std::filesystem::path> historyOutsideFolder(const std::filesystem::path& projectDir);
+// The same for any record folder of the configuration (history, evidence).
+std::optional<std::filesystem::path> recordFolderOutside(const std::filesystem::path& projectDir,
+                                                         const char* name);
+
+// `time` by strftime's `format`, in UTC or the local time.
+std::string formatTime(std::time_t time, bool utc, const char* format);
 
 // Rewrites the entry's manifest with the updater's exit code; false when it could not.
 bool recordUpdaterExit(ArchiveEntry& entry, int exitCode);
