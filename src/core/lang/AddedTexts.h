@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 483> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 497> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -556,6 +556,20 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 483> kAddedTexts =
     {Msg::ScanWriteRows, "Write rows %1"},
     {Msg::ScanWriteRow, "Write row %1"},
     {Msg::ScanNone, "none"},
+    {Msg::EvidenceKeep, "Keep as evidence"},
+    {Msg::EvidenceKept, "Kept as evidence: %1"},
+    {Msg::EvidenceNotKept, "The evidence was not kept: %1"},
+    {Msg::EvidenceHeading, "Evidence of the bus"},
+    {Msg::EvidenceColumnTime, "Time"},
+    {Msg::EvidenceColumnKind, "Kind"},
+    {Msg::EvidenceColumnLine, "Line"},
+    {Msg::EvidenceColumnRules, "Rules"},
+    {Msg::EvidenceColumnFailed, "Failed"},
+    {Msg::EvidenceDamaged, "damaged: %1"},
+    {Msg::ReportEvidenceLabel, "Evidence of the bus in the report:"},
+    {Msg::ReportEvidenceNone, "none"},
+    {Msg::ReportEvidenceLatest, "the newest probe and run"},
+    {Msg::ReportEvidenceAll, "all"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

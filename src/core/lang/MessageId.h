@@ -601,6 +601,20 @@ enum class Msg : int {
     ScanWriteRows = 984,
     ScanWriteRow = 985,
     ScanNone = 986,
+    EvidenceKeep = 987,
+    EvidenceKept = 988,
+    EvidenceNotKept = 989,
+    EvidenceHeading = 990,
+    EvidenceColumnTime = 991,
+    EvidenceColumnKind = 992,
+    EvidenceColumnLine = 993,
+    EvidenceColumnRules = 994,
+    EvidenceColumnFailed = 995,
+    EvidenceDamaged = 996,
+    ReportEvidenceLabel = 997,
+    ReportEvidenceNone = 998,
+    ReportEvidenceLatest = 999,
+    ReportEvidenceAll = 1012,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

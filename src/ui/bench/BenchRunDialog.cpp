@@ -7,6 +7,7 @@
 #include "base/Paths.h"
 #include "bench/DmxStrip.h"
 #include "bus/BenchSession.h"
+#include "bus/EvidenceOf.h"
 #include "bus/ProbeReport.h"
 #include "editors/DataMapView.h"
 #include "editors/ProbeResultsModel.h"
@@ -88,7 +89,8 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
       lineChoice_(new LineChoice(strings, this)), lineSettings_(new QLabel(this)),
       dmxSource_(new QComboBox(this)), universe_(new QSpinBox(this)), hostLabel_(new QLabel(this)),
       sacnHost_(new QLineEdit(this)), sendWrites_(new QCheckBox(this)),
-      start_(new QPushButton(this)), stop_(new QPushButton(this)), command_(new QPushButton(this)),
+      keepEvidence_(new QCheckBox(this)), start_(new QPushButton(this)),
+      stop_(new QPushButton(this)), command_(new QPushButton(this)),
       unblock_(new QPushButton(this)), close_(new QPushButton(this)), tabs_(new QTabWidget(this)),
       ruleTable_(new QTableWidget(this)), map_(new DataMapView(strings, this)),
       strip_(new DmxStrip(this)), frames_(new QPlainTextEdit(this)), framesCount_(new QLabel(this)),
@@ -114,6 +116,9 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     hostLabel_->setText(text(Msg::BenchSacnHost));
     sacnHost_->setObjectName("E_Sacn_Host");
     sacnHost_->setMaximumWidth(180);
+    keepEvidence_->setObjectName("CB_Keep_Evidence");
+    keepEvidence_->setText(text(Msg::EvidenceKeep));
+    keepEvidence_->setVisible(!setup_.folder.empty());
     sendWrites_->setObjectName("CB_Send_Writes");
     sendWrites_->setText(text(Msg::ProbeSendWrites));
 
@@ -228,6 +233,7 @@ BenchRunDialog::BenchRunDialog(const LangStrings& strings, MessageBoxes& boxes, 
     dmxLine->addWidget(sacnHost_);
     dmxLine->addStretch(1);
     dmxLine->addWidget(sendWrites_);
+    dmxLine->addWidget(keepEvidence_);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* button : {start_, stop_, command_, unblock_})
         buttons->addWidget(button);
@@ -331,7 +337,8 @@ void BenchRunDialog::setRunning(bool running)
     unblock_->setEnabled(running);
     lineChoice_->setRunning(running);
     for (QWidget* widget : {static_cast<QWidget*>(dmxSource_), static_cast<QWidget*>(universe_),
-                            static_cast<QWidget*>(sacnHost_), static_cast<QWidget*>(sendWrites_)})
+                            static_cast<QWidget*>(sacnHost_), static_cast<QWidget*>(sendWrites_),
+                            static_cast<QWidget*>(keepEvidence_)})
         widget->setEnabled(!running);
     savePcap_->setEnabled(tcpRun_ && frameLog_ != nullptr);
     saveText_->setEnabled(frameLog_ != nullptr);
@@ -419,8 +426,13 @@ void BenchRunDialog::start()
     setRunning(true);
     command_->setEnabled(sendWrites);
 
+    // Where the run is kept as evidence when asked, read now on the window's thread.
+    const std::filesystem::path keepIn =
+        keepEvidence_->isChecked() ? setup_.folder : std::filesystem::path();
+    const double modelPassUs = modelPassUs_;
     worker_ = std::jthread([this, configuration, where = ownSlaves ? std::nullopt : endpoint,
-                            sendWrites, dmx, log = frameLog_](std::stop_token stop) {
+                            sendWrites, dmx, log = frameLog_, keepIn, modelPassUs,
+                            words = strings_](std::stop_token stop) {
         const auto post = [this](auto call) {
             QMetaObject::invokeMethod(this, std::move(call), Qt::QueuedConnection);
         };
@@ -474,9 +486,24 @@ void BenchRunDialog::start()
                         post([this, taken = snapshot()] { showSnapshot(taken); });
                     }
                 });
-            post([this, taken = snapshot()] {
+            std::optional<QString> kept;
+            if (!keepIn.empty()) {
+                const EvidenceWrite written = telvan::keepEvidence(
+                    keepIn,
+                    runEvidence(configuration, session.converter(), modelPassUs,
+                                evidenceLine(session.endpoint(), session.simulated(),
+                                             configuration.parameters, words),
+                                words),
+                    std::chrono::system_clock::now());
+                kept = qs(withValues(
+                    words[written.file ? Msg::EvidenceKept : Msg::EvidenceNotKept],
+                    {written.file ? pathToUtf8(written.file->filename()) : written.failure}));
+            }
+            post([this, taken = snapshot(), kept] {
                 showSnapshot(taken);
                 setRunning(false);
+                if (kept)
+                    status_->setText(status_->text() + "\n" + *kept);
                 emit runEnded();
                 if (closeWhenDone_)
                     close();

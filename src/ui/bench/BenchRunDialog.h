@@ -100,6 +100,7 @@ public:
     QSpinBox* universe() const { return universe_; }
     QLineEdit* sacnHost() const { return sacnHost_; }
     QCheckBox* sendWrites() const { return sendWrites_; }
+    QCheckBox* keepEvidence() const { return keepEvidence_; }
     QTableWidget* rulesTable() const { return ruleTable_; }
     DataMapView* map() const { return map_; }
     DmxStrip* strip() const { return strip_; }
@@ -157,6 +158,7 @@ private:
     QLabel* hostLabel_;
     QLineEdit* sacnHost_;
     QCheckBox* sendWrites_;
+    QCheckBox* keepEvidence_;
     QPushButton* start_;
     QPushButton* stop_;
     QPushButton* command_;

@@ -283,7 +283,11 @@ ProbeDialog* AccessTableEditor::openProbe()
                      .kind = kind,
                      .lastReadArea = probeReadArea_,
                      .endpoint = probeEndpoint_,
-                     .simulated = simulator_ ? simulator_->endpoint() : std::nullopt};
+                     .simulated = simulator_ ? simulator_->endpoint() : std::nullopt,
+                     .projectDir = context_.state.ProjectDir,
+                     .dmx = readDmxDefaultsFile(context_.state.DmxDefaultsFile,
+                                                dmxChannelCountOf(parGenContentOf(parameters_)))
+                                .rows};
     probe_ = new ProbeDialog(context_.strings, context_.services.boxes, std::move(setup), this);
     probe_->setAttribute(Qt::WA_DeleteOnClose);
     probe_->onRuleActivated = [this, kind](int row) {

@@ -1,6 +1,8 @@
 #include "editors/ProbeDialog.h"
 
 #include "app/UiText.h"
+#include "base/Paths.h"
+#include "bus/EvidenceOf.h"
 #include "bus/ProbeReport.h"
 #include "bus/ProbeSession.h"
 #include "editors/ProbeResultsModel.h"
@@ -31,10 +33,11 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
                          QWidget* parent)
     : QDialog(parent), strings_(strings), boxes_(boxes), setup_(std::move(setup)),
       lineChoice_(new LineChoice(strings, this)), lineSettings_(new QLabel(this)),
-      sendWrites_(new QCheckBox(this)), writeNote_(new QLabel(this)), start_(new QPushButton(this)),
-      stop_(new QPushButton(this)), close_(new QPushButton(this)),
-      progress_(new QProgressBar(this)), model_(new ProbeResultsModel(strings, this)),
-      results_(new QTableView(this)), summary_(new QLabel(this))
+      sendWrites_(new QCheckBox(this)), keepEvidence_(new QCheckBox(this)),
+      writeNote_(new QLabel(this)), start_(new QPushButton(this)), stop_(new QPushButton(this)),
+      close_(new QPushButton(this)), progress_(new QProgressBar(this)),
+      model_(new ProbeResultsModel(strings, this)), results_(new QTableView(this)),
+      summary_(new QLabel(this))
 {
     setObjectName("TFProbe");
     const auto text = [this](Msg id) { return qs(strings_[id]); };
@@ -54,6 +57,9 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     lineSettings_->setText(text(Msg::ProbeLineSettings) +
                            qs(lineSettingsText(setup_.parameters, strings_)));
 
+    keepEvidence_->setObjectName("CB_Keep_Evidence");
+    keepEvidence_->setText(text(Msg::EvidenceKeep));
+    keepEvidence_->setVisible(!setup_.projectDir.empty());
     sendWrites_->setObjectName("CB_Send_Writes");
     sendWrites_->setText(text(Msg::ProbeSendWrites));
     writeNote_->setText(text(Msg::ProbeWriteValuesNote));
@@ -100,6 +106,7 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     where->addWidget(lineChoice_, 0, 0, 3, 2);
     where->addWidget(lineSettings_, 3, 0, 1, 2);
     where->addWidget(sendWrites_, 4, 0, 1, 2);
+    where->addWidget(keepEvidence_, 6, 0, 1, 2);
     where->addWidget(writeNote_, 5, 0, 1, 2);
     where->setColumnStretch(1, 1);
     auto* buttons = new QHBoxLayout;
@@ -268,6 +275,19 @@ void ProbeDialog::passDone(const ProbePass& pass, const ProbeEstimate& estimate,
     }
     if (setup_.kind == AccessTableKind::Read && pass.answered > 0)
         text += "\n" + qs(strings_[Msg::ProbeDataShown]);
+    if (keepEvidence_->isChecked() && !setup_.projectDir.empty()) {
+        const bool simulated = lineChoice_->kind() == LineChoice::Kind::Simulated;
+        const EvidenceWrite kept = telvan::keepEvidence(
+            setup_.projectDir,
+            probeEvidence(configurationOf(setup_.parameters, setup_.tables, setup_.dmx), rules(),
+                          pass, estimate, tcp,
+                          evidenceLine(setup_.endpoint, simulated, setup_.parameters, strings_),
+                          strings_),
+            std::chrono::system_clock::now());
+        text +=
+            "\n" + qs(withValues(strings_[kept.file ? Msg::EvidenceKept : Msg::EvidenceNotKept],
+                                 {kept.file ? pathToUtf8(kept.file->filename()) : kept.failure}));
+    }
     summary_->setStyleSheet(QString());
     summary_->setText(text);
     // After a stop the progress shows what went on the line, not the rows left out.
@@ -287,6 +307,7 @@ void ProbeDialog::setRunning(bool running)
     stop_->setEnabled(running);
     lineChoice_->setRunning(running);
     sendWrites_->setEnabled(!running);
+    keepEvidence_->setEnabled(!running);
 }
 
 void ProbeDialog::showError(const QString& text)

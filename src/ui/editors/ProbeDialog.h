@@ -38,6 +38,10 @@ struct ProbeSetup
     ProbeEndpoint endpoint;
     // Where the simulated slaves are served, while they are.
     std::optional<ProbeEndpoint> simulated = std::nullopt;
+    // The configuration's folder, where a pass is kept as evidence when asked; its DMX defaults,
+    // which the images the evidence names carry.
+    std::filesystem::path projectDir = {};
+    std::vector<DmxChannelRow> dmx = {};
 };
 
 class ProbeDialog : public QDialog
@@ -63,6 +67,7 @@ public:
     QComboBox* portBox() const { return lineChoice_->portBox(); }
     QLineEdit* tcpAddress() const { return lineChoice_->tcpAddress(); }
     QCheckBox* sendWrites() const { return sendWrites_; }
+    QCheckBox* keepEvidence() const { return keepEvidence_; }
     QPushButton* startButton() const { return start_; }
     QPushButton* stopButton() const { return stop_; }
     QProgressBar* progress() const { return progress_; }
@@ -105,6 +110,7 @@ private:
     LineChoice* lineChoice_;
     QLabel* lineSettings_;
     QCheckBox* sendWrites_;
+    QCheckBox* keepEvidence_;
     QLabel* writeNote_;
     QPushButton* start_;
     QPushButton* stop_;

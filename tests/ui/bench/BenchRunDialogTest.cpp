@@ -6,6 +6,7 @@
 #include "bench/DmxStrip.h"
 #include "bus/SlaveServer.h"
 #include "editors/DataMapView.h"
+#include "update/Evidence.h"
 
 #include "RuleTables.h"
 #include "ScriptedMessageBoxes.h"
@@ -74,12 +75,15 @@ TEST(BenchRunDialogTest, OutputFromTheSlavesInTheBarsTheMapAndTheFrames)
     const Configuration configuration = configurationOf(test::fastTestLine(1), tables, dmx);
     Served served(configuration, {.silent = {2}, .exceptions = {}});
     test::ScriptedMessageBoxes boxes;
+    test::TempDir folder;
     BenchRunDialog dialog(builtInTexts(), boxes, realClock,
                           {.configuration = [&] { return configuration; },
                            .servedSlaves = [&] { return std::optional(served.endpoint()); },
-                           .lastEndpoint = {}},
+                           .lastEndpoint = {},
+                           .folder = folder.path()},
                           nullptr);
     dialog.show();
+    dialog.keepEvidence()->setChecked(true);
     ASSERT_TRUE(dialog.simulatedChoice()->isChecked());
     EXPECT_FALSE(dialog.sendWrites()->isVisible()); // DMX output: the Read table runs
     EXPECT_FALSE(dialog.strip()->faders());
@@ -121,6 +125,17 @@ TEST(BenchRunDialogTest, OutputFromTheSlavesInTheBarsTheMapAndTheFrames)
     QSignalSpy ended(&dialog, &BenchRunDialog::runEnded);
     dialog.stop();
     ASSERT_TRUE(ended.wait(5000));
+    // The run kept as evidence: the silent slave's rule failed, the other answered.
+    EXPECT_TRUE(dialog.status()->text().contains("Kept as evidence: "))
+        << dialog.status()->text().toStdString();
+    const std::vector<EvidenceEntry> kept = listEvidence(folder.path());
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept[0].evidence) << kept[0].damaged;
+    EXPECT_EQ(kept[0].evidence->kind, EvidenceKind::Run);
+    ASSERT_EQ(kept[0].evidence->rules.size(), 2u);
+    EXPECT_FALSE(kept[0].evidence->rules[0].failed);
+    EXPECT_TRUE(kept[0].evidence->rules[1].failed);
+    EXPECT_EQ(kept[0].evidence->rules[1].counts->answers, 0);
     test::TempDir dir;
     ASSERT_TRUE(dialog.saveFramesText(dir / "frames.txt"));
     const std::string text = test::readFile(dir / "frames.txt");

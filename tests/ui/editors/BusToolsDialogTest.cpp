@@ -7,10 +7,12 @@
 #include "editors/ScanDialog.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
+#include "update/Evidence.h"
 
 #include "ProgramFixture.h"
 #include "RuleTables.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,10 +76,20 @@ TEST_F(BusToolsDialogTest, TheProbeRunsAgainstTheSimulatedSlavesOfTheEditorsRule
     EXPECT_TRUE(probe.simulatedChoice()->isEnabled());
     EXPECT_TRUE(probe.simulatedChoice()->isChecked());
     QSignalSpy ended(&probe, &ProbeDialog::passEnded);
+    probe.keepEvidence()->setChecked(true);
     probe.startButton()->click();
     ASSERT_TRUE(ended.wait(10000));
     ASSERT_TRUE(probe.lastPass());
     EXPECT_EQ(probe.lastPass()->answered, 2);
+    // Kept as evidence in the configuration's folder, with the images the editor's tables give.
+    EXPECT_TRUE(probe.summary()->text().contains("Kept as evidence: "))
+        << probe.summary()->text().toStdString();
+    const std::vector<EvidenceEntry> kept = listEvidence(state().ProjectDir);
+    ASSERT_EQ(kept.size(), 1u);
+    ASSERT_TRUE(kept[0].evidence) << kept[0].damaged;
+    EXPECT_EQ(kept[0].evidence->rules.size(), 2u);
+    EXPECT_NE(kept[0].evidence->line.find("simulated"), std::string::npos)
+        << kept[0].evidence->line;
     EXPECT_EQ(probe.lastPass()->outcomes[0].values, (std::vector<std::uint16_t>{5, 5, 5}));
     EXPECT_EQ(probe.lastPass()->outcomes[1].values, std::vector<std::uint16_t>(8, 1));
 
