@@ -11,6 +11,7 @@
 #include "editors/AccessTableEditor.h"
 #include "editors/CommunicationEditor.h"
 #include "editors/DmxDefaultsEditor.h"
+#include "image/DeviceImages.h"
 #include "lang/AddedTexts.h"
 #include "options/AboutDialog.h"
 #include "options/OptionsDialog.h"
@@ -330,20 +331,33 @@ void MainWindow::buttonClicked(QObject* control)
             QString(), &given);
         if (!given)
             return;
+        // The evidence of the bus: the newest probe and run unless the technician picks another.
+        const QStringList choices = {qs(strings_[Msg::ReportEvidenceLatest]),
+                                     qs(strings_[Msg::ReportEvidenceAll]),
+                                     qs(strings_[Msg::ReportEvidenceNone])};
+        const QString chosen = QInputDialog::getItem(this, qs(strings_[Msg::ReportSaveTitle]),
+                                                     qs(strings_[Msg::ReportEvidenceLabel]),
+                                                     choices, 0, false, &given);
+        if (!given)
+            return;
+        const EvidenceShown evidence = chosen == choices[1]   ? EvidenceShown::All
+                                       : chosen == choices[2] ? EvidenceShown::None
+                                                              : EvidenceShown::Latest;
         const std::filesystem::path pdf = file.toStdU16String();
-        if (writeReport(pdf, toStd(technician), toStd(remarks)))
+        if (writeReport(pdf, toStd(technician), toStd(remarks), evidence))
             services_.boxes.information(strings_[Msg::ReportWritten] + pathToUtf8(pdf));
     }
 }
 
 bool MainWindow::writeReport(const std::filesystem::path& pdf, const std::string& technician,
-                             const std::string& remarks)
+                             const std::string& remarks, EvidenceShown evidence)
 {
     const ReportWrite written =
         writeCommissioningReport({.projectDir = state_.ProjectDir,
                                   .configurationName = state_.settings.ProjectName,
                                   .technician = technician,
-                                  .remarks = remarks},
+                                  .remarks = remarks,
+                                  .evidence = evidence},
                                  pdf);
     if (!written.written) {
         services_.boxes.error(strings_[Msg::ReportNotWritten] +

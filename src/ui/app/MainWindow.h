@@ -1,10 +1,10 @@
 #pragma once
 // The main window: the numbered steps, the process-wide state, start-up and shutdown.
+#include "CommissioningReport.h"
 #include "app/AppState.h"
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "app/Services.h"
-#include "image/DeviceImages.h"
 #include "lang/TextTable.h"
 
 #include "app/QtTranslations.h"
@@ -85,7 +85,8 @@ public:
     // Writes the commissioning report of the open configuration to `pdf` and opens it; says why
     // when it could not.
     bool writeReport(const std::filesystem::path& pdf, const std::string& technician = {},
-                     const std::string& remarks = {});
+                     const std::string& remarks = {},
+                     EvidenceShown evidence = EvidenceShown::Latest);
     // Writes the settings file; false when it could not be written.
     SaveResult Save_Setting();
     // Enables the update timer exactly when both internet flags are set; a running timer keeps

@@ -5,8 +5,10 @@
 #include "base/Text.h"
 
 #include "app/UiText.h"
+#include "base/Paths.h"
 #include "image/ImagePairWriter.h"
 #include "lang/MessageId.h"
+#include "update/Evidence.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -14,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -67,7 +70,17 @@ HistoryDialog::HistoryDialog(DialogContext context, QWidget* parent)
     layout->addWidget(table_, 3);
     layout->addLayout(buttons);
     layout->addWidget(comparison_, 2);
-    resize(760, 480);
+    evidenceHeading_ = new QLabel(this);
+    evidence_ = new QTableWidget(0, 5, this);
+    evidence_->setObjectName("SG_Evidence");
+    evidence_->verticalHeader()->hide();
+    evidence_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    evidence_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    evidence_->setWordWrap(false);
+    evidence_->horizontalHeader()->setStretchLastSection(true);
+    layout->addWidget(evidenceHeading_);
+    layout->addWidget(evidence_, 2);
+    resize(760, 600);
 }
 
 void HistoryDialog::showEvent(QShowEvent* event)
@@ -88,12 +101,48 @@ void HistoryDialog::FormShow()
 
     model_->setEntries(context_.state.projectOpen() ? listArchive(context_.state.ProjectDir)
                                                     : std::vector<ArchiveEntry>());
+    fillEvidence();
     empty_->setText(text(Msg::HistoryNoEntries));
     empty_->setVisible(model_->rowCount() == 0);
     if (model_->rowCount() > 0)
         table_->selectRow(0);
     compare_->setEnabled(selected() != nullptr);
     openFolder_->setEnabled(selected() != nullptr);
+}
+
+void HistoryDialog::fillEvidence()
+{
+    const auto text = [this](Msg id) { return qs(context_.text(id)); };
+    evidenceHeading_->setText(text(Msg::EvidenceHeading));
+    evidence_->setHorizontalHeaderLabels(
+        {text(Msg::EvidenceColumnTime), text(Msg::EvidenceColumnKind),
+         text(Msg::EvidenceColumnLine), text(Msg::EvidenceColumnRules),
+         text(Msg::EvidenceColumnFailed)});
+    const std::vector<EvidenceEntry> entries = context_.state.projectOpen()
+                                                   ? listEvidence(context_.state.ProjectDir)
+                                                   : std::vector<EvidenceEntry>();
+    evidence_->setRowCount(static_cast<int>(entries.size()));
+    for (int row = 0; row < static_cast<int>(entries.size()); ++row) {
+        const EvidenceEntry& entry = entries[static_cast<std::size_t>(row)];
+        QStringList cells;
+        if (!entry.evidence) {
+            cells = {qs(pathToUtf8(entry.file.filename())), QString(),
+                     qs(withValues(context_.text(Msg::EvidenceDamaged), {entry.damaged})),
+                     QString(), QString()};
+        } else {
+            const Evidence& kept = *entry.evidence;
+            const auto failed = std::count_if(kept.rules.begin(), kept.rules.end(),
+                                              [](const EvidenceRule& rule) { return rule.failed; });
+            cells = {qs(kept.timeLocal),
+                     text(kept.kind == EvidenceKind::Probe ? Msg::ProbeTitle : Msg::BenchTitle),
+                     qs(kept.line), QString::number(kept.rules.size()), QString::number(failed)};
+        }
+        for (int column = 0; column < cells.size(); ++column)
+            evidence_->setItem(row, column, new QTableWidgetItem(cells[column]));
+    }
+    evidence_->resizeColumnsToContents();
+    evidenceHeading_->setVisible(!entries.empty());
+    evidence_->setVisible(!entries.empty());
 }
 
 const ArchiveEntry* HistoryDialog::selected() const

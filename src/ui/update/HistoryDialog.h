@@ -8,6 +8,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QTableWidget;
 class QPushButton;
 class QTableView;
 
@@ -30,12 +31,15 @@ public:
 
     QTableView* entries() const { return table_; }
     QPlainTextEdit* comparison() const { return comparison_; }
+    // The evidence kept of the bus, newest first, beside the updates.
+    QTableWidget* evidence() const { return evidence_; }
     const HistoryModel& model() const { return *model_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void fillEvidence();
     const ArchiveEntry* selected() const;
 
     DialogContext context_;
@@ -46,6 +50,8 @@ private:
     QPushButton* openFolder_;
     QPushButton* close_;
     QPlainTextEdit* comparison_;
+    QLabel* evidenceHeading_;
+    QTableWidget* evidence_;
 };
 
 } // namespace telvan

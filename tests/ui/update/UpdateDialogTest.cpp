@@ -1,4 +1,5 @@
 #include "update/UpdateDialog.h"
+#include "update/Evidence.h"
 
 #include "ProgramFixture.h"
 #include "app/MainWindow.h"
@@ -228,6 +229,35 @@ TEST_F(UpdateDialogTest, ReportIsWrittenForTheOpenConfigurationAndOpened)
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("J. Rossi"), std::string::npos);
     EXPECT_NE(text->find("Pumps checked"), std::string::npos);
+
+    // Evidence kept in the folder is printed as asked and listed in the history.
+    Evidence probe;
+    probe.line = "127.0.0.1:1502 (Modbus TCP)";
+    probe.rules = {{.table = AccessTableKind::Read,
+                    .row = 2,
+                    .mnemonic = "Relays",
+                    .slave = 2,
+                    .asked = "1 (read coils), 0 +8",
+                    .outcome = "time-out",
+                    .failed = true,
+                    .values = {},
+                    .timeMs = std::nullopt,
+                    .counts = std::nullopt}};
+    ASSERT_TRUE(keepEvidence(state().ProjectDir, probe, std::chrono::system_clock::now()).file);
+    ASSERT_TRUE(main().writeReport(pdf, {}, {}, EvidenceShown::Latest));
+    const std::optional<std::string> withEvidence = test::pdfText(pdf, false);
+    ASSERT_TRUE(withEvidence);
+    for (const char* expected : {"Evidence of the bus", "127.0.0.1:1502 (Modbus TCP)", "time-out",
+                                 "Made with other images than the ones described here"})
+        EXPECT_NE(withEvidence->find(expected), std::string::npos) << expected;
+    ASSERT_TRUE(main().writeReport(pdf, {}, {}, EvidenceShown::None));
+    EXPECT_EQ(test::pdfText(pdf, false)->find("Evidence of the bus"), std::string::npos);
+    HistoryDialog& history = windows->historyDialog();
+    history.show();
+    ASSERT_EQ(history.evidence()->rowCount(), 1);
+    EXPECT_EQ(history.evidence()->item(0, 1)->text(), "Test on the bus");
+    EXPECT_EQ(history.evidence()->item(0, 4)->text(), "1");
+    history.hide();
 
     EXPECT_FALSE(main().writeReport(appDir / "no-such-folder" / "r.pdf"));
     ASSERT_EQ(boxes.shown.size(), 1u);
