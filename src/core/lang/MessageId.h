@@ -614,7 +614,7 @@ enum class Msg : int {
     ReportEvidenceLabel = 997,
     ReportEvidenceNone = 998,
     ReportEvidenceLatest = 999,
-    ReportEvidenceAll = 1012,
+    ReportEvidenceAll = 1396,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the
