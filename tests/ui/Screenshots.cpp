@@ -28,6 +28,7 @@
 #include "TestServices.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
@@ -256,6 +257,8 @@ int main(int argc, char* argv[])
         probe->tcpAddress()->setText("127.0.0.1:" + QString::number(slave->port()));
         QEventLoop loop;
         QObject::connect(probe, &telvan::ProbeDialog::passEnded, &loop, &QEventLoop::quit);
+        // Kept as evidence: the history and the report show it.
+        probe->keepEvidence()->setChecked(true);
         probe->start();
         loop.exec();
         save(*probe, folder, "probe-dialog");
@@ -473,6 +476,8 @@ int main(int argc, char* argv[])
             windows.newFromDialog().name()->setText("Foyer 3");
             save(windows.newFromDialog(), folder, "new-from-Deutsch");
             windows.newFromDialog().hide();
+            save(windows.historyDialog(), folder, "history-Deutsch");
+            windows.historyDialog().hide();
             site.show();
             // An update of the site that the updater refuses: the question, the results and a
             // result read whole.

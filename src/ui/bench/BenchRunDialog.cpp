@@ -488,9 +488,15 @@ void BenchRunDialog::start()
                 });
             std::optional<QString> kept;
             if (!keepIn.empty()) {
+                // The images named are the saved configuration's when the run's tables are the
+                // ones saved, as the probe names them.
+                const LoadedConfiguration saved = loadConfiguration(keepIn);
+                const bool asSaved = saved.configuration.tables.read == configuration.tables.read &&
+                                     saved.configuration.tables.write == configuration.tables.write;
                 const EvidenceWrite written = telvan::keepEvidence(
                     keepIn,
-                    runEvidence(configuration, session.converter(), modelPassUs,
+                    runEvidence(asSaved ? saved.configuration : configuration, session.converter(),
+                                modelPassUs,
                                 evidenceLine(session.endpoint(), session.simulated(),
                                              configuration.parameters, words),
                                 words),
