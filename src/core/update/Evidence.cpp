@@ -5,6 +5,9 @@
 #include "update/UpdateArchive.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace telvan {
 
@@ -28,12 +31,26 @@ template <typename Value> Value valueOr(const Json& object, const char* key, Val
     const auto found = object.find(key);
     if (found == object.end())
         return otherwise;
-    if constexpr (std::is_same_v<Value, std::string>)
+    if constexpr (std::is_same_v<Value, std::string>) {
         return found->is_string() ? found->template get<std::string>() : otherwise;
-    else if constexpr (std::is_same_v<Value, bool>)
+    } else if constexpr (std::is_same_v<Value, bool>) {
         return found->is_boolean() ? found->template get<bool>() : otherwise;
-    else
-        return found->is_number() ? found->template get<Value>() : otherwise;
+    } else {
+        // A hand-edited file may hold any number: only an integer the field can hold counts.
+        if (found->is_number_unsigned()) {
+            const auto value = found->template get<std::uint64_t>();
+            return value <= static_cast<std::uint64_t>(std::numeric_limits<Value>::max())
+                       ? static_cast<Value>(value)
+                       : otherwise;
+        }
+        if (!found->is_number_integer())
+            return otherwise;
+        const auto value = found->template get<std::int64_t>();
+        return value >= std::numeric_limits<Value>::min() &&
+                       value <= std::numeric_limits<Value>::max()
+                   ? static_cast<Value>(value)
+                   : otherwise;
+    }
 }
 
 std::optional<double> optionalNumber(const Json& object, const char* key)
@@ -41,7 +58,8 @@ std::optional<double> optionalNumber(const Json& object, const char* key)
     const auto found = object.find(key);
     if (found == object.end() || !found->is_number())
         return std::nullopt;
-    return found->get<double>();
+    const double value = found->get<double>();
+    return std::isfinite(value) ? std::optional(value) : std::nullopt;
 }
 
 } // namespace

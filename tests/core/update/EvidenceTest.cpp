@@ -76,6 +76,19 @@ TEST(EvidenceTest, KeptWholeAndReadBackNewestFirst)
         return evidenceJson(expected).dump();
     }());
 
+    // Numbers out of their field's range are read as absent, never cast.
+    test::writeFile(project / "evidence" / "20000101-000000-run.json",
+                    R"({"kind":"run","rules":[{"row":1e300,"slave":-99999999999,)"
+                    R"("counts":{"requests":18446744073709551615},"time_ms":"soon"}]})");
+    const std::vector<EvidenceEntry> odd = listEvidence(project.path());
+    ASSERT_TRUE(odd.back().evidence) << odd.back().damaged;
+    const EvidenceRule& oddRule = odd.back().evidence->rules.at(0);
+    EXPECT_EQ(oddRule.row, 0);
+    EXPECT_EQ(oddRule.slave, 0);
+    EXPECT_EQ(oddRule.counts->requests, 0);
+    EXPECT_FALSE(oddRule.timeMs);
+    std::filesystem::remove(project / "evidence" / "20000101-000000-run.json");
+
     // A file that is not evidence is listed as damaged, not dropped.
     test::writeFile(project / "evidence" / "20990101-000000-probe.json", "{\"kind\":\"probe\"}");
     const std::vector<EvidenceEntry> withDamage = listEvidence(project.path());
