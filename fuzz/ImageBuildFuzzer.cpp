@@ -2,6 +2,7 @@
 #include "image/ByteWriter.h"
 #include "image/DeviceImages.h"
 #include "image/ParameterBlock.h"
+#include "image/RuleRecordLayout.h"
 
 #include "FuzzFile.h"
 
