@@ -51,13 +51,16 @@ constexpr std::array<Command, 17> kCommands = {{
      "telvan-cli import \"Hall A\" --table dmx dmx.csv --dry-run"},
     {"probe",
      "PROJECT_DIR (--port DEVICE | --tcp HOST[:PORT]) [--table read|write]\n"
-     "[--write [--yes] [--data FILE]] [--keep] [--json]",
+     "[--write [--yes] [--data FILE]] [--keep] [--decode] [--json]",
      "sends the enabled rules of one table (read by default) once each to the real\n"
      "slaves, on a serial port with the project's line settings or over Modbus TCP,\n"
      "and shows what each answered; write rules are sent only with --write, after a\n"
      "question (--yes: without), with the bytes of --data (a JSON array, or the output\n"
      "of probe --json) or zeros. --keep keeps the outcome as evidence in the\n"
-     "configuration's evidence folder, for the report and the history",
+     "configuration's evidence folder, for the report and the history. --decode shows\n"
+     "each register reading as 16-bit values and each pair as 32-bit integers and\n"
+     "floats in the orders ABCD, CDAB, BADC and DCBA, marking the one the rule's Swap\n"
+     "and SwapWord select (the device's own conversions are not modelled)",
      "0 every rule sent was answered; 1 any failed; 2 the port could not be opened, or\n"
      "usage",
      "telvan-cli probe \"Hall A\" --port /dev/ttyUSB0"},

@@ -7,6 +7,7 @@
 #include "bus/ProbeReport.h"
 #include "bus/ProbeSession.h"
 #include "bus/ProbeWriteData.h"
+#include "bus/RegisterDecoding.h"
 #include "lang/AddedTexts.h"
 #include "model/Configuration.h"
 
@@ -17,6 +18,33 @@ namespace telvan::cli {
 namespace {
 
 const std::string kProbeUsage = usageLine("probe");
+
+// A reading decoded, for --json: each register's 16-bit values, each pair's 32-bit ones per
+// order (floats as text, so that NaN and the infinities survive), the order the rule selects.
+Json decodingJson(const RegisterDecoding& decoding)
+{
+    Json singles = Json::array();
+    for (const Decoded16& single : decoding.singles)
+        singles.push_back({{"start", single.start},
+                           {"u16", single.unsignedAB},
+                           {"s16", single.signedAB},
+                           {"u16_swapped", single.unsignedBA},
+                           {"s16_swapped", single.signedBA}});
+    Json pairs = Json::array();
+    for (const Decoded32& pair : decoding.pairs) {
+        Json item = {{"start", pair.start}};
+        for (std::size_t index = 0; index < kByteOrders.size(); ++index)
+            item[byteOrderName(kByteOrders[index])] = {{"u32", pair.unsigned32[index]},
+                                                       {"s32", pair.signed32[index]},
+                                                       {"f32", floatText(pair.float32[index])}};
+        pairs.push_back(std::move(item));
+    }
+    return {{"registers", decoding.registers},
+            {"selected", byteOrderName(decoding.selected)},
+            {"singles", std::move(singles)},
+            {"pairs", std::move(pairs)},
+            {"not_modelled", "the device's Float Conv, Operation, Endian and Signed"}};
+}
 
 // The configuration as read from `folder`; nothing, and why on `err`, when its rules cannot be
 // read.
@@ -61,6 +89,15 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     const bool write = takeFlag(arguments, "--write");
     const bool yes = takeFlag(arguments, "--yes");
     const bool keep = takeFlag(arguments, "--keep");
+    const bool decode = takeFlag(arguments, "--decode");
+    // A register rule that read something: its reading in every interpretation.
+    const auto decodingOf = [](const ProbeRule& rule,
+                               const RuleOutcome& outcome) -> std::optional<RegisterDecoding> {
+        if (rule.write() || rule.bits() || outcome.status != ProbeStatus::Answered ||
+            outcome.values.empty())
+            return std::nullopt;
+        return decodeRegisters(outcome.values, rule.swap, rule.swapWord);
+    };
     const std::optional<std::string> port = takeOption(arguments, "--port");
     const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
     const std::optional<std::string> table = takeOption(arguments, "--table");
@@ -111,25 +148,29 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                     : lineSettingsText(project->parameters, cliTexts()))
             << ")\n";
     };
-    const ProbeSessionResult session =
-        probeSession(endpoint, project->parameters, project->tables, kind, rules, options, {},
-                     [&](std::size_t index, const RuleOutcome& outcome) {
-                         if (json)
-                             return;
-                         head();
-                         const ProbeRule& rule = rules[index];
-                         out << "row " << rule.row << ": slave " << rule.slave << ", function "
-                             << functionText(rule.function, strings) << ", address " << rule.address
-                             << ", count " << rule.count << ": "
-                             << escapeControlCharacters(outcomeStatusText(outcome, strings));
-                         if (outcome.status != ProbeStatus::NotSent &&
-                             outcome.status != ProbeStatus::RuleInvalid)
-                             out << " in "
-                                 << millisecondsText(static_cast<double>(outcome.roundTripUs));
-                         if (!outcome.values.empty())
-                             out << ": " << outcomeValuesText(rule, outcome);
-                         out << '\n' << std::flush;
-                     });
+    const ProbeSessionResult session = probeSession(
+        endpoint, project->parameters, project->tables, kind, rules, options, {},
+        [&](std::size_t index, const RuleOutcome& outcome) {
+            if (json)
+                return;
+            head();
+            const ProbeRule& rule = rules[index];
+            out << "row " << rule.row << ": slave " << rule.slave << ", function "
+                << functionText(rule.function, strings) << ", address " << rule.address
+                << ", count " << rule.count << ": "
+                << escapeControlCharacters(outcomeStatusText(outcome, strings));
+            if (outcome.status != ProbeStatus::NotSent &&
+                outcome.status != ProbeStatus::RuleInvalid)
+                out << " in " << millisecondsText(static_cast<double>(outcome.roundTripUs));
+            if (!outcome.values.empty())
+                out << ": " << outcomeValuesText(rule, outcome);
+            out << '\n';
+            if (decode)
+                if (const std::optional<RegisterDecoding> decoding = decodingOf(rule, outcome))
+                    for (const std::string& line : decodingLines(*decoding))
+                        out << "  " << line << '\n';
+            out << std::flush;
+        });
     if (session.failure) {
         err << "telvan-cli: " << portFailureText(*session.failure, endpoint, strings) << '\n';
         return 2;
@@ -158,6 +199,9 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                 item["detail"] = describe(*outcome.fault, builtInTexts());
             else if (!outcome.detail.empty())
                 item["detail"] = outcome.detail;
+            if (decode)
+                if (const std::optional<RegisterDecoding> decoding = decodingOf(rule, outcome))
+                    item["decoded"] = decodingJson(*decoding);
             items.push_back(std::move(item));
         }
         out << jsonText(Json{{"rules", std::move(items)},

@@ -301,6 +301,54 @@ TEST(RunCommandTest, EvidenceIsKeptListedAndPrinted)
               std::string::npos);
 }
 
+// Each register reading decoded beside its rule; coils and rules without an answer are not.
+TEST(RunCommandTest, ProbeDecodeGivesEveryInterpretationOfAReading)
+{
+    TempDir dir;
+    const char* holding = "Holding Register";
+    CellTable read = test::ruleTable(AccessTableKind::Read, {{"1", holding, "0", "2", "0"},
+                                                             {"1", "Coil Status", "0", "8", "8"},
+                                                             {"9", holding, "0", "1", "10"}});
+    test::setRuleCell(read, AccessTableKind::Read, 1, access::kSwapWord, "Y");
+    const std::filesystem::path project = projectWith(dir / "Decode", read);
+    CellTable served = read;
+    test::setRuleCell(served, AccessTableKind::Read, 3, access::kSlaveId, "2");
+    SimulatedSlaves slaves = SimulatedSlaves::fromConfiguration(
+        loadConfiguration(projectWith(dir / "Served", served)).configuration);
+    ASSERT_TRUE(slaves.setValuesFromCsv("1,Holding Register,0,4660\n1,Holding Register,1,22136\n")
+                    .refused.empty());
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> server =
+        SlaveServer::start(std::move(slaves), {.tcpHost = "127.0.0.1", .tcpPort = 0}, {}, failure);
+    ASSERT_TRUE(server) << failure.detail;
+    const test::CliRun probed =
+        run({"probe", project.string(), "--tcp", server->where(), "--decode", "--json"});
+    std::string last;
+    std::istringstream lines(probed.out);
+    for (std::string line; std::getline(lines, line);)
+        last = line;
+    const Json summary = Json::parse(last);
+    const Json& rules = summary["rules"];
+    ASSERT_EQ(rules.size(), 3u);
+    ASSERT_TRUE(rules[0].contains("decoded")) << rules[0].dump();
+    const Json& decoded = rules[0]["decoded"];
+    EXPECT_EQ(decoded["registers"], rules[0]["values"]);
+    EXPECT_EQ(decoded["selected"], "CDAB");
+    ASSERT_EQ(decoded["pairs"].size(), 1u);
+    EXPECT_EQ(decoded["registers"], Json::array({0x1234, 0x5678}));
+    EXPECT_EQ(decoded["pairs"][0]["ABCD"]["u32"], 0x12345678u);
+    EXPECT_EQ(decoded["pairs"][0]["CDAB"]["u32"], 0x56781234u);
+    EXPECT_EQ(decoded["pairs"][0]["BADC"]["u32"], 0x34127856u);
+    EXPECT_EQ(decoded["pairs"][0]["DCBA"]["f32"], "1.73782444e+34");
+    EXPECT_FALSE(rules[1].contains("decoded")); // coils
+    EXPECT_FALSE(rules[2].contains("decoded")); // slave 9 does not answer
+
+    const test::CliRun plain =
+        run({"probe", project.string(), "--tcp", server->where(), "--decode"});
+    EXPECT_NE(plain.out.find("  registers: 0x"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("  <- the rule's Swap and SwapWord"), std::string::npos) << plain.out;
+}
+
 TEST(RunCommandTest, ARuleThatNeverAnswersAndWhatCannotRun)
 {
     TempDir dir;
