@@ -346,7 +346,7 @@ TEST(RunCommandTest, ProbeDecodeGivesEveryInterpretationOfAReading)
     const test::CliRun plain =
         run({"probe", project.string(), "--tcp", server->where(), "--decode"});
     EXPECT_NE(plain.out.find("  registers: 0x"), std::string::npos) << plain.out;
-    EXPECT_NE(plain.out.find("  <- the rule's Swap and SwapWord"), std::string::npos) << plain.out;
+    EXPECT_NE(plain.out.find("  <- Swap/SwapWord\n"), std::string::npos) << plain.out;
 }
 
 TEST(RunCommandTest, ARuleThatNeverAnswersAndWhatCannotRun)

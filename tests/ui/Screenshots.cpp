@@ -43,6 +43,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTest>
 #include <QThread>
@@ -261,6 +262,8 @@ int main(int argc, char* argv[])
         probe->keepEvidence()->setChecked(true);
         probe->start();
         loop.exec();
+        // The first rule's reading in every order.
+        probe->results()->setCurrentIndex(probe->results()->model()->index(0, 0));
         save(*probe, folder, "probe-dialog");
         probe->close();
         windows.accessTableEditor().analysis().tabs()->setCurrentIndex(1);

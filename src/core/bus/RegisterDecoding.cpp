@@ -115,19 +115,17 @@ std::vector<std::string> decodingLines(const RegisterDecoding& decoding)
     lines.push_back(raw);
     for (const Decoded16& single : decoding.singles)
         lines.push_back(
-            "[" + std::to_string(single.start) + "] 16-bit AB " +
-            std::to_string(single.unsignedAB) + " / " + std::to_string(single.signedAB) + ", BA " +
-            std::to_string(single.unsignedBA) + " / " + std::to_string(single.signedBA));
+            "[" + std::to_string(single.start) + "] AB u16 " + std::to_string(single.unsignedAB) +
+            " s16 " + std::to_string(single.signedAB) + " | BA u16 " +
+            std::to_string(single.unsignedBA) + " s16 " + std::to_string(single.signedBA));
     for (const Decoded32& pair : decoding.pairs)
-        for (std::size_t index = 0; index < kByteOrders.size(); ++index) {
-            const bool selected = kByteOrders[index] == decoding.selected;
+        for (std::size_t index = 0; index < kByteOrders.size(); ++index)
             lines.push_back(
                 "[" + std::to_string(pair.start) + "-" + std::to_string(pair.start + 1) + "] " +
-                byteOrderName(kByteOrders[index]) + " " + hex(pair.unsigned32[index], 8) +
-                ": unsigned " + std::to_string(pair.unsigned32[index]) + ", signed " +
-                std::to_string(pair.signed32[index]) + ", float " + floatText(pair.float32[index]) +
-                (selected ? "  <- the rule's Swap and SwapWord" : ""));
-        }
+                byteOrderName(kByteOrders[index]) + " " + hex(pair.unsigned32[index], 8) + " u32 " +
+                std::to_string(pair.unsigned32[index]) + " s32 " +
+                std::to_string(pair.signed32[index]) + " f32 " + floatText(pair.float32[index]) +
+                (kByteOrders[index] == decoding.selected ? "  <- Swap/SwapWord" : ""));
     return lines;
 }
 

@@ -58,8 +58,9 @@ RegisterDecoding decodeRegisters(std::span<const std::uint16_t> registers, bool 
 // "3.1415927", "-0", "NaN", "inf", "-inf", "1.4012985e-45": every float told apart.
 std::string floatText(float value);
 
-// The decoding as lines for a person: the registers, each one's 16-bit values, each pair's
-// 32-bit values per order with the selected one marked.
+// The decoding as lines, in no language: "registers: 0x4049 0x0FDB", "[0] AB u16 16457 s16 16457
+// | BA u16 18752 s16 18752", "[0-1] ABCD 0x40490FDB u32 ... s32 ... f32 3.14159274", the order
+// the rule's Swap and SwapWord select marked "<- Swap/SwapWord".
 std::vector<std::string> decodingLines(const RegisterDecoding& decoding);
 
 } // namespace telvan

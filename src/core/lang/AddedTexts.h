@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 497> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 500> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -570,6 +570,9 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 497> kAddedTexts =
     {Msg::ReportEvidenceNone, "none"},
     {Msg::ReportEvidenceLatest, "the newest probe and run"},
     {Msg::ReportEvidenceAll, "all"},
+    {Msg::ProbeDecodeNote, "What the bytes hold in each order; the device's own conversions (Float Conv, Operation, Endian, Signed) are not modelled."},
+    {Msg::ProbeUseOrder, "Use this order"},
+    {Msg::ProbeOrderLabel, "Byte order of the rule:"},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

@@ -615,6 +615,9 @@ enum class Msg : int {
     ReportEvidenceNone = 998,
     ReportEvidenceLatest = 999,
     ReportEvidenceAll = 1396,
+    ProbeDecodeNote = 1397,
+    ProbeUseOrder = 1398,
+    ProbeOrderLabel = 1399,
 };
 
 // The entry `steps` places after `first`, for runs of texts used in order (step labels, the

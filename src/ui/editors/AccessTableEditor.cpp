@@ -296,6 +296,14 @@ ProbeDialog* AccessTableEditor::openProbe()
         grid.setFocus();
         activateWindow();
     };
+    // The order chosen in the probe's pane, as one edit of the table that can be undone.
+    probe_->onUseOrder = [this, kind](int row, bool swap, bool swapWord) {
+        TableGridModel& model = kind == AccessTableKind::Read ? *readModel_ : *writeModel_;
+        model.beginBulkChange();
+        model.setCell(accessColumnOf(kind, access::kSwap), row, swap ? "Y" : "N");
+        model.setCell(accessColumnOf(kind, access::kSwapWord), row, swapWord ? "Y" : "N");
+        model.endBulkChange();
+    };
     probe_->onReadArea = [this](const ProbedBytes& read) {
         probeReadArea_ = read.values;
         analysis_->setReadValues(read);

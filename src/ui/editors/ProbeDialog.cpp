@@ -117,21 +117,47 @@ ProbeDialog::ProbeDialog(const LangStrings& strings, MessageBoxes& boxes, ProbeS
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(where);
     layout->addLayout(buttons);
-    layout->addWidget(results_, 1);
+    layout->addWidget(results_, 3);
     // The whole value list of the selected rule, which the grid's cell may cut.
     details_ = new QPlainTextEdit(this);
     details_->setObjectName("M_Details");
     details_->setReadOnly(true);
-    details_->setMaximumHeight(64);
-    layout->addWidget(details_);
+    details_->setMaximumHeight(200);
+    layout->addWidget(details_, 1);
+    // A register reading's orders: the rule's own can be set to another from here.
+    orderLabel_ = new QLabel(text(Msg::ProbeOrderLabel), this);
+    order_ = new QComboBox(this);
+    order_->setObjectName("CB_Order");
+    for (const ByteOrder order : kByteOrders)
+        order_->addItem(byteOrderName(order));
+    useOrder_ = new QPushButton(text(Msg::ProbeUseOrder), this);
+    useOrder_->setObjectName("Btn_Use_Order");
+    auto* orderLine = new QHBoxLayout;
+    orderLine->addWidget(orderLabel_);
+    orderLine->addWidget(order_);
+    orderLine->addWidget(useOrder_);
+    orderLine->addStretch(1);
+    layout->addLayout(orderLine);
+    connect(useOrder_, &QPushButton::clicked, this, [this] { useSelectedOrder(); });
     const auto showDetails = [this] {
-        details_->setPlainText(model_->details(results_->currentIndex().row()));
+        const int row = results_->currentIndex().row();
+        QString shown = model_->details(row);
+        const std::optional<RegisterDecoding> decoding = model_->decoding(row);
+        if (decoding) {
+            for (const std::string& line : decodingLines(*decoding))
+                shown += "\n" + qs(line);
+            shown += "\n" + qs(strings_[Msg::ProbeDecodeNote]);
+            order_->setCurrentIndex(static_cast<int>(decoding->selected));
+        }
+        details_->setPlainText(shown);
+        for (QWidget* widget : std::initializer_list<QWidget*>{orderLabel_, order_, useOrder_})
+            widget->setEnabled(decoding.has_value() && onUseOrder != nullptr);
     };
     connect(results_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, showDetails);
     connect(model_, &QAbstractItemModel::dataChanged, this, showDetails);
     layout->addWidget(summary_);
     setRunning(false);
-    resize(1040, 560);
+    resize(1040, 720);
 }
 
 const std::vector<ProbeRule>& ProbeDialog::rules() const
@@ -149,6 +175,16 @@ std::optional<ProbeEndpoint> ProbeDialog::endpoint() const
     if (lineChoice_->kind() == LineChoice::Kind::Simulated)
         return setup_.simulated;
     return lineChoice_->endpoint();
+}
+
+void ProbeDialog::useSelectedOrder()
+{
+    const int row = results_->currentIndex().row();
+    if (!model_->decoding(row) || !onUseOrder)
+        return;
+    const auto [swap, swapWord] = swapsOf(kByteOrders[static_cast<std::size_t>(
+        std::clamp(order_->currentIndex(), 0, static_cast<int>(kByteOrders.size()) - 1))]);
+    onUseOrder(rules()[static_cast<std::size_t>(row)].row, swap, swapWord);
 }
 
 void ProbeDialog::selectSlave(int slave)

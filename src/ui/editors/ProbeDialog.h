@@ -82,6 +82,12 @@ public:
 
     // A result line was double-clicked: the rule's 1-based row in its table.
     std::function<void(int row)> onRuleActivated;
+    // "Use this order": the rule's 1-based row and the Swap and SwapWord that give the order.
+    std::function<void(int row, bool swap, bool swapWord)> onUseOrder;
+    QComboBox* order() const { return order_; }
+    QPushButton* useOrderButton() const { return useOrder_; }
+    // Sets the selected rule's order to the one chosen, through onUseOrder.
+    void useSelectedOrder();
     // A pass over the Read table ended: the data area its rules filled.
     std::function<void(const ProbedBytes& read)> onReadArea;
 
@@ -120,6 +126,9 @@ private:
     QTableView* results_;
     QLabel* summary_;
     QPlainTextEdit* details_;
+    QLabel* orderLabel_ = nullptr;
+    QComboBox* order_ = nullptr;
+    QPushButton* useOrder_ = nullptr;
     // Last, so that it is joined before the widgets it reports to go away.
     std::jthread worker_;
 };

@@ -138,6 +138,18 @@ QString ProbeResultsModel::details(int row) const
                : QString();
 }
 
+std::optional<RegisterDecoding> ProbeResultsModel::decoding(int row) const
+{
+    if (row < 0 || row >= rowCount())
+        return std::nullopt;
+    const ProbeRule& rule = rules_[static_cast<std::size_t>(row)];
+    const std::optional<RuleOutcome>& outcome = lines_[static_cast<std::size_t>(row)].outcome;
+    if (rule.write() || rule.bits() || !outcome || outcome->status != ProbeStatus::Answered ||
+        outcome->values.empty())
+        return std::nullopt;
+    return decodeRegisters(outcome->values, rule.swap, rule.swapWord);
+}
+
 int ProbeResultsModel::rowCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : static_cast<int>(rules_.size());

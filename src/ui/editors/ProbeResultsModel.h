@@ -4,6 +4,7 @@
 // values of a write rule are what it sends, and the user may edit them before a pass.
 #include "bus/ModbusProbe.h"
 #include "bus/ProbeRules.h"
+#include "bus/RegisterDecoding.h"
 #include "lang/TextTable.h"
 
 #include <QAbstractTableModel>
@@ -38,6 +39,8 @@ public:
     std::optional<DataBytes> writeArea(const DataBytes& base);
     // The whole value list of a line, which its cell may cut.
     QString details(int row) const;
+    // A register rule's reading in every interpretation, once it answered.
+    std::optional<RegisterDecoding> decoding(int row) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

@@ -89,10 +89,11 @@ TEST(RegisterDecodingTest, SinglesPairsAndTheSelectedOrder)
     EXPECT_TRUE(decodeRegisters({}, false, false).pairs.empty());
     const std::vector<std::string> lines = decodingLines(decoding);
     EXPECT_EQ(lines.front(), "registers: 0x8000 0xFF38 0x0001");
-    EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "[0-1] BADC 0x008038FF: unsigned 8403199, signed 8403199, float "
-                        "1.17753899e-38  <- the rule's Swap and SwapWord"),
-              lines.end());
+    EXPECT_NE(
+        std::find(
+            lines.begin(), lines.end(),
+            "[0-1] BADC 0x008038FF u32 8403199 s32 8403199 f32 1.17753899e-38  <- Swap/SwapWord"),
+        lines.end());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessTableEditor.h"
 #include "editors/ProbeDialog.h"
+#include "editors/ProbeResultsModel.h"
 #include "editors/ScanDialog.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
@@ -26,6 +27,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QUndoStack>
 
 #include <modbus.h>
 
@@ -100,6 +102,30 @@ TEST_F(BusToolsDialogTest, TheProbeRunsAgainstTheSimulatedSlavesOfTheEditorsRule
               sha256Hex({reinterpret_cast<const char*>(saved.bank2.data()), saved.bank2.size()}));
     EXPECT_EQ(probe.lastPass()->outcomes[0].values, (std::vector<std::uint16_t>{5, 5, 5}));
     EXPECT_EQ(probe.lastPass()->outcomes[1].values, std::vector<std::uint16_t>(8, 1));
+
+    // The first rule's reading in every order; "Use this order" sets its Swap and SwapWord as one
+    // edit of the table, which an undo takes back.
+    probe.results()->setCurrentIndex(probe.resultsModel().index(0, 0));
+    const QString details = probe.details()->toPlainText();
+    EXPECT_TRUE(details.contains("registers: 0x0005 0x0005 0x0005")) << details.toStdString();
+    EXPECT_TRUE(details.contains("[0-1] ABCD 0x00050005 u32 327685 s32 327685 f32 "
+                                 "4.59184487e-40  <- Swap/SwapWord"))
+        << details.toStdString();
+    EXPECT_TRUE(details.contains("not modelled"));
+    ASSERT_TRUE(probe.useOrderButton()->isEnabled());
+    probe.order()->setCurrentIndex(static_cast<int>(ByteOrder::DCBA));
+    probe.useOrderButton()->click();
+    const auto cell = [&](const char* attribute) {
+        return editor().tables().read.at(accessColumnOf(AccessTableKind::Read, attribute), 1);
+    };
+    EXPECT_EQ(cell(access::kSwap), "Y");
+    EXPECT_EQ(cell(access::kSwapWord), "Y");
+    editor().undoStack().undo();
+    EXPECT_EQ(cell(access::kSwap), "N");
+    EXPECT_EQ(cell(access::kSwapWord), "N");
+    // A coil rule has no orders.
+    probe.results()->setCurrentIndex(probe.resultsModel().index(1, 0));
+    EXPECT_FALSE(probe.useOrderButton()->isEnabled());
 
     // The requests show in the simulator's list as they are served.
     QTRY_VERIFY_WITH_TIMEOUT(simulator.log()->toPlainText().contains("Slave 9"), 3000);

@@ -97,7 +97,11 @@ TEST_F(ProbeDialogTest, AReadPassColoursEachLineAndFillsTheEditorsMap)
     // The whole list is in the tool tip and, for the selected rule, in the details pane.
     EXPECT_EQ(cell(probe, 0, 8, Qt::ToolTipRole), "41394 (-24142) 0xA1B2");
     probe.results()->setCurrentIndex(probe.resultsModel().index(0, 0));
-    EXPECT_EQ(probe.details()->toPlainText(), "41394 (-24142) 0xA1B2");
+    // ... followed by the reading's interpretations (one register: its two 16-bit readings).
+    EXPECT_TRUE(probe.details()->toPlainText().startsWith(
+        "41394 (-24142) 0xA1B2\nregisters: 0xA1B2\n[0] AB u16 41394 s16 -24142 | BA u16 45729 "
+        "s16 -19807\n"))
+        << probe.details()->toPlainText().toStdString();
     EXPECT_EQ(cellText(probe, 1, 6), "time-out");
     EXPECT_EQ(cellText(probe, 2, 6), "exception 2: Illegal data address");
     EXPECT_NE(cell(probe, 0, 0, Qt::BackgroundRole), cell(probe, 1, 0, Qt::BackgroundRole));
