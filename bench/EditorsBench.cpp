@@ -98,7 +98,8 @@ BENCHMARK(BM_DmxDefValShowFull)->Unit(benchmark::kMillisecond);
 
 void BM_DmxDefValOkFull(benchmark::State& state)
 {
-    okFull(state, &telvan::ProgramWindows::dmxDefaultsEditor, &telvan::DmxDefaultsEditor::Btn_OKClick);
+    okFull(state, &telvan::ProgramWindows::dmxDefaultsEditor,
+           &telvan::DmxDefaultsEditor::Btn_OKClick);
 }
 BENCHMARK(BM_DmxDefValOkFull)->Unit(benchmark::kMillisecond);
 
@@ -126,7 +127,8 @@ BENCHMARK(BM_SetAccessShowToFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessOkFull(benchmark::State& state)
 {
-    okFull(state, &telvan::ProgramWindows::accessTableEditor, &telvan::AccessTableEditor::saveAndClose);
+    okFull(state, &telvan::ProgramWindows::accessTableEditor,
+           &telvan::AccessTableEditor::saveAndClose);
 }
 BENCHMARK(BM_SetAccessOkFull)->Unit(benchmark::kMillisecond);
 

@@ -187,7 +187,8 @@ int main(int argc, char* argv[])
     save(windows.accessTableEditor(), folder, "access-find-1280x800");
     windows.accessTableEditor().setConversionsShown(true);
     windows.accessTableEditor().readGrid().scrollTo(
-        windows.accessTableEditor().readGrid().gridModel().index(0, telvan::readcol::kFloatConv + 3));
+        windows.accessTableEditor().readGrid().gridModel().index(0,
+                                                                 telvan::readcol::kFloatConv + 3));
     save(windows.accessTableEditor(), folder, "access-conversions-1280x800");
     windows.accessTableEditor().setConversionsShown(false);
     // An import from a spreadsheet: the report the user confirms, and the editor after it.
@@ -370,7 +371,8 @@ int main(int argc, char* argv[])
         windows.updateDialog().findChild<QComboBox*>("CB_Update_Options")->setCurrentIndex(2);
         windows.updateDialog().askAndUpdate();
         (void)QTest::qWaitFor(
-            [&] { return windows.updateDialog().findChild<QPushButton*>("Btn_Stop")->isEnabled(); }, 10000);
+            [&] { return windows.updateDialog().findChild<QPushButton*>("Btn_Stop")->isEnabled(); },
+            10000);
         QTest::qWait(1200);
         save(windows.updateDialog(), folder, "update-device-running");
         windows.updateDialog().stopWaiting();

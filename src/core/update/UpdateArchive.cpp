@@ -21,11 +21,6 @@ namespace telvan {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-namespace {
-
-
-} // namespace
-
 Json manifestJson(const UpdateManifest& manifest)
 {
     Json json = {{"time_utc", manifest.timeUtc},

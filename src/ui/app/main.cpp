@@ -8,8 +8,8 @@
 #include "app/UiText.h"
 
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 int main(int argc, char* argv[])

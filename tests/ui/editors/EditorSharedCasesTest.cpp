@@ -36,8 +36,14 @@ struct DmxDefaultsCase
     static constexpr int kMnemonic = 2;
     static QDialog& dialog(ProgramWindows& windows) { return windows.dmxDefaultsEditor(); }
     static void ok(ProgramWindows& windows) { windows.dmxDefaultsEditor().Btn_OKClick(); }
-    static TableGridView& grid(ProgramWindows& windows) { return *windows.dmxDefaultsEditor().grid(); }
-    static QUndoStack& undo(ProgramWindows& windows) { return windows.dmxDefaultsEditor().undoStack(); }
+    static TableGridView& grid(ProgramWindows& windows)
+    {
+        return *windows.dmxDefaultsEditor().grid();
+    }
+    static QUndoStack& undo(ProgramWindows& windows)
+    {
+        return windows.dmxDefaultsEditor().undoStack();
+    }
     static void writeMnemonic(const fs::path& file, const std::string& mnemonic)
     {
         writeDmxDefaultsFile(file, {{"1", mnemonic}});
@@ -54,8 +60,14 @@ struct AccessTableCase
     static constexpr int kMnemonic = 13;
     static QDialog& dialog(ProgramWindows& windows) { return windows.accessTableEditor(); }
     static void ok(ProgramWindows& windows) { windows.accessTableEditor().saveAndClose(); }
-    static TableGridView& grid(ProgramWindows& windows) { return windows.accessTableEditor().readGrid(); }
-    static QUndoStack& undo(ProgramWindows& windows) { return windows.accessTableEditor().undoStack(); }
+    static TableGridView& grid(ProgramWindows& windows)
+    {
+        return windows.accessTableEditor().readGrid();
+    }
+    static QUndoStack& undo(ProgramWindows& windows)
+    {
+        return windows.accessTableEditor().undoStack();
+    }
     static void writeMnemonic(const fs::path& file, const std::string& mnemonic)
     {
         AccessTables tables = blankAccessTables();
