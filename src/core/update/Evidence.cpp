@@ -195,9 +195,18 @@ std::vector<EvidenceEntry> listEvidence(const fs::path& projectDir)
             entry.evidence = evidenceFromJson(bytes.bytes, entry.damaged);
         entries.push_back(std::move(entry));
     }
-    // The names begin with the time: newest first.
-    std::sort(entries.begin(), entries.end(), [](const EvidenceEntry& a, const EvidenceEntry& b) {
-        return a.file.filename() > b.file.filename();
+    // The names begin with the time, then the kind, then "-2", "-3"... for a second record in
+    // the same second: newest first.
+    const auto order = [](const fs::path& file) {
+        const std::string stem = pathToUtf8(file.stem());
+        const std::size_t dash = stem.find_last_of('-');
+        const std::string suffix = dash == std::string::npos ? "" : stem.substr(dash + 1);
+        const bool numbered = !suffix.empty() && suffix.size() < 9 &&
+                              suffix.find_first_not_of("0123456789") == std::string::npos;
+        return std::pair{numbered ? stem.substr(0, dash) : stem, numbered ? std::stoi(suffix) : 1};
+    };
+    std::sort(entries.begin(), entries.end(), [&](const EvidenceEntry& a, const EvidenceEntry& b) {
+        return order(a.file) > order(b.file);
     });
     return entries;
 }

@@ -66,6 +66,9 @@ TEST(EvidenceTest, KeptWholeAndReadBackNewestFirst)
     ASSERT_EQ(entries.size(), 3u);
     ASSERT_TRUE(entries[0].evidence) << entries[0].damaged;
     EXPECT_EQ(entries[0].evidence->kind, EvidenceKind::Run);
+    // The second record of a second comes before the first.
+    EXPECT_EQ(entries[1].file, *again.file);
+    EXPECT_EQ(entries[2].file, *first.file);
     const std::optional<Evidence> probe = newestEvidence(entries, EvidenceKind::Probe);
     ASSERT_TRUE(probe);
     EXPECT_FALSE(probe->timeUtc.empty());
