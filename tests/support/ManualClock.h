@@ -1,8 +1,10 @@
 #pragma once
 // A clock that moves only when slept or advanced: timed code runs on it without waiting, and its
-// tests count exactly.
+// tests count exactly. Its time may be read from another thread (a server's) while a test
+// advances it.
 #include "base/Clock.h"
 
+#include <atomic>
 #include <stop_token>
 
 namespace telvan::test {
@@ -10,12 +12,12 @@ namespace telvan::test {
 class ManualClock : public Clock
 {
 public:
-    TimePoint now() override { return TimePoint{} + elapsed; }
+    TimePoint now() override { return TimePoint{} + elapsed.load(); }
     // The wall clock starts at 2026-01-01 00:00:00 UTC.
     std::chrono::system_clock::time_point wallNow() override
     {
         return std::chrono::system_clock::time_point(std::chrono::seconds(1767225600)) +
-               std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed);
+               std::chrono::duration_cast<std::chrono::system_clock::duration>(elapsed.load());
     }
     bool sleepUntil(TimePoint until, std::stop_token stop = {}) override
     {
@@ -26,9 +28,9 @@ public:
             elapsed = until - TimePoint{};
         return true;
     }
-    void advance(std::chrono::steady_clock::duration by) { elapsed += by; }
+    void advance(std::chrono::steady_clock::duration by) { elapsed = elapsed.load() + by; }
 
-    std::chrono::steady_clock::duration elapsed{};
+    std::atomic<std::chrono::steady_clock::duration> elapsed{};
     int sleeps = 0;
 };
 

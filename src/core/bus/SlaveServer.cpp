@@ -22,7 +22,7 @@ namespace telvan {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using TimePoint = Clock::TimePoint;
 using Replies = std::vector<std::pair<std::vector<std::uint8_t>, ServedRequest>>;
 
 // How long the loop sleeps at most, so that a stop is seen at once.
@@ -90,14 +90,14 @@ std::string peerText(const sockaddr_storage& peer)
 class SlaveServer::Outbox
 {
 public:
-    void add(std::vector<std::uint8_t> reply, Clock::time_point due)
+    void add(std::vector<std::uint8_t> reply, TimePoint due)
     {
         queuedBytes_ += reply.size();
         delayed_.push_back({due, std::move(reply)});
     }
     // Moves the replies whose time has come behind what is being written, and writes what the
     // descriptor takes now; false when the descriptor failed.
-    bool flush(int fd, Clock::time_point now)
+    bool flush(int fd, TimePoint now)
     {
         while (!delayed_.empty() && delayed_.front().first <= now) {
             sending_.insert(sending_.end(), delayed_.front().second.begin(),
@@ -118,13 +118,13 @@ public:
     bool writing() const { return sent_ < sending_.size(); }
     std::size_t queuedBytes() const { return queuedBytes_; }
     // When the next held reply is due, if one is held.
-    std::optional<Clock::time_point> nextDue() const
+    std::optional<TimePoint> nextDue() const
     {
         return delayed_.empty() ? std::nullopt : std::optional(delayed_.front().first);
     }
 
 private:
-    std::deque<std::pair<Clock::time_point, std::vector<std::uint8_t>>> delayed_;
+    std::deque<std::pair<TimePoint, std::vector<std::uint8_t>>> delayed_;
     std::vector<std::uint8_t> sending_;
     std::size_t sent_ = 0;
     std::size_t queuedBytes_ = 0;
@@ -133,7 +133,7 @@ private:
 namespace {
 
 // How long poll may wait: until the next reply is due, and never past a stop check.
-int pollTimeoutMs(std::optional<Clock::time_point> due, Clock::time_point now, int limitMs)
+int pollTimeoutMs(std::optional<TimePoint> due, TimePoint now, int limitMs)
 {
     if (!due)
         return limitMs;
@@ -218,7 +218,9 @@ std::unique_ptr<SlaveServer> SlaveServer::start(SimulatedSlaves slaves, SlaveSer
         server->serialFd_ = fd;
         server->device_ = how.serialPort;
     }
-    server->nextTick_ = Clock::now() + std::chrono::seconds(1);
+    static SystemClock systemClock;
+    server->clock_ = how.clock ? how.clock : &systemClock;
+    server->nextTick_ = server->clock_->now() + std::chrono::seconds(1);
     server->thread_ =
         std::jthread([raw = server.get()](std::stop_token stop) { raw->serve(stop); });
     return server;
@@ -265,7 +267,7 @@ void SlaveServer::serve(std::stop_token stop)
 
 void SlaveServer::tickEverySecond()
 {
-    const Clock::time_point now = Clock::now();
+    const TimePoint now = clock_->now();
     if (now < nextTick_)
         return;
     nextTick_ = now + std::chrono::seconds(1);
@@ -298,8 +300,8 @@ void SlaveServer::serveTcp(std::stop_token stop)
         client.fd = -1;
     };
     while (!stop.stop_requested()) {
-        Clock::time_point now = Clock::now();
-        std::optional<Clock::time_point> due;
+        TimePoint now = clock_->now();
+        std::optional<TimePoint> due;
         fds.assign(1, {listenSocket_, POLLIN, 0});
         for (const Client& client : clients) {
             fds.push_back({client.fd,
@@ -310,7 +312,7 @@ void SlaveServer::serveTcp(std::stop_token stop)
         }
         const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs(due, now, kPollMs));
         tickEverySecond();
-        now = Clock::now();
+        now = clock_->now();
         if (ready > 0 && (fds[0].revents & POLLIN)) {
             // Every connection waiting, so that a crowd is taken in at once.
             for (;;) {
@@ -371,23 +373,25 @@ void SlaveServer::serveRtu(std::stop_token stop)
     const auto delay = std::chrono::milliseconds(setup_.delayMs);
     std::vector<std::uint8_t> received;
     Outbox outbox;
-    Clock::time_point lastByte = Clock::now();
+    // The silence between frames is the line's own time; the delay follows the clock given.
+    auto lastByte = std::chrono::steady_clock::now();
     while (!stop.stop_requested()) {
         pollfd fd = {serialFd_, static_cast<short>(POLLIN | (outbox.writing() ? POLLOUT : 0)), 0};
-        Clock::time_point now = Clock::now();
+        TimePoint now = clock_->now();
         const int limitMs =
             received.empty()
                 ? kPollMs
                 : static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(silence).count());
         const int ready = ::poll(&fd, 1, pollTimeoutMs(outbox.nextDue(), now, limitMs));
         tickEverySecond();
-        now = Clock::now();
+        now = clock_->now();
+        const auto lineNow = std::chrono::steady_clock::now();
         if (ready > 0 && (fd.revents & POLLIN)) {
             std::uint8_t bytes[512];
             const ssize_t count = ::read(serialFd_, bytes, sizeof bytes);
             if (count > 0) {
                 received.insert(received.end(), bytes, bytes + count);
-                lastByte = now;
+                lastByte = lineNow;
             }
         } else if (ready > 0 && (fd.revents & (POLLHUP | POLLERR))) {
             // The master closed its end of a pseudo-terminal: wait for the next one.
@@ -396,7 +400,7 @@ void SlaveServer::serveRtu(std::stop_token stop)
         Replies replies;
         {
             const std::lock_guard lock(mutex_);
-            slaves_.answerRtu(received, now - lastByte >= silence, setup_.badCrc, replies);
+            slaves_.answerRtu(received, lineNow - lastByte >= silence, setup_.badCrc, replies);
         }
         for (auto& [reply, served] : replies) {
             heard(served);

@@ -1,6 +1,7 @@
 #pragma once
 // Serves simulated slaves on a line of their own thread: Modbus TCP on this machine, or RTU on a
 // serial port (a USB adapter looped to the converter) or on a pseudo-terminal the server makes.
+#include "base/Clock.h"
 #include "bus/ModbusProbe.h"
 #include "bus/SimulatedSlaves.h"
 
@@ -28,6 +29,9 @@ struct SlaveServerSetup
     SerialLine line = {.baudRate = 9600, .parity = 0, .stopBits = 1};
     // How long each answer is held before it goes; other requests are answered meanwhile.
     int delayMs = 0;
+    // The time the delay and the counting values follow; the system's when none is given. It is
+    // read from the serving thread, so it must be safe to read from there.
+    Clock* clock = nullptr;
     // RTU slaves that answer with a wrong CRC.
     std::set<int> badCrc = {};
 
@@ -81,7 +85,8 @@ private:
     Listener listener_;
     mutable std::mutex mutex_;
     std::atomic<std::uint64_t> answered_{0};
-    std::chrono::steady_clock::time_point nextTick_;
+    Clock* clock_ = nullptr;
+    Clock::TimePoint nextTick_;
     int listenSocket_ = -1;
     int port_ = 0;
     int serialFd_ = -1;

@@ -2,6 +2,8 @@
 // requests are held by the delay, a crowd connecting at once, and an RTU line that never falls
 // silent. None of them may hold up another master or the stop.
 #include "bus/ModbusFrames.h"
+
+#include "ManualClock.h"
 #include "bus/SimulatedSlaves.h"
 #include "bus/SlaveServer.h"
 
@@ -161,6 +163,32 @@ TEST(SlaveServerFaultsTest, TheStopEndsTheServerWhatADelayHolds)
     std::this_thread::sleep_for(50ms);
     EXPECT_LT(stopTime(*server), 1000ms);
     ::close(patient);
+}
+
+// The delay follows the clock the server is given: a reply held for 400 ms of that clock is not
+// sent while real time passes, and goes once the clock is moved on.
+TEST(SlaveServerFaultsTest, TheDelayFollowsTheClockGiven)
+{
+    test::ManualClock clock;
+    PortOpenFailure failure;
+    const std::unique_ptr<SlaveServer> server = SlaveServer::start(
+        slaves(), {.tcpHost = "127.0.0.1", .tcpPort = 0, .delayMs = 400, .clock = &clock}, {},
+        failure);
+    ASSERT_TRUE(server) << failure.detail;
+    const int master = connectTo(server->tcpPort());
+    const std::vector<std::uint8_t> request = readRequest(7, 2);
+    ASSERT_EQ(::send(master, request.data(), request.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(request.size()));
+    pollfd watched{master, POLLIN, 0};
+    EXPECT_EQ(::poll(&watched, 1, 600), 0); // 600 ms of real time: still held
+    clock.advance(399ms);
+    EXPECT_EQ(::poll(&watched, 1, 200), 0);
+    clock.advance(1ms);
+    ASSERT_EQ(::poll(&watched, 1, 2000), 1);
+    std::uint8_t reply[64];
+    EXPECT_EQ(::read(master, reply, sizeof reply), 13);
+    EXPECT_EQ(reply[1], 7); // the transaction asked
+    ::close(master);
 }
 
 TEST(SlaveServerFaultsTest, ACrowdConnectingAtOnceIsServed)
