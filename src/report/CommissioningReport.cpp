@@ -242,11 +242,6 @@ QString mapLegend(const std::vector<RuleSpan>& spans, const CellTable& table, Ac
     return html + "</table>" + overflow;
 }
 
-std::string sha256Of(std::span<const std::uint8_t> bytes)
-{
-    return sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-}
-
 // The report as rich text; the data map is the resource "datamap.png".
 // One record of the bus: when, on which line, with which images, each rule's outcome (the
 // failures first).
@@ -403,18 +398,22 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
         html += "</table>";
     }
 
+    // The images' digests, for this section and for the evidence made with other images.
+    std::string bank1Sha256, bank2Sha256;
     html += "<h2>Device images</h2>";
     if (const std::optional<Problem>& problem = configuration.buildProblem) {
         html +=
             "<p>The images cannot be built: " + esc(describe(*problem, builtInTexts())) + "</p>";
     } else {
         const DeviceImages images = encodeImages(configuration);
+        bank1Sha256 = sha256Hex(std::span<const std::uint8_t>(images.bank1));
+        bank2Sha256 = sha256Hex(std::span<const std::uint8_t>(images.bank2));
         html += "<table class='grid' width='100%' cellspacing='0'>";
         html += row({"Parameter block checksum",
                      QString::number(inspectBank1(images.bank1).storedChecksum)});
         html += row({"Rules", QString::number(configuration.sent.size())});
-        html += row({"bank1.bin SHA-256", "<tt>" + esc(sha256Of(images.bank1)) + "</tt>"});
-        html += row({"bank2.bin SHA-256", "<tt>" + esc(sha256Of(images.bank2)) + "</tt>"});
+        html += row({"bank1.bin SHA-256", "<tt>" + esc(bank1Sha256) + "</tt>"});
+        html += row({"bank2.bin SHA-256", "<tt>" + esc(bank2Sha256) + "</tt>"});
         html += "</table>";
     }
 
@@ -431,15 +430,9 @@ QString reportHtml(const ReportRequest& request, const LoadedConfiguration& load
                     shown.push_back(std::move(*newest));
         }
         if (!shown.empty()) {
-            std::string bank1, bank2;
-            if (configuration.built()) {
-                const DeviceImages images = encodeImages(configuration);
-                bank1 = sha256Of(images.bank1);
-                bank2 = sha256Of(images.bank2);
-            }
             html += "<h2>Evidence of the bus</h2>";
             for (const Evidence& evidence : shown)
-                html += evidenceHtml(evidence, bank1, bank2);
+                html += evidenceHtml(evidence, bank1Sha256, bank2Sha256);
         }
     }
 

@@ -14,11 +14,8 @@ void takeImageChecksums(const Configuration& configuration, Evidence& evidence)
     if (!configuration.built())
         return;
     const DeviceImages images = encodeImages(configuration);
-    const auto text = [](const std::vector<std::uint8_t>& bytes) {
-        return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    };
-    evidence.bank1Sha256 = sha256Hex(text(images.bank1));
-    evidence.bank2Sha256 = sha256Hex(text(images.bank2));
+    evidence.bank1Sha256 = sha256Hex(std::span<const std::uint8_t>(images.bank1));
+    evidence.bank2Sha256 = sha256Hex(std::span<const std::uint8_t>(images.bank2));
 }
 
 EvidenceRule ruleOf(const ProbeRule& rule, const LangStrings& strings)

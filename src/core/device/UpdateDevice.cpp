@@ -17,14 +17,7 @@
 
 namespace telvan {
 
-namespace {
-
-std::string bytesSha256(const std::vector<std::uint8_t>& bytes)
-{
-    return sha256Hex({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
-}
-
-} // namespace
+namespace {} // namespace
 
 const char* updateStepName(UpdateStep step)
 {
@@ -105,8 +98,8 @@ UpdateOutcome runUpdate(const UpdatePlan& plan, const UpdateRequest& request,
             writeImagePair(request.projectDir, images.bank1, images.bank2))
         return fail(UpdateStep::Built, strings[Msg::ImagesNotWritten] + *failure);
     outcome.checksum = inspectBank1(images.bank1).storedChecksum;
-    outcome.bank1Sha256 = bytesSha256(images.bank1);
-    outcome.bank2Sha256 = bytesSha256(images.bank2);
+    outcome.bank1Sha256 = sha256Hex(std::span<const std::uint8_t>(images.bank1));
+    outcome.bank2Sha256 = sha256Hex(std::span<const std::uint8_t>(images.bank2));
     onEvent({.step = UpdateStep::Built,
              .ok = true,
              .detail = withValues(

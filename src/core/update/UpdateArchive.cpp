@@ -148,6 +148,11 @@ SaveResult writeManifest(const ArchiveEntry& entry)
 
 } // namespace
 
+std::string sha256Hex(std::span<const std::uint8_t> bytes)
+{
+    return sha256Hex(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 std::string sha256Hex(std::string_view bytes)
 {
     unsigned char digest[EVP_MAX_MD_SIZE];

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -106,5 +107,7 @@ nlohmann::ordered_json manifestJson(const UpdateManifest& manifest);
 
 // The SHA-256 of `bytes`, as 64 lower-case hexadecimal digits.
 std::string sha256Hex(std::string_view bytes);
+// The same of an image's bytes.
+std::string sha256Hex(std::span<const std::uint8_t> bytes);
 
 } // namespace telvan

@@ -96,10 +96,8 @@ TEST_F(BusToolsDialogTest, TheProbeRunsAgainstTheSimulatedSlavesOfTheEditorsRule
         << kept[0].evidence->line;
     // The images it names are those of the saved configuration: the report finds them its own.
     const DeviceImages saved = buildImages(state().ProjectDir).images;
-    EXPECT_EQ(kept[0].evidence->bank1Sha256,
-              sha256Hex({reinterpret_cast<const char*>(saved.bank1.data()), saved.bank1.size()}));
-    EXPECT_EQ(kept[0].evidence->bank2Sha256,
-              sha256Hex({reinterpret_cast<const char*>(saved.bank2.data()), saved.bank2.size()}));
+    EXPECT_EQ(kept[0].evidence->bank1Sha256, sha256Hex(std::span<const std::uint8_t>(saved.bank1)));
+    EXPECT_EQ(kept[0].evidence->bank2Sha256, sha256Hex(std::span<const std::uint8_t>(saved.bank2)));
     EXPECT_EQ(probe.lastPass()->outcomes[0].values, (std::vector<std::uint16_t>{5, 5, 5}));
     EXPECT_EQ(probe.lastPass()->outcomes[1].values, std::vector<std::uint16_t>(8, 1));
 
