@@ -90,14 +90,6 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     const bool yes = takeFlag(arguments, "--yes");
     const bool keep = takeFlag(arguments, "--keep");
     const bool decode = takeFlag(arguments, "--decode");
-    // A register rule that read something: its reading in every interpretation.
-    const auto decodingOf = [](const ProbeRule& rule,
-                               const RuleOutcome& outcome) -> std::optional<RegisterDecoding> {
-        if (rule.write() || rule.bits() || outcome.status != ProbeStatus::Answered ||
-            outcome.values.empty())
-            return std::nullopt;
-        return decodeRegisters(outcome.values, rule.swap, rule.swapWord);
-    };
     const std::optional<std::string> port = takeOption(arguments, "--port");
     const std::optional<std::string> tcp = takeOption(arguments, "--tcp");
     const std::optional<std::string> table = takeOption(arguments, "--table");
@@ -166,7 +158,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
                 out << ": " << outcomeValuesText(rule, outcome);
             out << '\n';
             if (decode)
-                if (const std::optional<RegisterDecoding> decoding = decodingOf(rule, outcome))
+                if (const std::optional<RegisterDecoding> decoding = readingDecoded(rule, outcome))
                     for (const std::string& line : decodingLines(*decoding))
                         out << "  " << line << '\n';
             out << std::flush;
@@ -200,7 +192,7 @@ int probe(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
             else if (!outcome.detail.empty())
                 item["detail"] = outcome.detail;
             if (decode)
-                if (const std::optional<RegisterDecoding> decoding = decodingOf(rule, outcome))
+                if (const std::optional<RegisterDecoding> decoding = readingDecoded(rule, outcome))
                     item["decoded"] = decodingJson(*decoding);
             items.push_back(std::move(item));
         }

@@ -35,6 +35,14 @@ EvidenceRule ruleOf(const ProbeRule& rule, const LangStrings& strings)
 
 } // namespace
 
+Configuration configurationNamed(const std::filesystem::path& folder, const Configuration& used)
+{
+    LoadedConfiguration saved = loadConfiguration(folder);
+    const bool asSaved = saved.configuration.tables.read == used.tables.read &&
+                         saved.configuration.tables.write == used.tables.write;
+    return asSaved ? std::move(saved.configuration) : used;
+}
+
 std::string evidenceLine(const ProbeEndpoint& endpoint, bool simulated,
                          const CommParameters& parameters, const LangStrings& strings)
 {

@@ -15,6 +15,10 @@ namespace telvan {
 std::string evidenceLine(const ProbeEndpoint& endpoint, bool simulated,
                          const CommParameters& parameters, const LangStrings& strings);
 
+// The configuration whose images a record names: the one saved in `folder` when `used` runs the
+// same tables (the saved images are those probed), otherwise `used` itself.
+Configuration configurationNamed(const std::filesystem::path& folder, const Configuration& used);
+
 // The pass over `rules` (the probe's) on `line`, for `configuration` as it was probed; its
 // images' checksums are the configuration's own.
 Evidence probeEvidence(const Configuration& configuration, const std::vector<ProbeRule>& rules,

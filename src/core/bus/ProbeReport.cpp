@@ -62,6 +62,14 @@ std::string outcomeStatusText(const RuleOutcome& outcome, const LangStrings& str
     return text;
 }
 
+std::optional<RegisterDecoding> readingDecoded(const ProbeRule& rule, const RuleOutcome& outcome)
+{
+    if (rule.write() || rule.bits() || outcome.status != ProbeStatus::Answered ||
+        outcome.values.empty())
+        return std::nullopt;
+    return decodeRegisters(outcome.values, rule.swap, rule.swapWord);
+}
+
 std::string outcomeValuesText(const ProbeRule& rule, const RuleOutcome& outcome)
 {
     std::string text;

@@ -2,6 +2,7 @@
 // A probe's results as the user reads them, and the timing model's figure for the same pass.
 #include "analysis/BusTiming.h"
 #include "bus/ModbusProbe.h"
+#include "bus/RegisterDecoding.h"
 #include "image/ImageInspector.h"
 #include "lang/TextTable.h"
 
@@ -19,6 +20,10 @@ std::string exceptionName(int code, const LangStrings& strings);
 // Registers as unsigned decimal, signed decimal where it differs, and hexadecimal
 // ("4660 0x1234; 65534 (-2) 0xFFFE"); bits as 0 and 1 ("1 0 1").
 std::string outcomeValuesText(const ProbeRule& rule, const RuleOutcome& outcome);
+
+// A register rule's answered reading in every interpretation; nothing for bits, writes and
+// rules without an answer.
+std::optional<RegisterDecoding> readingDecoded(const ProbeRule& rule, const RuleOutcome& outcome);
 
 // Why a port could not be opened, naming it; with the dialout hint when permission was denied.
 std::string portFailureText(const PortOpenFailure& failure, const ProbeEndpoint& endpoint,

@@ -488,19 +488,14 @@ void BenchRunDialog::start()
                 });
             std::optional<QString> kept;
             if (!keepIn.empty()) {
-                // The images named are the saved configuration's when the run's tables are the
-                // ones saved, as the probe names them.
-                const LoadedConfiguration saved = loadConfiguration(keepIn);
-                const bool asSaved = saved.configuration.tables.read == configuration.tables.read &&
-                                     saved.configuration.tables.write == configuration.tables.write;
                 const EvidenceWrite written = telvan::keepEvidence(
                     keepIn,
-                    runEvidence(asSaved ? saved.configuration : configuration, session.converter(),
+                    runEvidence(configurationNamed(keepIn, configuration), session.converter(),
                                 modelPassUs,
                                 evidenceLine(session.endpoint(), session.simulated(),
                                              configuration.parameters, words),
                                 words),
-                    std::chrono::system_clock::now());
+                    clock_.wallNow());
                 kept = qs(withValues(
                     words[written.file ? Msg::EvidenceKept : Msg::EvidenceNotKept],
                     {written.file ? pathToUtf8(written.file->filename()) : written.failure}));

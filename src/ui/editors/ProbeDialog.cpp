@@ -313,18 +313,13 @@ void ProbeDialog::passDone(const ProbePass& pass, const ProbeEstimate& estimate,
         text += "\n" + qs(strings_[Msg::ProbeDataShown]);
     if (keepEvidence_->isChecked() && !setup_.projectDir.empty()) {
         const bool simulated = lineChoice_->kind() == LineChoice::Kind::Simulated;
-        // The images named are the saved configuration's when the editor's tables are the ones
-        // saved; otherwise those of the tables probed, which the report then says differ.
-        const LoadedConfiguration saved = loadConfiguration(setup_.projectDir);
-        const bool asSaved = saved.configuration.tables.read == setup_.tables.read &&
-                             saved.configuration.tables.write == setup_.tables.write;
         const EvidenceWrite kept = telvan::keepEvidence(
             setup_.projectDir,
-            probeEvidence(asSaved ? saved.configuration
-                                  : configurationOf(setup_.parameters, setup_.tables, setup_.dmx),
-                          rules(), pass, estimate, tcp,
-                          evidenceLine(setup_.endpoint, simulated, setup_.parameters, strings_),
-                          strings_),
+            probeEvidence(
+                configurationNamed(setup_.projectDir,
+                                   configurationOf(setup_.parameters, setup_.tables, setup_.dmx)),
+                rules(), pass, estimate, tcp,
+                evidenceLine(setup_.endpoint, simulated, setup_.parameters, strings_), strings_),
             std::chrono::system_clock::now());
         text +=
             "\n" + qs(withValues(strings_[kept.file ? Msg::EvidenceKept : Msg::EvidenceNotKept],

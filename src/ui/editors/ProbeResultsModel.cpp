@@ -142,12 +142,8 @@ std::optional<RegisterDecoding> ProbeResultsModel::decoding(int row) const
 {
     if (row < 0 || row >= rowCount())
         return std::nullopt;
-    const ProbeRule& rule = rules_[static_cast<std::size_t>(row)];
     const std::optional<RuleOutcome>& outcome = lines_[static_cast<std::size_t>(row)].outcome;
-    if (rule.write() || rule.bits() || !outcome || outcome->status != ProbeStatus::Answered ||
-        outcome->values.empty())
-        return std::nullopt;
-    return decodeRegisters(outcome->values, rule.swap, rule.swapWord);
+    return outcome ? readingDecoded(rules_[static_cast<std::size_t>(row)], *outcome) : std::nullopt;
 }
 
 int ProbeResultsModel::rowCount(const QModelIndex& parent) const
