@@ -105,7 +105,7 @@ TEST(EvidenceTest, ALinkOrAFileAsTheFolderIsRefused)
 {
     TempDir project;
     TempDir elsewhere;
-    const auto now = std::chrono::system_clock::now();
+    const auto now = std::chrono::system_clock::from_time_t(1765800000);
     fs::create_directory_symlink(elsewhere.path(), project / "evidence");
     const EvidenceWrite linked = keepEvidence(project.path(), aProbe(), now);
     EXPECT_FALSE(linked.file);

@@ -243,7 +243,9 @@ TEST_F(UpdateDialogTest, ReportIsWrittenForTheOpenConfigurationAndOpened)
                     .values = {},
                     .timeMs = std::nullopt,
                     .counts = std::nullopt}};
-    ASSERT_TRUE(keepEvidence(state().ProjectDir, probe, std::chrono::system_clock::now()).file);
+    ASSERT_TRUE(
+        keepEvidence(state().ProjectDir, probe, std::chrono::system_clock::from_time_t(1765800000))
+            .file);
     ASSERT_TRUE(main().writeReport(pdf, {}, {}, EvidenceShown::Latest));
     const std::optional<std::string> withEvidence = test::pdfText(pdf, false);
     ASSERT_TRUE(withEvidence);
