@@ -170,8 +170,7 @@ int history(std::vector<std::string> arguments, std::ostream& out, std::ostream&
             continue;
         }
         const Evidence& evidence = *entry.evidence;
-        const auto failed = std::count_if(evidence.rules.begin(), evidence.rules.end(),
-                                          [](const EvidenceRule& rule) { return rule.failed; });
+        const std::size_t failed = evidence.failedRules();
         lines.emplace_back(evidence.timeUtc,
                            evidence.timeLocal + "  " + evidenceKindName(evidence.kind) +
                                " evidence  " + evidence.line + "  " +

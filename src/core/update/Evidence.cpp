@@ -64,6 +64,12 @@ std::optional<double> optionalNumber(const Json& object, const char* key)
 
 } // namespace
 
+std::size_t Evidence::failedRules() const
+{
+    return static_cast<std::size_t>(std::count_if(
+        rules.begin(), rules.end(), [](const EvidenceRule& rule) { return rule.failed; }));
+}
+
 const char* evidenceKindName(EvidenceKind kind)
 {
     return kind == EvidenceKind::Probe ? "probe" : "run";

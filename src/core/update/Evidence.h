@@ -65,6 +65,8 @@ struct Evidence
     std::optional<double> passMeasuredMs;
     std::optional<double> passModelMs;
     std::vector<EvidenceRule> rules;
+
+    std::size_t failedRules() const;
 };
 
 nlohmann::ordered_json evidenceJson(const Evidence& evidence);

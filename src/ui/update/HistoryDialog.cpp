@@ -131,8 +131,7 @@ void HistoryDialog::fillEvidence()
                      QString(), QString()};
         } else {
             const Evidence& kept = *entry.evidence;
-            const auto failed = std::count_if(kept.rules.begin(), kept.rules.end(),
-                                              [](const EvidenceRule& rule) { return rule.failed; });
+            const std::size_t failed = kept.failedRules();
             cells = {qs(kept.timeLocal),
                      text(kept.kind == EvidenceKind::Probe ? Msg::ProbeTitle : Msg::BenchTitle),
                      qs(kept.line), QString::number(kept.rules.size()), QString::number(failed)};
