@@ -6,6 +6,7 @@
 #include "DiffCommand.h"
 #include "ExchangeCommands.h"
 #include "ProbeCommand.h"
+#include "ProfileCommand.h"
 #include "ReportCommand.h"
 #include "RunCommand.h"
 #include "ScanCommand.h"
@@ -317,6 +318,8 @@ int run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         return site(rest, out, err);
     if (arguments[0] == "run")
         return runConverter(rest, out, err, input, inputIsTerminal);
+    if (arguments[0] == "profile")
+        return profile(rest, out, err);
     sayFailure(err, Msg::CliUnknownCommand, {arguments[0]});
     err << usageLine({});
     return 2;

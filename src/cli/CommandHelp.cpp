@@ -15,7 +15,7 @@ struct Command
     std::string_view example;
 };
 
-constexpr std::array<Command, 17> kCommands = {{
+constexpr std::array<Command, 18> kCommands = {{
     {"build", "PROJECT_DIR",
      "compiles ParGen.xml, DMX_Default_Values.xml and ModbusM_SetAccess.xml of\n"
      "PROJECT_DIR into PROJECT_DIR/bin/bank1.bin and bank2.bin, as Update Device does",
@@ -181,6 +181,22 @@ constexpr std::array<Command, 17> kCommands = {{
      "0 created; 1 the name cannot be used or exists, a file of OTHER cannot be read,\n"
      "or the folder cannot be made; 2 OTHER is no configuration",
      "telvan-cli new \"Hall C\" --from \"Hall B\""},
+    {"profile",
+     "list | show NAME |\n"
+     "place PROJECT_DIR --table read|write --profile NAME\n"
+     "  --slave ID --position BYTE [--dry-run] |\n"
+     "save PROJECT_DIR --table read|write --rows 4-9 --name NAME\n"
+     "  [--model TEXT] [--replace]",
+     "slave profiles: a slave's register map kept once as the table's CSV, without\n"
+     "slave ID or position, in PROFILES beside PROJECTS (and those shipped with the\n"
+     "program). place appends a profile's rows to the table for slave ID, packed from\n"
+     "data area byte BYTE, and writes the file only when every row passes the checks\n"
+     "and overlaps no other rule; save writes rules of a table as a profile",
+     "0 listed, shown, placed (or would be) or saved; 1 the rows were refused or the\n"
+     "name cannot be used; 2 usage, a file cannot be read or written, no such profile,\n"
+     "or another program holds the configuration",
+     "telvan-cli profile place \"Hall A\" --table read --profile \"Energy meter 3-phase\"\n"
+     "         --slave 3 --position 40"},
     {"help", "[COMMAND]", "prints this help, or one command's help with an example",
      "0 printed; 2 no such command", "telvan-cli help probe"},
 }};

@@ -7,6 +7,8 @@
 #include "editors/CommunicationEditor.h"
 #include "editors/DataMapView.h"
 #include "editors/DmxDefaultsEditor.h"
+#include "editors/InsertProfileDialog.h"
+#include "editors/SaveProfileDialog.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
 #include "files/DmxDefaultsFile.h"
@@ -34,6 +36,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -81,6 +84,9 @@ int main(int argc, char* argv[])
     // The language files that ship, as a fresh install offers them.
     std::filesystem::copy(std::filesystem::path(TELVAN_SOURCE_DIR) / "data" / "LANGUAGE",
                           appDir / "LANGUAGE", std::filesystem::copy_options::recursive);
+    std::filesystem::copy(std::filesystem::path(TELVAN_SOURCE_DIR) / "data" / "PROFILES",
+                          appDir / telvan::kShippedProfilesFolder,
+                          std::filesystem::copy_options::recursive);
     telvan::Settings settings;
     settings.ProjectName = project;
     telvan::writeSettingsFile(appDir / "Telvan.xml", settings);
@@ -216,6 +222,26 @@ int main(int argc, char* argv[])
     windows.accessTableEditor().refreshAnalysis();
     save(windows.accessTableEditor(), folder, "access-after-import-1280x800");
     windows.accessTableEditor().analysis().tabs()->setCurrentIndex(0);
+
+    // A slave profile dropped after the imported rules, then two rules kept as a profile.
+    {
+        telvan::InsertProfileDialog* insert = windows.accessTableEditor().openInsertProfile();
+        insert->profiles()->setCurrentRow(0);
+        insert->slaveId()->setText("4");
+        save(*insert, folder, "insert-profile");
+        insert->insert();
+        windows.accessTableEditor().refreshAnalysis();
+        save(windows.accessTableEditor(), folder, "access-profile-inserted-1280x800");
+        telvan::TableGridView& grid = windows.accessTableEditor().readGrid();
+        grid.selectionModel()->select(
+            QItemSelection(grid.gridModel().index(0, 1), grid.gridModel().index(1, 1)),
+            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        telvan::SaveProfileDialog* keep = windows.accessTableEditor().openSaveProfile();
+        keep->name()->setText("Stage dimmer pack");
+        keep->model()->setText("Dimmer pack, two channels, holding registers");
+        save(*keep, folder, "save-profile");
+        keep->reject();
+    }
 
     // A probe on a real slave (slave 1 over TCP): answers, a time-out, an exception.
     {

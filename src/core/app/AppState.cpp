@@ -30,9 +30,11 @@ std::vector<FolderProblem> initFolders(AppState& state, const DataLocations& loc
     state.MasterDir = data / kMasterFolder;
     state.ProjectsDir = data / kProjectsFolder;
     state.LanguageDir = data / kLanguageFolder;
+    state.ProfilesDir = data / kUserProfilesFolder;
+    state.ShippedProfileDir = locations.shippedProfileDir;
     std::vector<FolderProblem> problems;
-    for (const fs::path& folder :
-         {state.ConfigDir, state.MasterDir, state.ProjectsDir, state.LanguageDir}) {
+    for (const fs::path& folder : {state.ConfigDir, state.MasterDir, state.ProjectsDir,
+                                   state.LanguageDir, state.ProfilesDir}) {
         std::error_code error;
         fs::create_directories(folder, error);
         if (error || !fs::is_directory(folder, error))

@@ -12,6 +12,7 @@ namespace telvan {
 inline constexpr const char* kMasterFolder = "MASTER";
 inline constexpr const char* kProjectsFolder = "PROJECTS";
 inline constexpr const char* kLanguageFolder = "LANGUAGE";
+inline constexpr const char* kUserProfilesFolder = "PROFILES";
 
 struct AppState
 {
@@ -25,6 +26,9 @@ struct AppState
     std::filesystem::path ShippedLanguageDir;
     std::filesystem::path MasterDir;
     std::filesystem::path ProjectsDir;
+    // The user's slave profiles, beside PROJECTS, and those that ship with the program.
+    std::filesystem::path ProfilesDir;
+    std::filesystem::path ShippedProfileDir;
     std::filesystem::path LanguageDir;
 
     // The settings values; `settings.ProjectName` is the active configuration's name.

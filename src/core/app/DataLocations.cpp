@@ -53,6 +53,7 @@ DataLocations DataLocations::portable(const fs::path& folder)
     locations.programDir = folder;
     locations.dataDir = folder;
     locations.configDir = folder;
+    locations.shippedProfileDir = folder / kShippedProfilesFolder;
     return locations;
 }
 
@@ -77,6 +78,8 @@ DataLocations resolveDataLocations(const fs::path& programDir,
     const fs::path share = prefix / "share" / kShareFolderName;
     const bool underPrefix = programDir.filename() == "bin" && isDirectory(share);
     const fs::path shippedLanguages = underPrefix ? share / "LANGUAGE" : programDir / "LANGUAGE";
+    const fs::path shippedProfiles =
+        underPrefix ? share / "PROFILES" : programDir / kShippedProfilesFolder;
 
     if (dataFolder) {
         DataLocations locations = DataLocations::portable(fs::absolute(*dataFolder));
@@ -84,12 +87,16 @@ DataLocations resolveDataLocations(const fs::path& programDir,
         locations.programDir = programDir;
         if (shippedLanguages != locations.dataDir / "LANGUAGE" && isDirectory(shippedLanguages))
             locations.shippedLanguageDir = shippedLanguages;
+        locations.shippedProfileDir = shippedProfiles;
         return locations;
     }
     const bool portableMarks =
         entryExists(programDir / kSettingsFileName) || isDirectory(programDir / "PROJECTS");
-    if (portableMarks || !underPrefix)
-        return DataLocations::portable(programDir);
+    if (portableMarks || !underPrefix) {
+        DataLocations locations = DataLocations::portable(programDir);
+        locations.shippedProfileDir = shippedProfiles;
+        return locations;
+    }
 
     DataLocations locations;
     locations.mode = DataMode::Installed;
@@ -97,6 +104,7 @@ DataLocations resolveDataLocations(const fs::path& programDir,
     locations.dataDir = xdgFolder(environment, "XDG_DATA_HOME", ".local/share") / kShareFolderName;
     locations.configDir = xdgFolder(environment, "XDG_CONFIG_HOME", ".config") / kShareFolderName;
     locations.shippedLanguageDir = shippedLanguages;
+    locations.shippedProfileDir = shippedProfiles;
     return locations;
 }
 

@@ -13,6 +13,9 @@ namespace telvan {
 
 inline constexpr const char* kDataDirVariable = "TELVAN_DATA_DIR";
 inline constexpr const char* kShareFolderName = "telvan-dmx";
+// The slave profiles that come with the program: PREFIX/share/telvan-dmx/PROFILES when installed,
+// this folder beside the executable otherwise (the build tree puts them there).
+inline constexpr const char* kShippedProfilesFolder = "SHIPPED_PROFILES";
 
 enum class DataMode { Portable, Installed, DataFolder };
 
@@ -27,6 +30,8 @@ struct DataLocations
     std::filesystem::path configDir;
     // Language files and flags that ship with the program (read only); empty when none apart.
     std::filesystem::path shippedLanguageDir;
+    // Slave profiles that ship with the program (read only).
+    std::filesystem::path shippedProfileDir;
 
     // Everything in `folder`, as a portable program keeps it.
     static DataLocations portable(const std::filesystem::path& folder);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <set>
 #include <utility>
 
 namespace telvan {
@@ -233,6 +234,28 @@ std::string shortenForMessage(std::string_view text, std::size_t maxCharacters)
     if (index >= text.size())
         return std::string(text);
     return std::string(text.substr(0, index)) + "\u2026";
+}
+
+std::optional<std::vector<int>> integerListOf(std::string_view text, int low, int high)
+{
+    std::set<int> values;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view part = trimView(rest.substr(0, comma));
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        const std::size_t dash = part.find('-', 1);
+        const std::optional<std::int32_t> first = parseInteger(trimView(part.substr(0, dash)));
+        const std::optional<std::int32_t> last =
+            dash == std::string_view::npos ? first : parseInteger(trimView(part.substr(dash + 1)));
+        if (!first || !last || *first < low || *last > high || *first > *last)
+            return std::nullopt;
+        for (int value = *first; value <= *last; ++value)
+            values.insert(value);
+    }
+    if (values.empty())
+        return std::nullopt;
+    return std::vector<int>(values.begin(), values.end());
 }
 
 } // namespace telvan

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvan {
 
@@ -60,5 +61,9 @@ std::string escapeControlCharacters(std::string_view text);
 // A text cut to at most `maxCharacters` characters (whole UTF-8 sequences), with "…" when cut,
 // for quoting a user's value in a message.
 std::string shortenForMessage(std::string_view text, std::size_t maxCharacters = 40);
+
+// "1-247", "5", "1,3,10-20": integers from `low` to `high`, in ascending order without repeats;
+// nothing for any other text or a number outside the bounds.
+std::optional<std::vector<int>> integerListOf(std::string_view text, int low, int high);
 
 } // namespace telvan

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "bus/ModbusFrames.h"
+#include "files/DeviceLimits.h"
 #include "lang/AddedTexts.h"
 #include "model/RuleRecord.h"
 
@@ -46,24 +47,7 @@ std::vector<SerialLine> scanLineSettings(const std::optional<SerialLine>& first)
 
 std::optional<std::vector<int>> scanIdsOf(const std::string& text)
 {
-    std::set<int> ids;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        const std::size_t comma = rest.find(',');
-        const std::string_view part = trimView(rest.substr(0, comma));
-        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
-        const std::size_t dash = part.find('-');
-        const std::optional<std::int32_t> first = parseInteger(trimView(part.substr(0, dash)));
-        const std::optional<std::int32_t> last =
-            dash == std::string_view::npos ? first : parseInteger(trimView(part.substr(dash + 1)));
-        if (!first || !last || *first < 1 || *last > 247 || *first > *last)
-            return std::nullopt;
-        for (int id = *first; id <= *last; ++id)
-            ids.insert(id);
-    }
-    if (ids.empty())
-        return std::nullopt;
-    return std::vector<int>(ids.begin(), ids.end());
+    return integerListOf(text, 1, kMaxSlaveId);
 }
 
 ScanRun runScan(const ProbeEndpoint& endpoint, const std::vector<SerialLine>& lines,

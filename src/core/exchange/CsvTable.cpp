@@ -200,7 +200,8 @@ void refuseRowsThatFailChecks(CsvTableKind kind, const std::vector<int>& lines, 
 
 } // namespace
 
-CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows)
+CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows,
+                        CsvRows rowsRead)
 {
     CsvImport import;
     CsvRecords records = readCsvRecords(bytes);
@@ -239,7 +240,8 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
         return import;
     }
     for (std::size_t column = 0; column < columns.size(); ++column)
-        if (requiredColumn(kind, columns[column]) && !present[column]) {
+        if (rowsRead == CsvRows::TableRules && requiredColumn(kind, columns[column]) &&
+            !present[column]) {
             import.failure = Problem{.message = Msg::CsvMissingColumn, .value = columns[column]};
             return import;
         }
@@ -314,7 +316,8 @@ CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t m
         import.rows.push_back(std::move(row));
         rowLines.push_back(line);
     }
-    refuseRowsThatFailChecks(kind, rowLines, import);
+    if (rowsRead == CsvRows::TableRules)
+        refuseRowsThatFailChecks(kind, rowLines, import);
     import.lines = std::move(rowLines);
     return import;
 }

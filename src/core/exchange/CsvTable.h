@@ -66,7 +66,11 @@ struct CsvImport
 // refused when it holds a character a project file cannot hold or when its row fails the table's
 // checks; lines count as a text editor counts them. A cell that an export guarded against formulas
 // comes back as it was.
-CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows);
+// A slave profile's rows name no slave and no place in the data area: read as `ProfileRows`, a
+// file without Slave_ID is taken and the rows are checked only once they are placed.
+enum class CsvRows { TableRules, ProfileRows };
+CsvImport parseTableCsv(std::string_view bytes, CsvTableKind kind, std::size_t maxRows,
+                        CsvRows rows = CsvRows::TableRules);
 
 // What an import read, for the user: the row count, each refused line and each unknown column.
 std::string importReport(const CsvImport& import, const LangStrings& strings);

@@ -15,7 +15,7 @@
 
 namespace telvan {
 
-inline constexpr std::array<std::pair<Msg, std::string_view>, 500> kAddedTexts = {{
+inline constexpr std::array<std::pair<Msg, std::string_view>, 526> kAddedTexts = {{
     {Msg::FileCannotBeRead, "cannot be read: "},
     {Msg::FileNotWellFormed, "is not well-formed XML: "},
     {Msg::DefaultsShownNote,
@@ -537,12 +537,14 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 500> kAddedTexts =
     {Msg::SiteCountOne, "1 configuration in %2"},
     {Msg::SiteBuiltOne, "built: 1 rule"},
     {Msg::NewFromButton, "New from..."},
-    {Msg::NewFromHint, "Make the next configuration from another: its files, at the next free device address"},
+    {Msg::NewFromHint,
+     "Make the next configuration from another: its files, at the next free device address"},
     {Msg::NewFromTitle, "New configuration from another"},
     {Msg::NewFromSource, "Copy of:"},
     {Msg::NewFromName, "Name of the new configuration:"},
     {Msg::NewFromAddress, "Device address:"},
-    {Msg::NewFromNote, "The three files are copied, not the images nor the history. The address proposed is the next one of the subnet that no configuration uses."},
+    {Msg::NewFromNote, "The three files are copied, not the images nor the history. The address "
+                       "proposed is the next one of the subnet that no configuration uses."},
     {Msg::SiteAddressHint, "Double-click an address to change it"},
     {Msg::ScanRulesColumn, "In the configuration"},
     {Msg::ScanNamedByNoRule, "named by no rule"},
@@ -570,9 +572,37 @@ inline constexpr std::array<std::pair<Msg, std::string_view>, 500> kAddedTexts =
     {Msg::ReportEvidenceNone, "none"},
     {Msg::ReportEvidenceLatest, "the newest probe and run"},
     {Msg::ReportEvidenceAll, "all"},
-    {Msg::ProbeDecodeNote, "What the bytes hold in each order; the device's own conversions (Float Conv, Operation, Endian, Signed) are not modelled."},
+    {Msg::ProbeDecodeNote, "What the bytes hold in each order; the device's own conversions (Float "
+                           "Conv, Operation, Endian, Signed) are not modelled."},
     {Msg::ProbeUseOrder, "Use this order"},
     {Msg::ProbeOrderLabel, "Byte order of the rule:"},
+    {Msg::ProfileNoRows, "The profile holds no rows"},
+    {Msg::ProfileNoRoom, "The table has too few free rows for the profile (free / needed): "},
+    {Msg::ProfileNotFound, "No profile has this name: "},
+    {Msg::ProfileTooLarge, "is larger than a profile can be: "},
+    {Msg::ProfileNameInvalid, "A profile's name cannot be empty, begin or end with a blank, or "
+                              "hold / or a control character: "},
+    {Msg::ProfileNameShipped, "A profile that comes with the program has this name: "},
+    {Msg::ProfileExists, "A profile of this name exists already: "},
+    {Msg::ProfileNotWritten, "cannot be written: "},
+    {Msg::InsertProfileAction, "Insert profile..."},
+    {Msg::SaveRowsAsProfileAction, "Save rows as profile..."},
+    {Msg::ProfileListLabel, "Profiles:"},
+    {Msg::ProfileSlaveLabel, "Slave ID:"},
+    {Msg::ProfileFirstByteLabel, "First byte:"},
+    {Msg::ProfileModelLabel, "Model: "},
+    {Msg::ProfileShippedMark, " (comes with the program)"},
+    {Msg::ProfileWouldTake, "Rows %1–%2 of the table, bytes %3–%4 of the data area"},
+    {Msg::ProfileNoFreeRun, "No free run of the data area is long enough for these rows."},
+    {Msg::ProfileNone, "No profile yet. Save rows as a profile, or put profile files in: "},
+    {Msg::ProfileInsertButton, "Insert"},
+    {Msg::ProfileCannotPlace, "The profile cannot be placed there:"},
+    {Msg::ProfileNameLabel, "Name:"},
+    {Msg::ProfileSaveButton, "Save"},
+    {Msg::ProfileSavedIn, "Saved as a profile: "},
+    {Msg::ProfileRowsToSave, "Rows to save: "},
+    {Msg::ProfileReplaceQuestion, "A profile of this name exists. Replace it? "},
+    {Msg::ProfileNoRules, "Select one or more rules to save as a profile."},
 }};
 
 // A file that exists but could not be loaded, as a problem of that file.

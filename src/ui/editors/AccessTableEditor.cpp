@@ -11,8 +11,10 @@
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/DataMapView.h"
 #include "editors/GridCommands.h"
+#include "editors/InsertProfileDialog.h"
 #include "editors/ProbeDialog.h"
 #include "editors/ProblemsPanel.h"
+#include "editors/SaveProfileDialog.h"
 #include "editors/TableCsvActions.h"
 #include "editors/TableEditing.h"
 #include "editors/TableGridModel.h"
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <set>
 
 namespace telvan {
 
@@ -482,11 +486,59 @@ void AccessTableEditor::showGridMenu(TableGridView* grid, QPoint position)
         "rules.csv", [this](const std::filesystem::path& file) { return exportCsvFile(file); },
         [this](const std::filesystem::path& file) { return importCsvFile(file); },
         [this](QMenu& menu) {
+            menu.addAction(qs(context_.text(Msg::InsertProfileAction)), this,
+                           [this] { openInsertProfile(); });
+            menu.addAction(qs(context_.text(Msg::SaveRowsAsProfileAction)), this,
+                           [this] { openSaveProfile(); });
+            menu.addSeparator();
             QAction* conversions = menu.addAction(qs(context_.text(Msg::ShowConversions)));
             conversions->setCheckable(true);
             conversions->setChecked(conversionsShown_);
             connect(conversions, &QAction::toggled, this, &AccessTableEditor::setConversionsShown);
         });
+}
+
+InsertProfileDialog* AccessTableEditor::openInsertProfile()
+{
+    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    auto* dialog = new InsertProfileDialog(context_, kind, tables(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog, kind] {
+        const ProfilePlacement& placement = *dialog->placement();
+        TableGridModel& model = kind == AccessTableKind::Read ? *readModel_ : *writeModel_;
+        const CellTable& placed = placement.tables.table(kind);
+        // Only the rows the profile took change: one step of the undo stack.
+        model.beginBulkChange();
+        for (int row = placement.firstRow; row <= placement.lastRow; ++row)
+            for (int column = 1; column < placed.columns(); ++column)
+                model.setCell(column, row, placed.at(column, row));
+        model.endBulkChange();
+        activeGrid().setCurrentCell(1, placement.firstRow);
+    });
+    dialog->open();
+    return dialog;
+}
+
+SaveProfileDialog* AccessTableEditor::openSaveProfile()
+{
+    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    const CellTable& table = activeGrid().gridModel().table();
+    const int rules = accessRuleCount(table, kind);
+    std::set<int> selected;
+    for (const QModelIndex& index : activeGrid().selectionModel()->selectedIndexes())
+        if (index.row() + 1 <= rules)
+            selected.insert(index.row() + 1);
+    if (selected.empty() && activeGrid().currentRow() >= 1 && activeGrid().currentRow() <= rules)
+        selected.insert(activeGrid().currentRow());
+    if (selected.empty()) {
+        context_.services.boxes.error(context_.text(Msg::ProfileNoRules));
+        return nullptr;
+    }
+    auto* dialog = new SaveProfileDialog(context_, kind, table,
+                                         std::vector<int>(selected.begin(), selected.end()), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->open();
+    return dialog;
 }
 
 void AccessTableEditor::setConversionsShown(bool shown)

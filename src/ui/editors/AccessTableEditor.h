@@ -22,6 +22,8 @@ class QUndoStack;
 namespace telvan {
 
 class FindBar;
+class InsertProfileDialog;
+class SaveProfileDialog;
 
 class AccessAnalysisPanel;
 class TableGridModel;
@@ -83,6 +85,11 @@ public:
     ScanDialog* openScan();
     BenchRunDialog* openBench();
     BenchRunDialog* benchDialog() const { return bench_; }
+    // "Insert profile...": a slave profile's rows after the shown table's rules, one step to undo.
+    InsertProfileDialog* openInsertProfile();
+    // "Save rows as profile...": the selected rules of the shown table as a profile; nothing but
+    // a word to the user when no rule is selected.
+    SaveProfileDialog* openSaveProfile();
     // Shows or hides the device's conversion columns (Float_Conv, Operation, Endian, Signed) in
     // both grids; "Show conversions" in the grid's menu.
     void setConversionsShown(bool shown);

@@ -47,6 +47,7 @@ TEST_F(DataLocationsTest, InstalledUnderAPrefixUsesTheXdgFolders)
     EXPECT_EQ(installed.dataDir, root / "home/.local/share/telvan-dmx");
     EXPECT_EQ(installed.configDir, root / "home/.config/telvan-dmx");
     EXPECT_EQ(installed.shippedLanguageDir, prefix / "share/telvan-dmx/LANGUAGE");
+    EXPECT_EQ(installed.shippedProfileDir, prefix / "share/telvan-dmx/PROFILES");
     EXPECT_EQ(installed.programDir, prefix / "bin");
 
     variables["XDG_DATA_HOME"] = "/srv/data";
@@ -78,6 +79,8 @@ TEST_F(DataLocationsTest, PortableBesideTheExecutable)
     fs::create_directories(root / "build/src/ui");
     EXPECT_EQ(resolve(root / "build/src/ui").mode, DataMode::Portable);
     EXPECT_EQ(resolve(root / "build/src/ui").dataDir, root / "build/src/ui");
+    EXPECT_EQ(resolve(root / "build/src/ui").shippedProfileDir,
+              root / "build/src/ui/SHIPPED_PROFILES");
     // An unpacked folder under a prefix with its settings or its configurations beside it.
     test::writeFile(prefix / "bin" / "Telvan.xml", "");
     EXPECT_EQ(resolve(prefix / "bin").mode, DataMode::Portable);
@@ -87,6 +90,7 @@ TEST_F(DataLocationsTest, PortableBesideTheExecutable)
     EXPECT_EQ(portable.mode, DataMode::Portable);
     EXPECT_EQ(portable.configDir, prefix / "bin");
     EXPECT_TRUE(portable.shippedLanguageDir.empty());
+    EXPECT_EQ(portable.shippedProfileDir, prefix / "share/telvan-dmx/PROFILES");
 }
 
 TEST_F(DataLocationsTest, ADataFolderHoldsEverythingAndTheOptionWins)
@@ -98,6 +102,7 @@ TEST_F(DataLocationsTest, ADataFolderHoldsEverythingAndTheOptionWins)
     EXPECT_EQ(chosen.configDir, root / "from-env");
     // The shipped languages are still offered.
     EXPECT_EQ(chosen.shippedLanguageDir, prefix / "share/telvan-dmx/LANGUAGE");
+    EXPECT_EQ(chosen.shippedProfileDir, prefix / "share/telvan-dmx/PROFILES");
     chosen = resolve(prefix / "bin", root / "site-12");
     EXPECT_EQ(chosen.dataDir, root / "site-12");
 }
@@ -107,7 +112,7 @@ TEST_F(DataLocationsTest, FoldersAreCreatedAndOnesThatCannotBeAreNamed)
     AppState state;
     DataLocations locations = resolve(prefix / "bin");
     EXPECT_TRUE(initFolders(state, locations).empty());
-    for (const char* folder : {"PROJECTS", "MASTER", "LANGUAGE"})
+    for (const char* folder : {"PROJECTS", "MASTER", "LANGUAGE", "PROFILES"})
         EXPECT_TRUE(fs::is_directory(locations.dataDir / folder)) << folder;
     EXPECT_TRUE(fs::is_directory(locations.configDir));
     EXPECT_EQ(state.settingsFile(), locations.configDir / "Telvan.xml");
@@ -117,7 +122,7 @@ TEST_F(DataLocationsTest, FoldersAreCreatedAndOnesThatCannotBeAreNamed)
     test::writeFile(root / "blocked", "a file where a folder should be");
     locations.dataDir = root / "blocked";
     const std::vector<FolderProblem> problems = initFolders(state, locations);
-    ASSERT_EQ(problems.size(), 3u);
+    ASSERT_EQ(problems.size(), 4u);
     EXPECT_EQ(problems[0].folder, root / "blocked" / "MASTER");
     EXPECT_FALSE(problems[0].reason.empty());
 }

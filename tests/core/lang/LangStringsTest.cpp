@@ -58,24 +58,29 @@ TEST(LangStringsTest, DefaultsHold1500EntriesWithTheEnglishTexts)
 }
 
 // The device's 559 texts, this program's own from 1161 to 1399, then from 698 to 799, from 838
-// to 899 and from 903 on, and blanks everywhere else.
+// to 899, from 903 to 999 and from 513 on, and blanks everywhere else.
 TEST(LangStringsTest, EntriesWithoutTextHoldASingleBlank)
 {
     LangStrings strings;
     LoadDefaultTexts(strings);
     const int added = static_cast<int>(kAddedTexts.size());
-    int at698 = 0, at838 = 0, at903 = 0, at1161 = 0;
+    int at513 = 0, at698 = 0, at838 = 0, at903 = 0, at1161 = 0;
     for (const auto& [id, text] : kAddedTexts) {
         const int index = static_cast<int>(id);
         ASSERT_TRUE((index >= 698 && index <= 799) || (index >= 838 && index <= 899) ||
-                    (index >= 903 && index <= 999) || (index >= 1161 && index <= 1399))
+                    (index >= 903 && index <= 999) || (index >= 1161 && index <= 1399) ||
+                    (index >= 513 && index <= 599))
             << index;
-        (index < 800 ? at698 : index < 900 ? at838 : index < 1000 ? at903 : at1161) += 1;
+        (index < 600    ? at513
+         : index < 800  ? at698
+         : index < 900  ? at838
+         : index < 1000 ? at903
+                        : at1161) += 1;
     }
     // Each range filled from its start, without gaps: the blanks are what follows.
     const std::pair<int, int> blankRanges[] = {
         {27, 99},           {111, 199},         {208, 299},
-        {322, 399},         {484, 499},         {513, 599},
+        {322, 399},         {484, 499},         {513 + at513, 599},
         {838 + at838, 899}, {903 + at903, 999}, {1161 + at1161, 1399},
         {1494, 1499},       {698 + at698, 799}};
     int blanks = 0;

@@ -111,7 +111,7 @@ TEST_F(ProjectFoldersTest, HostileNamesCreateNothingOutsideProjects)
         EXPECT_FALSE(state.projectOpen()) << name;
     }
     EXPECT_EQ(entriesIn(appDir / "PROJECTS"), 0u);
-    EXPECT_EQ(entriesIn(appDir.path()), 3u); // MASTER, PROJECTS, LANGUAGE
+    EXPECT_EQ(entriesIn(appDir.path()), 4u); // MASTER, PROJECTS, LANGUAGE, PROFILES
 }
 
 TEST_F(ProjectFoldersTest, ListsFoldersOnlyAndSearchesIgnoringCase)

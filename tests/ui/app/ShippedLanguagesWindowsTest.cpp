@@ -4,6 +4,11 @@
 #include "editors/AccessTableEditor.h"
 #include "editors/CommunicationEditor.h"
 #include "editors/DmxDefaultsEditor.h"
+#include "editors/InsertProfileDialog.h"
+#include "editors/SaveProfileDialog.h"
+#include "editors/TableGridModel.h"
+#include "editors/TableGridView.h"
+#include "files/ModbusAccessNames.h"
 #include "options/AboutDialog.h"
 #include "options/OptionsDialog.h"
 #include "project/NewConfigurationDialog.h"
@@ -79,7 +84,21 @@ int neededWidth(const QPushButton& button)
 
 TEST_P(ShippedLanguagesWindowsTest, NoTwoControlsReadTheSameAndNoTextIsCut)
 {
-    for (const auto& [name, window] : windowsToCheck()) {
+    std::vector<std::pair<const char*, QWidget*>> checked = windowsToCheck();
+    // Last, the access table's profile dialogs (one rule in the table to save).
+    checked.emplace_back("insert profile", nullptr);
+    checked.emplace_back("save profile", nullptr);
+    for (auto [name, window] : checked) {
+        if (!window) {
+            AccessTableEditor& access = windows->accessTableEditor();
+            access.readGrid().gridModel().setCell(
+                accessColumnOf(AccessTableKind::Read, access::kSlaveId), 1, "1");
+            access.readGrid().setCurrentCell(2, 1);
+            window = std::string_view(name) == "insert profile"
+                         ? static_cast<QWidget*>(access.openInsertProfile())
+                         : static_cast<QWidget*>(access.openSaveProfile());
+            ASSERT_NE(window, nullptr) << name;
+        }
         window->show();
         QApplication::processEvents();
         std::map<QString, QString> seen;
