@@ -1,10 +1,12 @@
 // The DMX default values editor with a full 512-row file: showing it, and confirming with OK.
+#include "app/DataLocations.h"
 #include "app/MainWindow.h"
 #include "app/ProgramWindows.h"
 #include "editors/AccessAnalysisPanel.h"
 #include "editors/AccessTableEditor.h"
 #include "editors/DataMapView.h"
 #include "editors/DmxDefaultsEditor.h"
+#include "editors/InsertProfileDialog.h"
 #include "editors/TableGridModel.h"
 #include "editors/TableGridView.h"
 #include "files/DmxDefaultsFile.h"
@@ -17,6 +19,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QListWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -47,6 +50,9 @@ struct Program
         }
         telvan::writeModbusAccessFile(appDir / "PROJECTS" / "Full" / "ModbusM_SetAccess.xml",
                                       access);
+        std::filesystem::copy(std::filesystem::path(TELVAN_SOURCE_DIR) / "data" / "PROFILES",
+                              appDir / telvan::kShippedProfilesFolder,
+                              std::filesystem::copy_options::recursive);
         windows = std::make_unique<telvan::ProgramWindows>(appDir.path(), env.services());
         telvan::openConfiguration(windows->mainWindow().state(), "Full");
     }
@@ -124,6 +130,27 @@ void BM_SetAccessShowToFirstPaint(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SetAccessShowToFirstPaint)->Unit(benchmark::kMillisecond);
+
+// Insert profile over the full table: the profiles read, listed and the first one's rows shown,
+// to the dialog's first paint.
+void BM_InsertProfileToFirstPaint(benchmark::State& state)
+{
+    Program program;
+    telvan::AccessTableEditor& editor = program.windows->accessTableEditor();
+    editor.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        telvan::InsertProfileDialog* dialog = editor.openInsertProfile();
+        benchmark::DoNotOptimize(dialog->grab().width());
+        state.PauseTiming();
+        if (dialog->profiles()->count() != 3)
+            state.SkipWithError("the shipped profiles are not listed");
+        dialog->reject();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InsertProfileToFirstPaint)->Unit(benchmark::kMillisecond);
 
 void BM_SetAccessOkFull(benchmark::State& state)
 {
