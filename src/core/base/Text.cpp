@@ -147,6 +147,10 @@ std::string codePointName(char32_t code)
 bool isValidUtf8(std::string_view text)
 {
     for (std::size_t index = 0; index < text.size();) {
+        if (static_cast<unsigned char>(text[index]) < 0x80) { // ASCII: one byte, always valid
+            ++index;
+            continue;
+        }
         const std::size_t length = decodeUtf8At(text, index).second;
         if (length == 0)
             return false;
@@ -158,6 +162,11 @@ bool isValidUtf8(std::string_view text)
 std::optional<UnsafeCharacter> findXmlUnsafeCharacter(std::string_view text)
 {
     for (std::size_t index = 0; index < text.size();) {
+        // Printable ASCII, the most of any text, needs no decoding.
+        if (const auto byte = static_cast<unsigned char>(text[index]); byte >= 0x20 && byte < 0x80) {
+            ++index;
+            continue;
+        }
         const auto [code, length] = decodeUtf8At(text, index);
         if (length == 0)
             return UnsafeCharacter{index, "bytes that are not valid UTF-8"};

@@ -2,20 +2,19 @@
 
 #include "base/EncodingConversion.h"
 #include "base/Text.h"
-#include "base/XmlWellFormedness.h"
 
 #include <optional>
-
 #include <sstream>
 
 namespace telvan {
 
-XmlLoad loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document)
+namespace {
+
+// Below this size the second thread costs more than the gate it takes over.
+constexpr std::size_t kGateBesideBytes = 64 * 1024;
+
+XmlLoad fileLoad(const FileBytes& file)
 {
-    document.reset();
-    if (path.empty())
-        return {FileRead::Missing, {}};
-    const FileBytes file = readRegularFile(path);
     switch (file.status) {
     case ReadStatus::Missing:
         return {FileRead::Missing, {}};
@@ -24,7 +23,54 @@ XmlLoad loadXmlFile(const std::filesystem::path& path, pugi::xml_document& docum
     case ReadStatus::Read:
         break;
     }
-    return parseXml(file.bytes, document);
+    return {FileRead::Read, {}};
+}
+
+} // namespace
+
+XmlLoad loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document)
+{
+    document.reset();
+    const FileBytes file = path.empty() ? FileBytes{} : readRegularFile(path);
+    const XmlLoad load = fileLoad(file);
+    return load ? parseXml(file.bytes, document) : load;
+}
+
+XmlFileBesideGate::XmlFileBesideGate(const std::filesystem::path& path)
+    : file_(path.empty() ? FileBytes{} : readRegularFile(path)), load_(fileLoad(file_))
+{
+    if (load_ && file_.bytes.size() >= kGateBesideBytes)
+        gate_ = std::async(std::launch::async, [this] { return checkWellFormed(file_.bytes); });
+}
+
+XmlFileBesideGate::~XmlFileBesideGate()
+{
+    if (gate_.valid())
+        gate_.wait();
+}
+
+XmlLoad XmlFileBesideGate::read(pugi::xml_document& document,
+                                const std::function<void(const XmlLoad&)>& use)
+{
+    document.reset();
+    if (!gate_.valid()) {
+        if (load_)
+            load_ = parseXml(file_.bytes, document);
+        use(load_);
+        return load_;
+    }
+    const pugi::xml_parse_result parsed = document.load_buffer(
+        file_.bytes.data(), file_.bytes.size(), kXmlParseOptions, pugi::encoding_auto);
+    if (parsed)
+        use(load_);
+    const WellFormedness checked = gate_.get();
+    if (checked.wellFormed && checked.foreignEncoding.empty() && parsed)
+        return load_;
+    // Refused, or in an encoding only the gate knows: read as loadXmlFile reads it, one step
+    // after the other.
+    load_ = parseXml(file_.bytes, document);
+    use(load_);
+    return load_;
 }
 
 XmlLoad parseXml(std::string_view bytes, pugi::xml_document& document)

@@ -177,7 +177,8 @@ void refuseRowsThatFailChecks(CsvTableKind kind, const std::vector<int>& lines, 
             rows.push_back({row[0], row[1]});
         problems = dmxRowProblems(rows, false);
     } else {
-        AccessTables tables = blankAccessTables();
+        // The other table stays empty: it has no rules to check.
+        AccessTables tables;
         tables.table(accessKind(kind)) = accessTableFromCsv(import, accessKind(kind));
         problems = accessTableProblems(tables, false);
     }

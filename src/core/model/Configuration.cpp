@@ -10,7 +10,9 @@
 #include "model/RuleCompiler.h"
 
 #include <algorithm>
+#include <exception>
 #include <set>
+#include <utility>
 
 namespace telvan {
 
@@ -318,7 +320,9 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
             problems.push_back(loadProblem(load, file));
     };
 
-    // Each file is read once, for the editors' side and the device's.
+    // Each file is read once, for the editors' side and the device's. The access file, the
+    // largest by far, is read first, so that its gate runs beside the reading of the others.
+    XmlFileBesideGate accessFile(files.modbusAccess);
     const ParGenRead parGen = readParGen(files.parGen);
     loadFailed(parGen.load, kParGenFileName);
     configuration.parameters = commParametersFrom(parGen.content);
@@ -327,11 +331,29 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
     loadFailed(dmx.load, kDmxDefaultsFileName);
     configuration.dmx = dmxChannelRowsOf(dmx.rows, dmxChannelCountOf(parGen.content));
 
+    // The device runs the table its DMX direction picks; the parameter block's own settings
+    // without the file.
+    const DeviceSettings parGenSettings =
+        parGen.load ? interpretParGen(parGen.content) : DeviceSettings{};
     pugi::xml_document accessDocument;
-    const XmlLoad accessLoad = loadXmlFile(files.modbusAccess, accessDocument);
     const std::string accessName = pathToUtf8(files.modbusAccess.filename());
-    AccessFileRead access =
-        readModbusAccessDocument(accessLoad, accessDocument, accessName, configuration.tables);
+    AccessFileRead access;
+    std::vector<CompiledRow> fileRules;
+    std::exception_ptr rulesFailure;
+    bool accessReadBefore = false;
+    const XmlLoad accessLoad = accessFile.read(accessDocument, [&](const XmlLoad& load) {
+        if (std::exchange(accessReadBefore, true))
+            configuration.tables = blankAccessTables();
+        access = readModbusAccessDocument(load, accessDocument, accessName, configuration.tables);
+        rulesFailure = nullptr;
+        try {
+            fileRules = compileFileRules(load, accessDocument, accessName,
+                                         parGenSettings.dmxOutput ? AccessTableKind::Read
+                                                                  : AccessTableKind::Write);
+        } catch (const BuildError&) {
+            rulesFailure = std::current_exception();
+        }
+    });
     for (std::vector<Problem>* found : {&access.errors, &access.warnings})
         for (Problem& problem : *found)
             problems.push_back(std::move(problem));
@@ -339,16 +361,15 @@ LoadedConfiguration loadConfiguration(const std::filesystem::path& folder)
     interpretDeviceSide(
         [&] {
             throwUnlessLoaded(parGen.load, kParGenFileName);
-            // Without the file the device keeps the parameter block's own values.
             if (parGen.load)
-                configuration.settings = interpretParGen(parGen.content);
+                configuration.settings = parGenSettings;
             throwUnlessLoaded(dmx.load, kDmxDefaultsFileName);
             takeDmxDefaults(
                 dmx.rows.size(), [&](std::size_t row) { return dmx.rows[row].defaultValue; },
                 configuration);
-            takeRules(
-                compileFileRules(accessLoad, accessDocument, accessName, configuration.usedTable()),
-                configuration);
+            if (rulesFailure)
+                std::rethrow_exception(rulesFailure);
+            takeRules(std::move(fileRules), configuration);
         },
         parGen.content, static_cast<bool>(parGen.load), configuration);
     return loaded;

@@ -136,3 +136,59 @@ TEST(XmlFileTest, ASaveOfWhatXmlCannotHoldIsRefusedAndKeepsTheOldFile)
 
 } // namespace
 } // namespace telvan
+
+namespace telvan {
+namespace {
+
+// A large file's gate runs beside the reading of its document: what the reading made is dropped
+// and made again from the refusal when the gate refuses the bytes late (a repeated attribute in the
+// last row), and a file in an encoding only the gate knows is read as loadXmlFile reads it.
+TEST(XmlFileBesideGateTest, ALateRefusalIsWhatTheReadingIsLeftWith)
+{
+    test::TempDir dir;
+    std::string rows;
+    for (int row = 0; row < 2000; ++row)
+        rows += "<row Slave_ID=\"" + std::to_string(row) + "\" Mnemonic=\"rule\"/>";
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        FileRead status;
+        int runs;
+    } cases[] = {
+        {"good", "<root>" + rows + "</root>", FileRead::Read, 1},
+        {"repeated attribute", "<root>" + rows + "<row a=\"1\" a=\"2\"/></root>",
+         FileRead::Malformed, 2},
+        {"windows-1252",
+         "<?xml version=\"1.0\" encoding=\"windows-1252\"?><root>" + rows +
+             "<row Mnemonic=\"T\xFCr\"/></root>",
+         FileRead::Read, 2},
+        {"not closed", "<root>" + rows, FileRead::Malformed, 1},
+        {"small and broken", "<root><row a=\"1\" a=\"2\"/></root>", FileRead::Malformed, 1},
+    };
+    for (const auto& [name, bytes, status, runs] : cases) {
+        SCOPED_TRACE(name);
+        writeFile(dir / "file.xml", bytes);
+        pugi::xml_document sequential;
+        const XmlLoad expected = loadXmlFile(dir / "file.xml", sequential);
+        pugi::xml_document document;
+        std::vector<XmlLoad> seen;
+        const XmlLoad load =
+            XmlFileBesideGate(dir / "file.xml").read(document, [&](const XmlLoad& each) {
+                seen.push_back(each);
+            });
+        EXPECT_EQ(load.status, status);
+        EXPECT_EQ(load.status, expected.status);
+        EXPECT_EQ(load.reason, expected.reason);
+        ASSERT_EQ(seen.size(), static_cast<std::size_t>(runs));
+        EXPECT_EQ(seen.back().status, load.status);
+        EXPECT_EQ(std::distance(document.begin(), document.end()),
+                  std::distance(sequential.begin(), sequential.end()));
+        if (load)
+            EXPECT_STREQ(documentRoot(document).last_child().attribute("Mnemonic").value(),
+                         documentRoot(sequential).last_child().attribute("Mnemonic").value());
+    }
+}
+
+} // namespace
+} // namespace telvan
