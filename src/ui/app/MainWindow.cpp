@@ -49,13 +49,20 @@ constexpr int kCreateBinTop = 288;
 constexpr int kUpdateTimerFirstTickMs = 60000;
 constexpr int kUpdateTimerPeriodMs = 7200000;
 
+// A button with one of the style's icons at the size it shows: the style's whole icon, read at
+// every size it comes in, is taken only for a large one (reading them all slows the start).
 QPushButton* makeButton(QWidget* parent, const char* name, QRect geometry,
-                        QStyle::StandardPixmap icon)
+                        QStyle::StandardPixmap icon, int iconExtent = 0)
 {
     auto* button = new QPushButton(parent);
     button->setObjectName(name);
     button->setGeometry(geometry);
-    button->setIcon(parent->style()->standardIcon(icon));
+    if (iconExtent > 0) {
+        button->setIconSize({iconExtent, iconExtent});
+        button->setIcon(parent->style()->standardIcon(icon));
+    } else {
+        button->setIcon(QIcon(parent->style()->standardPixmap(icon, nullptr, parent)));
+    }
     return button;
 }
 
@@ -105,11 +112,9 @@ void MainWindow::createControls()
     nameConfL2_ = makeLabel(this, "L_Name_Conf_L2", {87, 88});
     nameConfL2_->resize(590, 16);
 
-    btnInfo_ = makeButton(this, "Btn_Info", {516, 8, 50, 50}, QStyle::SP_MessageBoxInformation);
-    btnOpz_ = makeButton(this, "Btn_Opz", {574, 8, 50, 50}, QStyle::SP_FileDialogDetailedView);
-    btnClose_ = makeButton(this, "Btn_Close", {632, 8, 50, 50}, QStyle::SP_DialogCloseButton);
-    for (QPushButton* button : {btnInfo_, btnOpz_, btnClose_})
-        button->setIconSize({32, 32});
+    btnInfo_ = makeButton(this, "Btn_Info", {516, 8, 50, 50}, QStyle::SP_MessageBoxInformation, 32);
+    btnOpz_ = makeButton(this, "Btn_Opz", {574, 8, 50, 50}, QStyle::SP_FileDialogDetailedView, 32);
+    btnClose_ = makeButton(this, "Btn_Close", {632, 8, 50, 50}, QStyle::SP_DialogCloseButton, 32);
 
     linkUpdate_ = makeLabel(this, "LL_Update", {208, 19});
     linkUpdate_->setCursor(Qt::PointingHandCursor);
@@ -175,6 +180,8 @@ void MainWindow::FormCreate(const DataLocations& locations)
     const std::vector<FolderProblem> folderProblems = initFolders(state_, locations);
     state_.UpdateReadBack = true;
     state_.settings = readSettingsFile(state_.settingsFile());
+    if (isRegularFile(state_.settingsFile()))
+        settingsOnDisk_ = state_.settings;
     updateTimerEnabling();
     setProductTexts(state_);
     setWindowTitle(qs(state_.WindowTitle));
@@ -413,7 +420,10 @@ void MainWindow::askNewConfiguration()
 
 SaveResult MainWindow::Save_Setting()
 {
-    return writeSettingsFile(state_.settingsFile(), state_.settings);
+    SaveResult saved = writeSettingsFile(state_.settingsFile(), state_.settings);
+    if (saved)
+        settingsOnDisk_ = state_.settings;
+    return saved;
 }
 
 void MainWindow::updateTimerEnabling()
@@ -427,8 +437,10 @@ void MainWindow::updateTimerEnabling()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // A settings file that cannot be written must not keep the program from closing.
-    Save_Setting();
+    // A settings file that cannot be written must not keep the program from closing; one that
+    // holds the settings already is left as it is.
+    if (settingsOnDisk_ != state_.settings || !isRegularFile(state_.settingsFile()))
+        Save_Setting();
     event->accept();
 }
 

@@ -5,12 +5,14 @@
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "app/Services.h"
+#include "app/SettingsFile.h"
 #include "lang/TextTable.h"
 
 #include "app/QtTranslations.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -106,6 +108,8 @@ private:
     void openMakerSite();
 
     AppState state_;
+    // The settings as the file holds them, since they were read or last written.
+    std::optional<Settings> settingsOnDisk_;
     LangStrings strings_;
     Services services_;
     std::vector<std::pair<int, LanguageAware*>> languageWindows_;

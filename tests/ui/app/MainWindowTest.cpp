@@ -103,6 +103,31 @@ TEST_F(MainWindowTest, CloseButtonSavesLikeTheCloseBox)
     EXPECT_EQ(readSettingsFile(appDir / "Telvan.xml").LastIpAddress, "10.1.2.3");
 }
 
+// A close that changes nothing leaves the file as it stands (a hand-kept layout included); a
+// change, or a file gone meanwhile, is written.
+TEST_F(MainWindowTest, ClosingWritesTheSettingsOnlyWhenTheFileDoesNotHoldThem)
+{
+    const std::string handKept =
+        "<Conf_Settings>\n  <lastipadd><ipaddress>10.0.0.9</ipaddress></lastipadd>\n"
+        "</Conf_Settings>\n";
+    writeFile(appDir / "Telvan.xml", handKept);
+    auto window = start();
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readFile(appDir / "Telvan.xml"), handKept);
+    EXPECT_EQ(window->state().settings.LastIpAddress, "10.0.0.9");
+
+    window->state().settings.LastIpAddress = "10.0.0.10";
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readSettingsFile(appDir / "Telvan.xml").LastIpAddress, "10.0.0.10");
+
+    fs::remove(appDir / "Telvan.xml");
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(readSettingsFile(appDir / "Telvan.xml").LastIpAddress, "10.0.0.10");
+}
+
 TEST_F(MainWindowTest, ReopensTheRememberedConfigurationWhenItsFolderExists)
 {
     fs::create_directories(appDir / "PROJECTS" / "Hall A");
