@@ -46,6 +46,20 @@ std::string cellOf(const std::vector<std::string>& row, AccessTableKind kind, co
                                   : row[static_cast<std::size_t>(found - columns.begin())];
 }
 
+// The access tables of the configuration in `folder`; false (said on `err`) when the file exists
+// but cannot be loaded.
+bool accessTablesOrSay(const std::string& folder, AccessTables& tables, std::ostream& err)
+{
+    const AccessFileRead read =
+        readModbusAccessFile(projectFilesIn(pathFromUtf8(folder)).modbusAccess, tables);
+    if (read.status != FileRead::Unreadable && read.status != FileRead::Malformed)
+        return true;
+    err << "telvan-cli: "
+        << describe(loadProblem({read.status, read.reason}, kModbusAccessFileName), cliTexts())
+        << '\n';
+    return false;
+}
+
 // A profile that cannot be read is said with the file's name; true when it could be.
 bool loadedOrSaid(const ProfileLoad& load, std::ostream& err)
 {
@@ -136,15 +150,9 @@ int place(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
     const std::optional<FolderLock> lock = dryRun ? std::nullopt : lockOrSay(arguments[0], err);
     if (!dryRun && !lock)
         return 2;
-    const ProjectFiles files = projectFilesIn(pathFromUtf8(arguments[0]));
     AccessTables tables = blankAccessTables();
-    const AccessFileRead read = readModbusAccessFile(files.modbusAccess, tables);
-    if (read.status == FileRead::Unreadable || read.status == FileRead::Malformed) {
-        err << "telvan-cli: "
-            << describe(loadProblem({read.status, read.reason}, kModbusAccessFileName), cliTexts())
-            << '\n';
+    if (!accessTablesOrSay(arguments[0], tables, err))
         return 2;
-    }
     const SlaveProfile& profile = load.profile;
     out << load.entry.name << ": " << profile.rows.rows.size()
         << (profile.rows.rows.size() == 1 ? " row" : " rows") << " for " << tableName(*kind)
@@ -173,8 +181,9 @@ int place(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         out << "dry run: nothing was written\n";
         return 0;
     }
-    if (const SaveResult saved = writeModbusAccessFile(files.modbusAccess, placement.tables);
-        !saved) {
+    const std::filesystem::path accessFile =
+        projectFilesIn(pathFromUtf8(arguments[0])).modbusAccess;
+    if (const SaveResult saved = writeModbusAccessFile(accessFile, placement.tables); !saved) {
         sayFailure(err, Msg::CliProjectFileNotWritten, {saved.failure});
         return 2;
     }
@@ -198,14 +207,8 @@ int save(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
     if (!isProjectFolder(arguments[0], err))
         return 2;
     AccessTables tables = blankAccessTables();
-    const AccessFileRead read =
-        readModbusAccessFile(projectFilesIn(pathFromUtf8(arguments[0])).modbusAccess, tables);
-    if (read.status == FileRead::Unreadable || read.status == FileRead::Malformed) {
-        err << "telvan-cli: "
-            << describe(loadProblem({read.status, read.reason}, kModbusAccessFileName), cliTexts())
-            << '\n';
+    if (!accessTablesOrSay(arguments[0], tables, err))
         return 2;
-    }
     const int rules = accessRuleCount(tables.table(*kind), *kind);
     if (rows->back() > rules) {
         err << "telvan-cli: " << tableName(*kind) << " of " << arguments[0] << " has " << rules

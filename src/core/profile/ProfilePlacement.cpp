@@ -132,4 +132,19 @@ std::optional<int> firstFreeByte(const CellTable& table, AccessTableKind kind,
     return std::nullopt;
 }
 
+std::optional<int> firstUnusedSlaveId(const CellTable& table, AccessTableKind kind)
+{
+    std::vector<bool> named(kMaxSlaveId + 1, false);
+    const int column = accessColumnOf(kind, access::kSlaveId);
+    const int rules = accessRuleCount(table, kind);
+    for (int row = 1; row <= rules; ++row)
+        if (const std::optional<std::int32_t> slave = parseInteger(trimView(table.at(column, row)));
+            slave && *slave >= 1 && *slave <= kMaxSlaveId)
+            named[static_cast<std::size_t>(*slave)] = true;
+    const auto free = std::find(named.begin() + 1, named.end(), false);
+    if (free == named.end())
+        return std::nullopt;
+    return static_cast<int>(free - named.begin());
+}
+
 } // namespace telvan

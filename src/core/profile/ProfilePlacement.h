@@ -43,4 +43,8 @@ long long packedBits(const SlaveProfile& profile, AccessTableKind kind);
 std::optional<int> firstFreeByte(const CellTable& table, AccessTableKind kind,
                                  const SlaveProfile& profile);
 
+// The lowest slave ID no rule of the table names: what a new slave is proposed; nothing when every
+// ID is taken.
+std::optional<int> firstUnusedSlaveId(const CellTable& table, AccessTableKind kind);
+
 } // namespace telvan

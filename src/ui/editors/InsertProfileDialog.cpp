@@ -91,6 +91,8 @@ InsertProfileDialog::InsertProfileDialog(DialogContext context, AccessTableKind 
     connect(insert_, &QPushButton::clicked, this, [this] { insert(); });
     connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
     connect(profiles_, &QListWidget::itemDoubleClicked, this, [this] { insert(); });
+    if (const std::optional<int> slave = firstUnusedSlaveId(tables_.table(kind_), kind_))
+        slaveId_->setText(QString::number(*slave));
     retranslate();
     if (!loaded_.empty())
         profiles_->setCurrentRow(0);

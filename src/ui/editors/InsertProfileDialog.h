@@ -1,7 +1,8 @@
 #pragma once
 // "Insert profile...": a slave profile chosen from the list, its rows shown, dropped after the
-// table's rules for one slave from a first byte (the first free run of the data area that fits,
-// proposed); refused with the checks' words while a row would fail or overlap another rule.
+// table's rules for one slave (the lowest ID no rule names, proposed) from a first byte (the first
+// free run of the data area that fits, proposed); refused with the checks' words while a row would
+// fail or overlap another rule.
 #include "app/DialogContext.h"
 #include "app/LanguageAware.h"
 #include "profile/ProfileLibrary.h"

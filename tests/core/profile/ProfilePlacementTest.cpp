@@ -166,5 +166,19 @@ TEST(ProfilePlacementTest, TheFirstFreeRunThatFitsIsProposed)
     }
 }
 
+TEST(ProfilePlacementTest, TheLowestSlaveIdNoRuleNamesIsProposed)
+{
+    EXPECT_EQ(firstUnusedSlaveId(blankAccessTable(kRead), kRead), 1);
+    const AccessTables tables = tablesWith(kWrite, {{"1", "Coil Status", "1", "0", "0"},
+                                                    {" 2", "Coil Status", "1", "0", "1"},
+                                                    {"x", "Coil Status", "1", "0", "2"},
+                                                    {"4", "Coil Status", "1", "0", "3"}});
+    EXPECT_EQ(firstUnusedSlaveId(tables.write, kWrite), 3);
+    std::vector<std::array<std::string, 5>> every;
+    for (int slave = 1; slave <= 247; ++slave)
+        every.push_back({std::to_string(slave), "Coil Status", "1", "0", "0"});
+    EXPECT_EQ(firstUnusedSlaveId(tablesWith(kRead, every).read, kRead), std::nullopt);
+}
+
 } // namespace
 } // namespace telvan

@@ -77,6 +77,7 @@ TEST_F(ProfileDialogsTest, InsertProfileIsOneStepToUndoAtTheFirstFreeRun)
     EXPECT_EQ(dialog->summary()->text().toStdString(),
               "Rows 3\u20138 of the table, bytes 8\u201319 of the data area");
 
+    EXPECT_EQ(dialog->slaveId()->text(), "3") << "slaves 1 and 2 have rules";
     dialog->slaveId()->setText("5");
     dialog->firstByte()->setValue(2);
     dialog->insert();
