@@ -509,6 +509,10 @@ int main(int argc, char* argv[])
             windows.newFromDialog().hide();
             save(windows.historyDialog(), folder, "history-Deutsch");
             windows.historyDialog().hide();
+            telvan::InsertProfileDialog* insert = windows.accessTableEditor().openInsertProfile();
+            insert->profiles()->setCurrentRow(2);
+            save(*insert, folder, "insert-profile-Deutsch");
+            insert->reject();
             site.show();
             // An update of the site that the updater refuses: the question, the results and a
             // result read whole.

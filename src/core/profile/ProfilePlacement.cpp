@@ -50,6 +50,19 @@ std::vector<PackedRow> packRows(const SlaveProfile& profile, AccessTableKind kin
 
 } // namespace
 
+std::optional<Problem> roomProblem(const CellTable& table, AccessTableKind kind,
+                                   const SlaveProfile& profile)
+{
+    const int rows = static_cast<int>(profile.rows.rows.size());
+    const int free = kAccessRuleRows - accessRuleCount(table, kind);
+    if (rows == 0)
+        return Problem{.message = Msg::ProfileNoRows};
+    if (rows > free)
+        return Problem{.message = Msg::ProfileNoRoom,
+                       .value = std::to_string(free) + " / " + std::to_string(rows)};
+    return std::nullopt;
+}
+
 long long packedBits(const SlaveProfile& profile, AccessTableKind kind)
 {
     const std::vector<PackedRow> packed = packRows(profile, kind);
@@ -76,14 +89,8 @@ ProfilePlacement placeProfile(const AccessTables& tables, AccessTableKind kind,
     placement.firstByte = firstByte;
     placement.lastByte =
         firstByte + static_cast<int>((std::max(packedBits(profile, kind), 1LL) - 1) / 8);
-    if (rows == 0) {
-        placement.refusals.push_back({.message = Msg::ProfileNoRows});
-        return placement;
-    }
-    if (rulesNow + rows > kAccessRuleRows) {
-        placement.refusals.push_back(
-            {.message = Msg::ProfileNoRoom,
-             .value = std::to_string(kAccessRuleRows - rulesNow) + " / " + std::to_string(rows)});
+    if (std::optional<Problem> problem = roomProblem(table, kind, profile)) {
+        placement.refusals.push_back(std::move(*problem));
         return placement;
     }
     const std::vector<std::string> columns = csvColumns(csvKind(kind));

@@ -35,6 +35,11 @@ ProfilePlacement placeProfile(const AccessTables& tables, AccessTableKind kind,
                               const SlaveProfile& profile, const std::string& slaveId,
                               int firstByte);
 
+// Why the profile's rows cannot go into the table whatever their place: it has none, or the table
+// has too few free rows.
+std::optional<Problem> roomProblem(const CellTable& table, AccessTableKind kind,
+                                   const SlaveProfile& profile);
+
 // The bits the rows take when packed from a whole byte.
 long long packedBits(const SlaveProfile& profile, AccessTableKind kind);
 

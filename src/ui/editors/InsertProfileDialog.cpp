@@ -176,7 +176,7 @@ void InsertProfileDialog::showProfile()
         firstByte_->setValue(free.value_or(0));
     }
     showSummary();
-    if (!free)
+    if (!free && insert_->isEnabled())
         summary_->setText(qs(context_.text(Msg::ProfileNoFreeRun)));
 }
 
@@ -186,6 +186,11 @@ void InsertProfileDialog::showSummary()
     insert_->setEnabled(profile != nullptr);
     if (!profile)
         return;
+    if (const std::optional<Problem> noRoom = roomProblem(tables_.table(kind_), kind_, *profile)) {
+        summary_->setText(qs(describe(*noRoom, context_.strings)));
+        insert_->setEnabled(false);
+        return;
+    }
     const int rulesNow = accessRuleCount(tables_.table(kind_), kind_);
     const int rows = static_cast<int>(profile->rows.rows.size());
     const int lastByte = firstByte_->value() +

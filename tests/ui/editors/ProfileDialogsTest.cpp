@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QUndoStack>
@@ -102,6 +103,20 @@ TEST_F(ProfileDialogsTest, InsertProfileIsOneStepToUndoAtTheFirstFreeRun)
     for (int row = 3; row <= 8; ++row)
         EXPECT_EQ(cell(row, access::kSlaveId), "") << row;
     EXPECT_EQ(cell(1, access::kSlaveId), "1");
+}
+
+// A table with too few free rows says so under the rows and offers no Insert.
+TEST_F(ProfileDialogsTest, AFullTableOffersNoInsert)
+{
+    TableGridModel& model = editor().readGrid().gridModel();
+    for (int row = 3; row <= kAccessRuleRows; ++row)
+        model.setCell(accessColumnOf(kRead, access::kSlaveId), row, "9");
+    InsertProfileDialog* dialog = editor().openInsertProfile();
+    chooseProfile(*dialog, "Relay module 8 channels");
+    EXPECT_FALSE(dialog->insertButton()->isEnabled());
+    EXPECT_EQ(dialog->summary()->text().toStdString(),
+              "The table has too few free rows for the profile (free / needed): 0 / 8");
+    dialog->reject();
 }
 
 // Rules selected in the grid are saved under a name and read back in the list; a name taken
