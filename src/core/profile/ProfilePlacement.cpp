@@ -30,22 +30,28 @@ struct PackedRow
     bool bits = false;
 };
 
-std::vector<PackedRow> packRows(const SlaveProfile& profile, AccessTableKind kind)
+struct Packing
+{
+    std::vector<PackedRow> rows;
+    long long endBit = 0; // the first bit after the last row
+};
+
+Packing packRows(const SlaveProfile& profile, AccessTableKind kind)
 {
     const std::size_t type = csvColumnOf(kind, access::kType);
     const std::size_t nPoint = csvColumnOf(kind, access::kNPoint);
-    std::vector<PackedRow> packed;
-    long long cursor = 0;
+    Packing packing;
+    long long& cursor = packing.endBit;
     for (const std::vector<std::string>& row : profile.rows.rows) {
         const bool bits = isBitRuleType(kind, row[type]);
         // A count the checks refuse still takes a place, so that the rows after it stay apart.
         const long long points = std::max(1, parseIntegerOr(trimView(row[nPoint]), 1));
         if (!bits)
             cursor = (cursor + 7) / 8 * 8;
-        packed.push_back({cursor, bits});
+        packing.rows.push_back({cursor, bits});
         cursor += bits ? points : 16 * points;
     }
-    return packed;
+    return packing;
 }
 
 } // namespace
@@ -65,13 +71,12 @@ std::optional<Problem> roomProblem(const CellTable& table, AccessTableKind kind,
 
 long long packedBits(const SlaveProfile& profile, AccessTableKind kind)
 {
-    const std::vector<PackedRow> packed = packRows(profile, kind);
-    if (packed.empty())
-        return 0;
-    const std::size_t nPoint = csvColumnOf(kind, access::kNPoint);
-    const long long points =
-        std::max(1, parseIntegerOr(trimView(profile.rows.rows.back()[nPoint]), 1));
-    return packed.back().firstBit + (packed.back().bits ? points : 16 * points);
+    return packRows(profile, kind).endBit;
+}
+
+long long packedLastByte(const SlaveProfile& profile, AccessTableKind kind, int firstByte)
+{
+    return firstByte + (std::max(packedBits(profile, kind), 1LL) - 1) / 8;
 }
 
 ProfilePlacement placeProfile(const AccessTables& tables, AccessTableKind kind,
@@ -87,14 +92,13 @@ ProfilePlacement placeProfile(const AccessTables& tables, AccessTableKind kind,
     placement.firstRow = rulesNow + 1;
     placement.lastRow = rulesNow + rows;
     placement.firstByte = firstByte;
-    placement.lastByte =
-        firstByte + static_cast<int>((std::max(packedBits(profile, kind), 1LL) - 1) / 8);
+    placement.lastByte = packedLastByte(profile, kind, firstByte);
     if (std::optional<Problem> problem = roomProblem(table, kind, profile)) {
         placement.refusals.push_back(std::move(*problem));
         return placement;
     }
     const std::vector<std::string> columns = csvColumns(csvKind(kind));
-    const std::vector<PackedRow> packed = packRows(profile, kind);
+    const std::vector<PackedRow> packed = packRows(profile, kind).rows;
     for (int index = 0; index < rows; ++index) {
         const int row = placement.firstRow + index;
         const std::vector<std::string>& cells = profile.rows.rows[static_cast<std::size_t>(index)];

@@ -19,7 +19,7 @@ struct ProfilePlacement
     int firstRow = 0;
     int lastRow = 0;
     int firstByte = 0;
-    int lastByte = 0;
+    long long lastByte = 0;
     // Why the rows cannot stand there: no room in the table, each failing check of a placed
     // row, each overlap of a placed row with another rule. Empty when they can.
     std::vector<Problem> refusals = {};
@@ -40,8 +40,10 @@ ProfilePlacement placeProfile(const AccessTables& tables, AccessTableKind kind,
 std::optional<Problem> roomProblem(const CellTable& table, AccessTableKind kind,
                                    const SlaveProfile& profile);
 
-// The bits the rows take when packed from a whole byte.
+// The bits the rows take when packed from a whole byte, and the last byte they cover from
+// `firstByte`.
 long long packedBits(const SlaveProfile& profile, AccessTableKind kind);
+long long packedLastByte(const SlaveProfile& profile, AccessTableKind kind, int firstByte);
 
 // The first byte from which the profile's rows fit in the data area without touching a byte of
 // the table's rules; nothing when no free run is long enough.

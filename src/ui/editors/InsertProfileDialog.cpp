@@ -193,8 +193,7 @@ void InsertProfileDialog::showSummary()
     }
     const int rulesNow = accessRuleCount(tables_.table(kind_), kind_);
     const int rows = static_cast<int>(profile->rows.rows.size());
-    const int lastByte = firstByte_->value() +
-                         static_cast<int>((std::max(packedBits(*profile, kind_), 1LL) - 1) / 8);
+    const long long lastByte = packedLastByte(*profile, kind_, firstByte_->value());
     summary_->setText(
         qs(withValues(context_.text(Msg::ProfileWouldTake),
                       {std::to_string(rulesNow + 1), std::to_string(rulesNow + rows),
