@@ -195,6 +195,10 @@ TEST(BenchRunDialogTest, FadersReachTheSlaveOnChangeOnlyWhenWritesAreConfirmed)
     dialog.strip()->setLevel(2, 0x34);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return served.server->value(3, PointTable::HoldingRegisters, 5) == 0x1234; }, 5000));
+    // The slave holds the value before its answer is back: a stop now would cut the write short.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog.lastSnapshot() && dialog.lastSnapshot()->stats[0].requests >= 2; },
+        5000));
     QSignalSpy ended(&dialog, &BenchRunDialog::runEnded);
     dialog.stop();
     ASSERT_TRUE(ended.wait(5000));
