@@ -26,6 +26,30 @@ XmlLoad fileLoad(const FileBytes& file)
     return {FileRead::Read, {}};
 }
 
+// Builds `document` from bytes the gate has read: none when it refused them, from UTF-8 when it
+// named an encoding only it knows.
+XmlLoad buildAfterGate(std::string_view bytes, const WellFormedness& gate,
+                       pugi::xml_document& document)
+{
+    document.reset();
+    if (!gate.wellFormed)
+        return {FileRead::Malformed, gate.problem};
+    std::string converted;
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    if (!gate.foreignEncoding.empty()) {
+        converted = convertToUtf8(bytes, gate.foreignEncoding.c_str());
+        bytes = converted;
+        encoding = pugi::encoding_utf8;
+    }
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.data(), bytes.size(), kXmlParseOptions, encoding);
+    if (!parsed) {
+        document.reset();
+        return {FileRead::Malformed, parsed.description()};
+    }
+    return {FileRead::Read, {}};
+}
+
 } // namespace
 
 XmlLoad loadXmlFile(const std::filesystem::path& path, pugi::xml_document& document)
@@ -66,33 +90,16 @@ XmlLoad XmlFileBesideGate::read(pugi::xml_document& document,
     const WellFormedness checked = gate_.get();
     if (checked.wellFormed && checked.foreignEncoding.empty() && parsed)
         return load_;
-    // Refused, or in an encoding only the gate knows: read as loadXmlFile reads it, one step
-    // after the other.
-    load_ = parseXml(file_.bytes, document);
+    // Refused, or in an encoding only the gate knows: built from what the gate found, as
+    // loadXmlFile builds it.
+    load_ = buildAfterGate(file_.bytes, checked, document);
     use(load_);
     return load_;
 }
 
 XmlLoad parseXml(std::string_view bytes, pugi::xml_document& document)
 {
-    document.reset();
-    const WellFormedness gate = checkWellFormed(bytes);
-    if (!gate.wellFormed)
-        return {FileRead::Malformed, gate.problem};
-    std::string converted;
-    pugi::xml_encoding encoding = pugi::encoding_auto;
-    if (!gate.foreignEncoding.empty()) {
-        converted = convertToUtf8(bytes, gate.foreignEncoding.c_str());
-        bytes = converted;
-        encoding = pugi::encoding_utf8;
-    }
-    const pugi::xml_parse_result parsed =
-        document.load_buffer(bytes.data(), bytes.size(), kXmlParseOptions, encoding);
-    if (!parsed) {
-        document.reset();
-        return {FileRead::Malformed, parsed.description()};
-    }
-    return {FileRead::Read, {}};
+    return buildAfterGate(bytes, checkWellFormed(bytes), document);
 }
 
 namespace {
