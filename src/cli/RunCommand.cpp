@@ -102,17 +102,7 @@ Json runJson(const ConverterRun& run, const DmxExchange& dmx, std::int64_t secon
 // replies, 0 rules blocked", and two sACN sources at one priority when there are.
 std::string secondLine(const ConverterRun& run, const DmxExchange& dmx, std::int64_t seconds)
 {
-    RunRuleStats total;
-    int blocked = 0;
-    for (const RunRuleStats& stats : run.stats()) {
-        total.requests += stats.requests;
-        total.answers += stats.answers;
-        total.timeouts += stats.timeouts;
-        total.exceptions += stats.exceptions;
-        total.badReplies += stats.badReplies;
-        total.noConnection += stats.noConnection;
-        blocked += stats.blocked ? 1 : 0;
-    }
+    const auto [total, blocked] = runTotals(run.stats());
     return std::to_string(seconds) + " s: pass " +
            millisecondsText(static_cast<double>(run.passUs())) + ", bus load " +
            std::to_string(std::lround(run.busLoad() * 100)) +

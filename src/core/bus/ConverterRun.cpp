@@ -227,4 +227,14 @@ void ConverterRun::run(RuleLine& line, std::stop_token stop,
     }
 }
 
+RunTotals runTotals(std::span<const RunRuleStats> stats)
+{
+    RunTotals totals;
+    for (const RunRuleStats& rule : stats) {
+        totals.counts += rule;
+        totals.blocked += rule.blocked ? 1 : 0;
+    }
+    return totals;
+}
+
 } // namespace telvan

@@ -18,25 +18,22 @@
 //   DMX received, every channel holds its default.
 #include "base/Clock.h"
 #include "bus/ModbusProbe.h"
+#include "update/Evidence.h"
 
 #include <array>
 #include <bitset>
 #include <chrono>
 #include <functional>
+#include <span>
 #include <stop_token>
 #include <vector>
 
 namespace telvan {
 
-struct RunRuleStats
+// A rule's counts (noConnection: requests that found no line, the connection refused, reset or
+// closed, the port gone) and its state.
+struct RunRuleStats : RunCounts
 {
-    int requests = 0;
-    int answers = 0;
-    int timeouts = 0;
-    int exceptions = 0;
-    int badReplies = 0;
-    // Requests that found no line: the connection refused, reset or closed, the port gone.
-    int noConnection = 0;
     int failedInARow = 0;
     bool blocked = false;
     std::int64_t lastUs = 0;
@@ -45,6 +42,14 @@ struct RunRuleStats
 
     double meanUs() const { return answers == 0 ? 0.0 : static_cast<double>(totalUs) / answers; }
 };
+
+// Every rule's counts added up, and how many rules are blocked: the figures under a run.
+struct RunTotals
+{
+    RunCounts counts;
+    int blocked = 0;
+};
+RunTotals runTotals(std::span<const RunRuleStats> stats);
 
 using DmxChannels = std::array<std::uint8_t, kDmxChannelSlots>;
 

@@ -93,8 +93,7 @@ Evidence runEvidence(const Configuration& configuration, const ConverterRun& run
     for (std::size_t index = 0; index < run.rules().size() && index < run.stats().size(); ++index) {
         const RunRuleStats& stats = run.stats()[index];
         EvidenceRule rule = ruleOf(run.rules()[index], strings);
-        rule.counts = RunCounts{stats.requests,   stats.answers,    stats.timeouts,
-                                stats.exceptions, stats.badReplies, stats.noConnection};
+        rule.counts = static_cast<const RunCounts&>(stats);
         rule.outcome = std::to_string(stats.requests) + " requests, " +
                        std::to_string(stats.answers) + " answers" +
                        (stats.blocked ? ", blocked" : "");

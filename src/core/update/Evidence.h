@@ -28,6 +28,17 @@ struct RunCounts
     int exceptions = 0;
     int badReplies = 0;
     int noConnection = 0;
+
+    RunCounts& operator+=(const RunCounts& other)
+    {
+        requests += other.requests;
+        answers += other.answers;
+        timeouts += other.timeouts;
+        exceptions += other.exceptions;
+        badReplies += other.badReplies;
+        noConnection += other.noConnection;
+        return *this;
+    }
 };
 
 struct EvidenceRule

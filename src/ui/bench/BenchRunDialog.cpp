@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace telvan {
 
@@ -566,13 +567,10 @@ void BenchRunDialog::showSnapshot(const BenchSnapshot& snapshot)
     // A window the user chose to close has nothing left to ask.
     figuresSaved_ = closeWhenDone_;
     saveFigures_->setEnabled(true);
-    RunRuleStats total;
-    int blocked = 0;
-    for (std::size_t index = 0; index < snapshot.stats.size() && index < rules_.size(); ++index) {
+    const std::size_t shown = std::min(snapshot.stats.size(), rules_.size());
+    const auto [total, blocked] = runTotals(std::span(snapshot.stats).first(shown));
+    for (std::size_t index = 0; index < shown; ++index) {
         const RunRuleStats& stats = snapshot.stats[index];
-        total.requests += stats.requests;
-        total.answers += stats.answers;
-        blocked += stats.blocked ? 1 : 0;
         const int line = static_cast<int>(index);
         const auto set = [&](int column, const QString& text) {
             if (QTableWidgetItem* item = ruleTable_->item(line, column);
