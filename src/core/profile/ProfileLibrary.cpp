@@ -53,30 +53,34 @@ std::optional<ProfileEntry> findProfile(const ProfileFolders& folders, std::stri
 
 ProfileLoad loadProfile(const ProfileFolders& folders, std::string_view name, AccessTableKind kind)
 {
-    ProfileLoad load;
     const std::optional<ProfileEntry> entry = findProfile(folders, name);
-    if (!entry) {
-        load.failure = Problem{.message = Msg::ProfileNotFound, .value = std::string(name)};
-        return load;
-    }
-    load.entry = *entry;
-    const FileBytes bytes = readRegularFile(entry->file, kMaxProfileBytes + 1);
+    if (!entry)
+        return {.entry = {},
+                .profile = {},
+                .failure = Problem{.message = Msg::ProfileNotFound, .value = std::string(name)}};
+    return loadProfile(*entry, kind);
+}
+
+ProfileLoad loadProfile(const ProfileEntry& entry, AccessTableKind kind)
+{
+    ProfileLoad load{.entry = entry, .profile = {}, .failure = {}};
+    const FileBytes bytes = readRegularFile(entry.file, kMaxProfileBytes + 1);
     if (!bytes) {
         load.failure = Problem{.message = Msg::FileCannotBeRead,
-                               .file = pathToUtf8(entry->file),
+                               .file = pathToUtf8(entry.file),
                                .value = bytes.reason};
         return load;
     }
     if (bytes.bytes.size() > kMaxProfileBytes) {
         load.failure = Problem{.message = Msg::ProfileTooLarge,
-                               .file = pathToUtf8(entry->file),
+                               .file = pathToUtf8(entry.file),
                                .value = std::to_string(kMaxProfileBytes / 1024) + " KiB"};
         return load;
     }
     load.profile = readSlaveProfile(bytes.bytes, kind);
     if (load.profile.rows.failure) {
         Problem failure = *load.profile.rows.failure;
-        failure.file = pathToUtf8(entry->file);
+        failure.file = pathToUtf8(entry.file);
         load.failure = std::move(failure);
     }
     return load;

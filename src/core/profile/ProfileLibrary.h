@@ -43,6 +43,8 @@ struct ProfileLoad
 
 // The profile named `name`, read for a table of `kind`.
 ProfileLoad loadProfile(const ProfileFolders& folders, std::string_view name, AccessTableKind kind);
+// The same for a profile already listed.
+ProfileLoad loadProfile(const ProfileEntry& entry, AccessTableKind kind);
 
 // Writes `document` as the user's profile `name`; refused (nothing written) for a name that
 // cannot be a file's, the name of a shipped profile, or an existing profile unless `replace`.
