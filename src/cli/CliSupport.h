@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "bus/ModbusProbe.h"
 #include "bus/ProbeReport.h"
+#include "exchange/CsvTable.h"
 #include "files/DmxDefaultsFile.h"
 #include "files/ModbusAccessNames.h"
 #include "files/ParGenFile.h"
@@ -124,6 +125,31 @@ inline std::vector<std::string> takeOptions(std::vector<std::string>& arguments,
     while (std::optional<std::string> value = takeOption(arguments, name))
         values.push_back(std::move(*value));
     return values;
+}
+
+// The table a --table value names: read, write or dmx.
+inline std::optional<CsvTableKind> tableNamed(const std::optional<std::string>& name)
+{
+    if (name == "read")
+        return CsvTableKind::Read;
+    if (name == "write")
+        return CsvTableKind::Write;
+    if (name == "dmx")
+        return CsvTableKind::Dmx;
+    return std::nullopt;
+}
+
+inline const char* tableName(CsvTableKind kind)
+{
+    switch (kind) {
+    case CsvTableKind::Read:
+        return "the Read table";
+    case CsvTableKind::Write:
+        return "the Write table";
+    case CsvTableKind::Dmx:
+        return "the DMX default values";
+    }
+    return "";
 }
 
 // The line of --port DEVICE or --tcp HOST[:PORT] (exactly one of them given); nothing, and why

@@ -20,35 +20,6 @@ namespace {
 const std::string kExportUsage = usageLine("export");
 const std::string kImportUsage = usageLine("import");
 
-std::optional<CsvTableKind> tableKind(const std::optional<std::string>& name)
-{
-    if (name == "read")
-        return CsvTableKind::Read;
-    if (name == "write")
-        return CsvTableKind::Write;
-    if (name == "dmx")
-        return CsvTableKind::Dmx;
-    return std::nullopt;
-}
-
-AccessTableKind accessKind(CsvTableKind kind)
-{
-    return kind == CsvTableKind::Write ? AccessTableKind::Write : AccessTableKind::Read;
-}
-
-const char* tableName(CsvTableKind kind)
-{
-    switch (kind) {
-    case CsvTableKind::Read:
-        return "the Read table";
-    case CsvTableKind::Write:
-        return "the Write table";
-    case CsvTableKind::Dmx:
-        return "the DMX default values";
-    }
-    return "";
-}
-
 // The file of the project that holds `kind`, loaded as the editors load it; false (said on
 // `err`) when it exists but cannot be loaded.
 bool loadProjectTable(const ProjectFiles& files, CsvTableKind kind, AccessTables& tables,
@@ -77,14 +48,14 @@ std::size_t rulesNow(CsvTableKind kind, const AccessTables& tables,
     if (kind == CsvTableKind::Dmx)
         return dmx.size();
     return static_cast<std::size_t>(
-        accessRuleCount(tables.table(accessKind(kind)), accessKind(kind)));
+        accessRuleCount(tables.table(accessTableKind(kind)), accessTableKind(kind)));
 }
 
 } // namespace
 
 int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
 {
-    const std::optional<CsvTableKind> kind = tableKind(takeOption(arguments, "--table"));
+    const std::optional<CsvTableKind> kind = tableNamed(takeOption(arguments, "--table"));
     const std::optional<std::string> output = takeOption(arguments, "--output");
     if (!kind || arguments.size() != 1 || (output && output->empty())) {
         err << kExportUsage;
@@ -105,7 +76,7 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     const std::string csv =
         *kind == CsvTableKind::Dmx
             ? exportDmxCsv(dmx)
-            : exportAccessCsv(tables.table(accessKind(*kind)), accessKind(*kind));
+            : exportAccessCsv(tables.table(accessTableKind(*kind)), accessTableKind(*kind));
     if (!output) {
         out << csv;
         return 0;
@@ -119,7 +90,7 @@ int exportTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
 
 int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostream& err)
 {
-    const std::optional<CsvTableKind> kind = tableKind(takeOption(arguments, "--table"));
+    const std::optional<CsvTableKind> kind = tableNamed(takeOption(arguments, "--table"));
     const bool dryRun = takeFlag(arguments, "--dry-run");
     if (!kind || arguments.size() != 2) {
         err << kImportUsage;
@@ -182,7 +153,7 @@ int importTable(std::vector<std::string> arguments, std::ostream& out, std::ostr
     if (*kind == CsvTableKind::Dmx) {
         saved = writeDmxDefaultsFile(files.dmxDefaults, dmxRowsFromCsv(import, dmx));
     } else {
-        tables.table(accessKind(*kind)) = accessTableFromCsv(import, accessKind(*kind));
+        tables.table(accessTableKind(*kind)) = accessTableFromCsv(import, accessTableKind(*kind));
         saved = writeModbusAccessFile(files.modbusAccess, tables);
     }
     if (!saved) {

@@ -17,18 +17,13 @@ ProfileFolders profileFolders()
     return {locations.dataDir / kUserProfilesFolder, locations.shippedProfileDir};
 }
 
+// An access table a --table value names: read or write.
 std::optional<AccessTableKind> accessTableNamed(const std::optional<std::string>& name)
 {
-    if (name == "read")
-        return AccessTableKind::Read;
-    if (name == "write")
-        return AccessTableKind::Write;
-    return std::nullopt;
-}
-
-const char* tableName(AccessTableKind kind)
-{
-    return kind == AccessTableKind::Read ? "the Read table" : "the Write table";
+    const std::optional<CsvTableKind> table = tableNamed(name);
+    if (!table || *table == CsvTableKind::Dmx)
+        return std::nullopt;
+    return accessTableKind(*table);
 }
 
 std::string rowsText(int first, int last)
@@ -39,11 +34,8 @@ std::string rowsText(int first, int last)
 
 std::string cellOf(const std::vector<std::string>& row, AccessTableKind kind, const char* attribute)
 {
-    const std::vector<std::string> columns =
-        csvColumns(kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write);
-    const auto found = std::find(columns.begin(), columns.end(), attribute);
-    return found == columns.end() ? std::string()
-                                  : row[static_cast<std::size_t>(found - columns.begin())];
+    const std::optional<std::size_t> column = csvColumnIndex(csvTableKind(kind), attribute);
+    return column ? row[*column] : std::string();
 }
 
 // The access tables of the configuration in `folder`; false (said on `err`) when the file exists
@@ -81,7 +73,7 @@ int list(const std::vector<std::string>& arguments, std::ostream& out, std::ostr
         out << "no profiles: save rows with telvan-cli profile save, or put profile files in "
             << pathToUtf8(folders.user) << '\n';
     for (const ProfileEntry& entry : entries) {
-        const ProfileLoad load = loadProfile(folders, entry.name, AccessTableKind::Read);
+        const ProfileLoad load = loadProfile(entry, AccessTableKind::Read);
         out << entry.name << (entry.shipped ? " (shipped)" : "") << ": ";
         if (load.failure)
             out << "cannot be read: " << describe(*load.failure, cliTexts()) << '\n';
@@ -155,8 +147,8 @@ int place(std::vector<std::string> arguments, std::ostream& out, std::ostream& e
         return 2;
     const SlaveProfile& profile = load.profile;
     out << load.entry.name << ": " << profile.rows.rows.size()
-        << (profile.rows.rows.size() == 1 ? " row" : " rows") << " for " << tableName(*kind)
-        << ", slave " << *slave << '\n';
+        << (profile.rows.rows.size() == 1 ? " row" : " rows") << " for "
+        << tableName(csvTableKind(*kind)) << ", slave " << *slave << '\n';
     for (const CsvRefusal& refusal : profile.rows.refused)
         out << "refused: line " << refusal.line << " of the profile, value \"" << refusal.value
             << "\": " << refusalReason(refusal, cliTexts()) << '\n';
@@ -211,8 +203,9 @@ int save(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
         return 2;
     const int rules = accessRuleCount(tables.table(*kind), *kind);
     if (rows->back() > rules) {
-        err << "telvan-cli: " << tableName(*kind) << " of " << arguments[0] << " has " << rules
-            << (rules == 1 ? " rule" : " rules") << "; there is no row " << rows->back() << '\n';
+        err << "telvan-cli: " << tableName(csvTableKind(*kind)) << " of " << arguments[0] << " has "
+            << rules << (rules == 1 ? " rule" : " rules") << "; there is no row " << rows->back()
+            << '\n';
         return 2;
     }
     const ProfileFolders folders = profileFolders();
@@ -222,8 +215,8 @@ int save(std::vector<std::string> arguments, std::ostream& out, std::ostream& er
         err << "telvan-cli: " << describe(*refused, cliTexts()) << '\n';
         return 1;
     }
-    out << rows->size() << (rows->size() == 1 ? " row" : " rows") << " of " << tableName(*kind)
-        << " saved as profile " << *name << ": "
+    out << rows->size() << (rows->size() == 1 ? " row" : " rows") << " of "
+        << tableName(csvTableKind(*kind)) << " saved as profile " << *name << ": "
         << pathToUtf8(folders.user / pathFromUtf8(*name + kProfileExtension)) << '\n';
     return 0;
 }

@@ -14,11 +14,6 @@ namespace telvan {
 
 namespace {
 
-AccessTableKind accessKind(CsvTableKind kind)
-{
-    return kind == CsvTableKind::Write ? AccessTableKind::Write : AccessTableKind::Read;
-}
-
 // The text a new row holds under `attribute`: what a row inserted in the editor holds.
 std::string blankCell(CsvTableKind kind, const std::string& attribute)
 {
@@ -82,7 +77,7 @@ std::vector<std::vector<std::string>> listWordsOfColumns(CsvTableKind kind,
     std::vector<std::vector<std::string>> words(columns.size());
     if (kind == CsvTableKind::Dmx)
         return words;
-    const AccessTableKind table = accessKind(kind);
+    const AccessTableKind table = accessTableKind(kind);
     for (std::size_t column = 0; column < columns.size(); ++column) {
         const int index = accessColumnOf(table, columns[column].c_str());
         const ItemList list = index < 0
@@ -107,12 +102,31 @@ std::string spelledAsTheList(std::string text, const std::vector<std::string>& w
 
 } // namespace
 
+CsvTableKind csvTableKind(AccessTableKind kind)
+{
+    return kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write;
+}
+
+AccessTableKind accessTableKind(CsvTableKind kind)
+{
+    return kind == CsvTableKind::Write ? AccessTableKind::Write : AccessTableKind::Read;
+}
+
+std::optional<std::size_t> csvColumnIndex(CsvTableKind kind, std::string_view attribute)
+{
+    const std::vector<std::string> columns = csvColumns(kind);
+    const auto found = std::find(columns.begin(), columns.end(), attribute);
+    if (found == columns.end())
+        return std::nullopt;
+    return static_cast<std::size_t>(found - columns.begin());
+}
+
 std::vector<std::string> csvColumns(CsvTableKind kind)
 {
     if (kind == CsvTableKind::Dmx)
         return {dmxdefaults::kDefaultValue, dmxdefaults::kMnemonic};
     std::vector<std::string> columns;
-    for (const TableColumn& column : accessColumns(accessKind(kind)))
+    for (const TableColumn& column : accessColumns(accessTableKind(kind)))
         if (column.attribute)
             columns.emplace_back(column.attribute);
     return columns;
@@ -120,9 +134,7 @@ std::vector<std::string> csvColumns(CsvTableKind kind)
 
 std::string exportAccessCsv(const CellTable& table, AccessTableKind kind)
 {
-    const CsvTableKind csvKind =
-        kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write;
-    const std::vector<std::string> columns = csvColumns(csvKind);
+    const std::vector<std::string> columns = csvColumns(csvTableKind(kind));
     std::string text = csvLine(columns);
     const int rules = accessRuleCount(table, kind);
     for (int row = 1; row <= rules; ++row) {
@@ -179,7 +191,7 @@ void refuseRowsThatFailChecks(CsvTableKind kind, const std::vector<int>& lines, 
     } else {
         // The other table stays empty: it has no rules to check.
         AccessTables tables;
-        tables.table(accessKind(kind)) = accessTableFromCsv(import, accessKind(kind));
+        tables.table(accessTableKind(kind)) = accessTableFromCsv(import, accessTableKind(kind));
         problems = accessTableProblems(tables, false);
     }
     const std::vector<std::string> columns = csvColumns(kind);
@@ -387,8 +399,7 @@ CellTable accessTableAppending(CellTable table, const CsvImport& import, AccessT
 {
     // The table's column of each CSV column, looked up once.
     std::vector<int> tableColumns;
-    for (const std::string& column :
-         csvColumns(kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write))
+    for (const std::string& column : csvColumns(csvTableKind(kind)))
         tableColumns.push_back(accessColumnOf(kind, column.c_str()));
     const int first = accessRuleCount(table, kind) + 1;
     for (std::size_t row = 0; row < import.rows.size(); ++row) {

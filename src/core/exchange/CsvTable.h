@@ -14,8 +14,14 @@ namespace telvan {
 
 enum class CsvTableKind { Read, Write, Dmx };
 
+// The CSV of an access table, and the access table of a CSV (the Read table for none of the two).
+CsvTableKind csvTableKind(AccessTableKind kind);
+AccessTableKind accessTableKind(CsvTableKind kind);
+
 // The columns of a table's CSV, in order: every stored attribute, the hidden ones included.
 std::vector<std::string> csvColumns(CsvTableKind kind);
+// The place of `attribute` among csvColumns(kind); nothing when the table has no such column.
+std::optional<std::size_t> csvColumnIndex(CsvTableKind kind, std::string_view attribute);
 
 // The rules of an access table as the file keeps them (up to the first blank Slave ID).
 std::string exportAccessCsv(const CellTable& table, AccessTableKind kind);

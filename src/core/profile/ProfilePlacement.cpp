@@ -11,18 +11,6 @@ namespace telvan {
 
 namespace {
 
-CsvTableKind csvKind(AccessTableKind kind)
-{
-    return kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write;
-}
-
-std::size_t csvColumnOf(AccessTableKind kind, const char* attribute)
-{
-    const std::vector<std::string> columns = csvColumns(csvKind(kind));
-    return static_cast<std::size_t>(std::find(columns.begin(), columns.end(), attribute) -
-                                    columns.begin());
-}
-
 // Where each row goes, counted in bits from the first byte's bit 0.
 struct PackedRow
 {
@@ -38,8 +26,9 @@ struct Packing
 
 Packing packRows(const SlaveProfile& profile, AccessTableKind kind)
 {
-    const std::size_t type = csvColumnOf(kind, access::kType);
-    const std::size_t nPoint = csvColumnOf(kind, access::kNPoint);
+    // Both tables' CSV have these columns.
+    const std::size_t type = *csvColumnIndex(csvTableKind(kind), access::kType);
+    const std::size_t nPoint = *csvColumnIndex(csvTableKind(kind), access::kNPoint);
     Packing packing;
     long long& cursor = packing.endBit;
     for (const std::vector<std::string>& row : profile.rows.rows) {
@@ -97,7 +86,7 @@ ProfilePlacement placeProfile(const AccessTables& tables, AccessTableKind kind,
         placement.refusals.push_back(std::move(*problem));
         return placement;
     }
-    const std::vector<std::string> columns = csvColumns(csvKind(kind));
+    const std::vector<std::string> columns = csvColumns(csvTableKind(kind));
     const std::vector<PackedRow> packed = packRows(profile, kind).rows;
     for (int index = 0; index < rows; ++index) {
         const int row = placement.firstRow + index;

@@ -15,11 +15,6 @@ constexpr std::string_view kNameKey = "Name:";
 constexpr std::string_view kModelKey = "Model:";
 constexpr std::size_t kMaxHeaderCharacters = 200;
 
-CsvTableKind csvKind(AccessTableKind kind)
-{
-    return kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write;
-}
-
 // The columns a profile leaves to the placing.
 bool placedColumn(const std::string& column)
 {
@@ -59,8 +54,8 @@ SlaveProfile readSlaveProfile(std::string_view bytes, AccessTableKind kind)
         ++commentLines;
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
     }
-    profile.rows = parseTableCsv(bytes, csvKind(kind), kAccessRuleRows, CsvRows::ProfileRows);
-    const std::vector<std::string> columns = csvColumns(csvKind(kind));
+    profile.rows = parseTableCsv(bytes, csvTableKind(kind), kAccessRuleRows, CsvRows::ProfileRows);
+    const std::vector<std::string> columns = csvColumns(csvTableKind(kind));
     for (std::vector<std::string>& row : profile.rows.rows)
         for (std::size_t column = 0; column < columns.size(); ++column)
             if (placedColumn(columns[column]))
@@ -81,7 +76,7 @@ std::string slaveProfileDocument(std::string_view name, std::string_view model,
                        headerValue(model) +
                        "\r\n# Each row's Mnemonic names the point and its unit. Slave_ID, Position "
                        "and Bit stay empty:\r\n# they are given when the profile is placed.\r\n";
-    const std::vector<std::string> columns = csvColumns(csvKind(kind));
+    const std::vector<std::string> columns = csvColumns(csvTableKind(kind));
     std::vector<std::vector<std::string>> lines{columns};
     for (const int row : rows) {
         std::vector<std::string>& fields = lines.emplace_back();

@@ -180,7 +180,7 @@ AccessTableEditor::AccessTableEditor(DialogContext context, QWidget* parent)
 void AccessTableEditor::refreshAnalysis()
 {
     analysisPause_->stop();
-    const AccessTableKind shown = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind shown = activeTable();
     analysis_->refresh(tables(), parameters_, shown);
     readModel_->setMarks(analysis_->marks(AccessTableKind::Read));
     writeModel_->setMarks(analysis_->marks(AccessTableKind::Write));
@@ -281,7 +281,7 @@ ProbeDialog* AccessTableEditor::openProbe()
         }
         probe_->close();
     }
-    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind kind = activeTable();
     ProbeSetup setup{.parameters = parameters_,
                      .tables = tables(),
                      .kind = kind,
@@ -434,6 +434,11 @@ bool AccessTableEditor::readPageActive() const
     return pages_->currentWidget() == readPage_;
 }
 
+AccessTableKind AccessTableEditor::activeTable() const
+{
+    return readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+}
+
 TableGridView& AccessTableEditor::activeGrid() const
 {
     return readPageActive() ? *readGrid_ : *writeGrid_;
@@ -500,7 +505,7 @@ void AccessTableEditor::showGridMenu(TableGridView* grid, QPoint position)
 
 InsertProfileDialog* AccessTableEditor::openInsertProfile()
 {
-    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind kind = activeTable();
     auto* dialog = new InsertProfileDialog(context_, kind, tables(), this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this, [this, dialog, kind] {
@@ -521,7 +526,7 @@ InsertProfileDialog* AccessTableEditor::openInsertProfile()
 
 SaveProfileDialog* AccessTableEditor::openSaveProfile()
 {
-    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind kind = activeTable();
     const CellTable& table = activeGrid().gridModel().table();
     const int rules = accessRuleCount(table, kind);
     std::set<int> selected;
@@ -553,19 +558,18 @@ void AccessTableEditor::setConversionsShown(bool shown)
 
 bool AccessTableEditor::exportCsvFile(const std::filesystem::path& file)
 {
-    const AccessTableKind kind = readPageActive() ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind kind = activeTable();
     return context_.reportUnlessSaved(
         writeFileAtomically(file, exportAccessCsv(activeGrid().gridModel().table(), kind)), file);
 }
 
 bool AccessTableEditor::importCsvFile(const std::filesystem::path& file)
 {
-    const bool read = readPageActive();
-    const AccessTableKind kind = read ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind kind = activeTable();
     const auto rulesNow =
         static_cast<std::size_t>(accessRuleCount(activeGrid().gridModel().table(), kind));
-    const std::optional<ImportDecision> decision = askToImport(
-        context_, file, read ? CsvTableKind::Read : CsvTableKind::Write, kAccessRuleRows, rulesNow);
+    const std::optional<ImportDecision> decision =
+        askToImport(context_, file, csvTableKind(kind), kAccessRuleRows, rulesNow);
     if (!decision)
         return false;
     TableGridModel& model = activeGrid().gridModel();

@@ -102,6 +102,8 @@ protected:
 private:
     TableGridView* makeGrid(AccessTableKind kind, const char* name);
     void showGridMenu(TableGridView* grid, QPoint position);
+    // The table on the screen, and its grid.
+    AccessTableKind activeTable() const;
     TableGridView& activeGrid() const;
     // The current row of the active grid; row 1 when none is current.
     int activeRow() const;

@@ -25,11 +25,6 @@ constexpr std::array kShownAttributes = {access::kType,     access::kAddress, ac
                                          access::kPollTime, access::kSwap,    access::kSwapWord,
                                          access::kMnemonic};
 
-CsvTableKind csvKind(AccessTableKind kind)
-{
-    return kind == AccessTableKind::Read ? CsvTableKind::Read : CsvTableKind::Write;
-}
-
 } // namespace
 
 InsertProfileDialog::InsertProfileDialog(DialogContext context, AccessTableKind kind,
@@ -83,8 +78,7 @@ InsertProfileDialog::InsertProfileDialog(DialogContext context, AccessTableKind 
 
     for (const ProfileEntry& entry :
          listProfiles({context_.state.ProfilesDir, context_.state.ShippedProfileDir}))
-        loaded_.push_back(loadProfile(
-            {context_.state.ProfilesDir, context_.state.ShippedProfileDir}, entry.name, kind_));
+        loaded_.push_back(loadProfile(entry, kind_));
     connect(profiles_, &QListWidget::currentRowChanged, this, [this] { showProfile(); });
     connect(slaveId_, &QLineEdit::textChanged, this, [this] { showSummary(); });
     connect(firstByte_, &QSpinBox::valueChanged, this, [this] { showSummary(); });
@@ -158,17 +152,15 @@ void InsertProfileDialog::showProfile()
     }
     model_->setText(qs(context_.text(Msg::ProfileModelLabel) + load.profile.model +
                        (load.entry.shipped ? context_.text(Msg::ProfileShippedMark) : "")));
-    const std::vector<std::string> columns = csvColumns(csvKind(kind_));
     rows_->setRowCount(static_cast<int>(load.profile.rows.rows.size()));
-    for (int index = 0; index < rows_->rowCount(); ++index)
-        for (std::size_t shown = 0; shown < kShownAttributes.size(); ++shown) {
-            const auto column = static_cast<std::size_t>(
-                std::find(columns.begin(), columns.end(), kShownAttributes[shown]) -
-                columns.begin());
+    for (std::size_t shown = 0; shown < kShownAttributes.size(); ++shown) {
+        // Both tables' CSV have every column shown.
+        const std::size_t column = *csvColumnIndex(csvTableKind(kind_), kShownAttributes[shown]);
+        for (int index = 0; index < rows_->rowCount(); ++index)
             rows_->setItem(index, static_cast<int>(shown),
                            new QTableWidgetItem(qs(
                                load.profile.rows.rows[static_cast<std::size_t>(index)][column])));
-        }
+    }
     rows_->resizeColumnsToContents();
     const std::optional<int> free = firstFreeByte(tables_.table(kind_), kind_, load.profile);
     {

@@ -85,8 +85,7 @@ previewColumns(CsvTableKind kind, const CsvImport& import, const LangStrings& st
         shown.emplace_back(strings[columns[kDmxMnemonicColumn].header], 1);
         return shown;
     }
-    const AccessTableKind table =
-        kind == CsvTableKind::Read ? AccessTableKind::Read : AccessTableKind::Write;
+    const AccessTableKind table = accessTableKind(kind);
     const std::span<const TableColumn> columns = accessColumns(table);
     bool conversionsNamed = false;
     std::size_t csvColumn = 0;
